@@ -1,0 +1,41 @@
+#include "tessel/core/ref.h"
+
+#include "tessel/core/autorelease_pool.h"
+#include "tessel/core/script_engine.h"
+
+namespace tessel {
+
+namespace {
+unsigned int g_lastObjectId = 0;
+}
+
+Ref::Ref() : _id(++g_lastObjectId) {}
+
+unsigned int Ref::peekNextObjectId() { return g_lastObjectId + 1; }
+
+Ref::~Ref() {
+    // Only an installed script engine cares about object deaths.
+    ScriptEngineInterface* engine = ScriptEngineManager::peekScriptEngine();
+    if (_scriptBindingId != 0) {
+        if (engine) engine->dropScriptObject(this);
+    } else if (engine && engine->scriptKind() == 2) {
+        engine->dropScriptObject(this);
+    }
+}
+
+void Ref::retain() { ++_referenceCount; }
+
+void Ref::release() {
+    // A release on a count already at 0 is a caller bug; ignoring it beats a
+    // double delete.
+    if (_referenceCount == 0) return;
+    --_referenceCount;
+    if (_referenceCount == 0) delete this;
+}
+
+Ref* Ref::autorelease() {
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->addObject(this);
+    return this;
+}
+
+}  // namespace tessel
