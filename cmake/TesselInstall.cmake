@@ -38,6 +38,6 @@ configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/tesselConfig.cmake.in
   INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/tessel)
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/tesselConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
-install(FILES ${PROJECT_BINARY_DIR}/tesselConfig.cmake
+install(FILES ${PROJECT_BINARY_DIR}/tesselConfig.cmake ${PROJECT_SOURCE_DIR}/cmake/TesselDependencies.cmake
               ${PROJECT_BINARY_DIR}/tesselConfigVersion.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/tessel)
