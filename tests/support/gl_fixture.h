@@ -1,0 +1,39 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+
+#include <array>
+#include <cstdint>
+
+#include "tessel/platform/linux/egl_context.h"
+
+namespace tessel {
+namespace test {
+
+using Pixel = std::array<uint8_t, 4>;
+
+// A fresh OpenGL ES 2.0 context (Mesa, off-screen pbuffer, RGBA8 with depth
+// and stencil) for each test. The engine's GL state cache starts from a clean
+// slate; the program and program-state caches are destroyed after the test,
+// before the context goes.
+class GLTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 32;
+    static constexpr int kHeight = 32;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // The RGBA bytes of one pixel of the surface (origin bottom left).
+    Pixel readPixel(int x, int y) const;
+
+    EglContext& context() { return _gl; }
+
+private:
+    EglContext _gl;
+};
+
+}  // namespace test
+}  // namespace tessel
