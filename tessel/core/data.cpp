@@ -30,18 +30,22 @@ Data& Data::operator=(Data&& other) noexcept {
 }
 
 void Data::copy(const unsigned char* bytes, ssize_t size) {
+    // Copy before releasing: the source may lie inside the held block.
+    unsigned char* block = nullptr;
+    if (size > 0 && bytes != nullptr) {
+        block = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size)));
+        if (block) std::memcpy(block, bytes, static_cast<size_t>(size));
+    }
     clear();
-    if (size <= 0 || bytes == nullptr) return;
-    _bytes = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size)));
-    if (!_bytes) return;
-    std::memcpy(_bytes, bytes, static_cast<size_t>(size));
+    if (!block) return;
+    _bytes = block;
     _size = size;
 }
 
 void Data::fastSet(unsigned char* bytes, ssize_t size) {
     if (bytes != _bytes) clear();
     _bytes = bytes;
-    _size = bytes ? size : 0;
+    _size = bytes && size > 0 ? size : 0;
 }
 
 void Data::clear() {

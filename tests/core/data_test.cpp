@@ -50,5 +50,21 @@ TEST(DataTest, NonNullPointerWithZeroSizeCountsAsNull) {
     EXPECT_TRUE(Data::Null.isNull());
 }
 
+TEST(DataTest, CopyFromOwnBytes) {
+    Data d = makeData("abcdef");
+    d.copy(d.getBytes() + 2, 3);
+    ASSERT_EQ(d.getSize(), 3);
+    EXPECT_EQ(std::memcmp(d.getBytes(), "cde", 3), 0);
+    d = static_cast<const Data&>(d);
+    EXPECT_EQ(d.getSize(), 3);
+}
+
+TEST(DataTest, FastSetWithNegativeSizeIsEmpty) {
+    Data d;
+    d.fastSet(static_cast<unsigned char*>(std::malloc(4)), -1);
+    EXPECT_EQ(d.getSize(), 0);
+    EXPECT_TRUE(d.isNull());
+}
+
 }  // namespace
 }  // namespace tessel
