@@ -361,31 +361,6 @@ bool Scheduler::isTargetPaused(void* target) const {
     return false;
 }
 
-std::vector<void*> Scheduler::pauseAllTargets() { return pauseAllTargetsWithMinPriority(kPrioritySystem); }
-
-std::vector<void*> Scheduler::pauseAllTargetsWithMinPriority(int minPriority) {
-    std::vector<void*> paused;
-    for (TimerTargetEntry* element = _hashForTimers; element;
-         element = static_cast<TimerTargetEntry*>(element->hh.next)) {
-        element->paused = true;
-        paused.push_back(element->target);
-    }
-    std::vector<void*> updates;
-    if (minPriority < 0) collectUpdateTargets(_updatesNegList, minPriority, updates);
-    if (minPriority <= 0) collectUpdateTargets(_updates0List, minPriority, updates);
-    collectUpdateTargets(_updatesPosList, minPriority, updates);
-    for (void* target : updates) {
-        findUpdateTarget(target)->paused = true;
-        // A target with timers is listed already.
-        if (!findTimerTarget(target)) paused.push_back(target);
-    }
-    return paused;
-}
-
-void Scheduler::resumeTargets(const std::vector<void*>& targets) {
-    for (void* target : targets) resumeTarget(target);
-}
-
 // ---- other threads ---------------------------------------------------------
 
 void Scheduler::performFunctionInMainThread(const std::function<void()>& function) {
@@ -405,7 +380,6 @@ void Scheduler::purgeMarkedUpdates(UpdateList& list) {
 
 void Scheduler::update(float dt) {
     _updateHashLocked = true;
-    if (_timeScale != 1.0f) dt *= _timeScale;
 
     // Per-frame updates in priority order. Entries are only marked for
     // deletion while the step runs, so the remembered successor stays valid.

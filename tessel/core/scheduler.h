@@ -43,9 +43,6 @@ public:
     Scheduler();
     ~Scheduler() override;
 
-    float getTimeScale() const { return _timeScale; }
-    // Scales every step's delta (1.0 leaves it unchanged).
-    void setTimeScale(float timeScale) { _timeScale = timeScale; }
 
     // One step; the director calls it once per unpaused frame.
     void update(float dt);
@@ -88,11 +85,6 @@ public:
     void resumeTarget(void* target);
     bool isTargetPaused(void* target) const;
 
-    // Pauses every target and returns those it paused (all of them, or those
-    // whose per-frame priority >= minPriority plus every timer target).
-    std::vector<void*> pauseAllTargets();
-    std::vector<void*> pauseAllTargetsWithMinPriority(int minPriority);
-    void resumeTargets(const std::vector<void*>& targets);
 
     // The one entry meant for other threads: the function runs on the main
     // thread at the end of the next step.
@@ -116,7 +108,6 @@ private:
     static void collectUpdateTargets(const UpdateList& list, int minPriority, std::vector<void*>& out);
     void purgeMarkedUpdates(UpdateList& list);
 
-    float _timeScale = 1.0f;
 
     UpdateList _updatesNegList;  // priority < 0, ascending
     UpdateList _updates0List;    // priority == 0

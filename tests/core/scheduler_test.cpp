@@ -229,10 +229,8 @@ TEST_F(SchedulerTest, PerFrameUpdatesRunInPriorityOrderBeforeTimers) {
 TEST_F(SchedulerTest, ScheduleUpdateCallsTheTargetsUpdate) {
     auto* probe = new Probe();
     scheduler->scheduleUpdate(probe, 0, false);
-    scheduler->setTimeScale(2.0f);
     scheduler->update(0.25f);
-    EXPECT_EQ(probe->updates, (std::vector<float>{0.5f}));
-    EXPECT_FLOAT_EQ(scheduler->getTimeScale(), 2.0f);
+    EXPECT_EQ(probe->updates, (std::vector<float>{0.25f}));
     scheduler->unscheduleUpdate(probe);
     scheduler->update(0.25f);
     EXPECT_EQ(probe->updates.size(), 1u);
@@ -306,15 +304,6 @@ TEST_F(SchedulerTest, PausedTargetsHoldTimersAndUpdates) {
     steps(2, 0.1f);  // the timer's first update after resuming only starts it
     EXPECT_EQ(order, (std::vector<std::string>{"update", "other", "update", "other", "timer"}));
 
-    order.clear();
-    std::vector<void*> paused = scheduler->pauseAllTargetsWithMinPriority(1);
-    EXPECT_EQ(paused.size(), 2u);  // A (it has timers) and u; A's zero-priority update runs on
-    scheduler->update(0.1f);
-    EXPECT_EQ(order, (std::vector<std::string>{"update"}));
-    scheduler->resumeTargets(paused);
-    order.clear();
-    scheduler->update(0.1f);
-    EXPECT_EQ(order, (std::vector<std::string>{"update", "other", "timer"}));
 }
 
 // ---- other threads ---------------------------------------------------------------
