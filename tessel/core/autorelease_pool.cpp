@@ -22,10 +22,20 @@ AutoreleasePool::~AutoreleasePool() {
 
 void AutoreleasePool::clear() {
     // Take the list out first, so that objects autoreleased by destructors
-    // running below land in the (now empty) pool for the next clear.
-    std::vector<Ref*> releasing;
-    releasing.swap(_managedObjects);
-    for (Ref* object : releasing) object->release();
+    // running below land in the (now empty) pool for the next clear. The two
+    // lists trade places and keep their storage: a frame's clear allocates
+    // nothing once the pool has grown to its working size.
+    if (_clearing) {
+        std::vector<Ref*> nested;
+        nested.swap(_managedObjects);
+        for (Ref* object : nested) object->release();
+        return;
+    }
+    _clearing = true;
+    _releasing.swap(_managedObjects);
+    for (Ref* object : _releasing) object->release();
+    _releasing.clear();
+    _clearing = false;
 }
 
 bool AutoreleasePool::contains(Ref* object) const {

@@ -25,6 +25,8 @@ public:
 
 private:
     std::vector<Ref*> _managedObjects;
+    std::vector<Ref*> _releasing;
+    bool _clearing = false;
     std::string _name;
 };
 
