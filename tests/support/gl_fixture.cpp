@@ -1,17 +1,52 @@
 #include "gl_fixture.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+
+#include "tessel/renderer/gl_program_cache.h"
+#include "tessel/renderer/gl_program_state_cache.h"
 #include "tessel/renderer/gl_state_cache.h"
 
 namespace tessel {
 namespace test {
 
+namespace {
+
+// Keeps the GL driver's libraries loaded once a context has brought them in.
+// Terminating the display would otherwise unload them, and the leak checker
+// could no longer tell the driver's own leftovers (which it is told to
+// ignore) from ours.
+void pinDriverLibraries() {
+    static bool pinned = false;
+    if (pinned) return;
+    pinned = true;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* path = info->dlpi_name;
+            if (path && (std::strstr(path, "dri") || std::strstr(path, "gallium") ||
+                         std::strstr(path, "LLVM") || std::strstr(path, "glapi") ||
+                         std::strstr(path, "mesa"))) {
+                dlopen(path, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+
+}  // namespace
+
 void GLTest::SetUp() {
     ASSERT_TRUE(_gl.init(kWidth, kHeight)) << "no OpenGL ES 2.0 context";
+    pinDriverLibraries();
     glViewport(0, 0, kWidth, kHeight);
     GLStateCache::reset();
 }
 
 void GLTest::TearDown() {
+    GLProgramStateCache::destroyInstance();
+    GLProgramCache::destroyInstance();
     GLStateCache::reset();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "a GL error was left behind";
     _gl.destroy();

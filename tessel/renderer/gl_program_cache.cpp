@@ -1,0 +1,88 @@
+#include "tessel/renderer/gl_program_cache.h"
+
+#include <cstdio>
+#include <string>
+
+#include "tessel/core/log.h"
+#include "tessel/renderer/gl_program.h"
+#include "tessel/renderer/shaders.h"
+
+namespace tessel {
+
+namespace {
+
+GLProgramCache* g_instance = nullptr;
+
+// The attribute name the uniform-colour program's callers bind besides a_position.
+constexpr const char* kUniformColorVertexAttribute = "aVertex";
+
+// TEMPORARY until the configuration is in: the light counts written into
+// the lit 3D sources.
+int maxDirectionalLights() { return 1; }
+int maxPointLights() { return 1; }
+int maxSpotLights() { return 1; }
+
+std::string lightHeader() {
+    char text[160];
+    std::snprintf(text, sizeof(text),
+                  "\n#define MAX_DIRECTIONAL_LIGHT_NUM %d \n"
+                  "\n#define MAX_POINT_LIGHT_NUM %d \n"
+                  "\n#define MAX_SPOT_LIGHT_NUM %d \n",
+                  maxDirectionalLights(), maxPointLights(), maxSpotLights());
+    return text;
+}
+
+}  // namespace
+
+GLProgramCache* GLProgramCache::getInstance() {
+    if (!g_instance) {
+        g_instance = new GLProgramCache();
+        g_instance->loadBuiltinPrograms();
+    }
+    return g_instance;
+}
+
+void GLProgramCache::destroyInstance() { safeReleaseNull(g_instance); }
+
+GLProgramCache::~GLProgramCache() {
+    for (auto& entry : _programs) entry.second->release();
+}
+
+GLProgram* GLProgramCache::getGLProgram(const std::string& key) const {
+    auto it = _programs.find(key);
+    return it == _programs.end() ? nullptr : it->second;
+}
+
+void GLProgramCache::loadBuiltinPrograms() {
+    for (const BuiltinProgramSource& source : builtinProgramSources()) loadProgram(source);
+}
+
+bool GLProgramCache::loadProgram(const BuiltinProgramSource& source) {
+    std::string vertexSource = source.vertexSource ? source.vertexSource : "";
+    std::string fragmentSource = source.fragmentSource ? source.fragmentSource : "";
+    if (source.needsLightHeader) {
+        const std::string header = lightHeader();
+        vertexSource.insert(0, header);
+        fragmentSource.insert(0, header);
+    }
+
+    auto* program = new GLProgram();
+    bool built = program->initWithSources(source.vertexSource ? vertexSource.c_str() : nullptr,
+                                          source.fragmentSource ? fragmentSource.c_str() : nullptr);
+    if (built) {
+        if (std::string(source.key) == SHADER_NAME_POSITION_U_COLOR) {
+            program->bindAttribLocation(kUniformColorVertexAttribute, 0);
+        }
+        built = program->link();
+    }
+    if (!built) {
+        log("GLProgramCache: the program \"%s\" does not build and is not registered", source.key);
+        program->release();
+        return false;
+    }
+    program->lookUpBuiltinUniforms();
+    if (!_programs.emplace(source.key, program).second) program->release();
+    return true;
+}
+
+}  // namespace tessel
