@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "tessel/core/director.h"
 #include "tessel/renderer/gl_extensions.h"
 
 namespace tessel {
@@ -57,7 +58,7 @@ void activateTextureUnit(GLuint unit) {
 void setVertexArrayObjectsSupported(bool supported) { g_vaoSupported = supported; }
 
 void invalidate() {
-    // TODO(director): reset the director's matrix stacks here.
+    Director::getInstance()->resetMatrixStack();
     forgetBindings();
 }
 

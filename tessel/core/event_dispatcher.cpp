@@ -1,0 +1,676 @@
+#include "tessel/core/event_dispatcher.h"
+
+#include <algorithm>
+
+#include "tessel/core/director.h"
+#include "tessel/core/event.h"
+#include "tessel/core/event_custom.h"
+#include "tessel/core/event_listener_custom.h"
+#include "tessel/core/event_listener_ids.h"
+#include "tessel/core/event_listener_touch.h"
+#include "tessel/core/event_touch.h"
+#include "tessel/core/log.h"
+#include "tessel/core/scene_graph_access.h"
+
+namespace tessel {
+
+namespace {
+
+constexpr size_t kListenerListReserve = 100;
+constexpr size_t kPendingListenersReserve = 50;
+
+const std::string kEventComeToForeground = "event_come_to_foreground";
+const std::string kEventComeToBackground = "event_come_to_background";
+const std::string kEventRendererRecreated = "event_renderer_recreated";
+
+const EventListener::ListenerID& listenerIdOf(Event* event) {
+    static const std::string kNone;
+    switch (event->getType()) {
+        case Event::Type::KEYBOARD: return kListenerIdKeyboard;
+        case Event::Type::ACCELERATION: return kListenerIdAcceleration;
+        case Event::Type::MOUSE: return kListenerIdMouse;
+        case Event::Type::FOCUS: return kListenerIdFocus;
+        case Event::Type::GAME_CONTROLLER: return kListenerIdController;
+        case Event::Type::CUSTOM: return static_cast<EventCustom*>(event)->getEventName();
+        case Event::Type::TOUCH: break;  // touches go to the two touch ids
+    }
+    return kNone;
+}
+
+bool isRunning(Node* node) {
+    SceneGraphAccess* access = SceneGraphAccess::get();
+    return node && access && access->isRunning(node);
+}
+
+// Walks every child of `node` (in child order) with `visit`.
+template <class Visit>
+void forEachChild(Node* node, Visit&& visit) {
+    SceneGraphAccess* access = SceneGraphAccess::get();
+    if (!access || !node) return;
+    const size_t count = access->getChildCount(node);
+    for (size_t i = 0; i < count; ++i) {
+        if (Node* child = access->getChildAt(node, i)) visit(child);
+    }
+}
+
+// Erases the unregistered listeners of `list`, appending them to `released`.
+void eraseUnregistered(std::vector<EventListener*>& list, std::vector<EventListener*>& released) {
+    auto kept = std::stable_partition(list.begin(), list.end(),
+                                      [](EventListener* l) { return l->isRegistered(); });
+    released.insert(released.end(), kept, list.end());
+    list.erase(kept, list.end());
+}
+
+void releaseAll(const std::vector<EventListener*>& listeners) {
+    for (EventListener* listener : listeners) listener->release();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// EventListenerVector
+
+size_t EventDispatcher::EventListenerVector::size() const {
+    size_t count = 0;
+    if (_fixedListeners) count += _fixedListeners->size();
+    if (_sceneGraphListeners) count += _sceneGraphListeners->size();
+    return count;
+}
+
+void EventDispatcher::EventListenerVector::push_back(EventListener* listener) {
+    std::unique_ptr<std::vector<EventListener*>>& list =
+        listener->getFixedPriority() == 0 ? _sceneGraphListeners : _fixedListeners;
+    if (!list) {
+        list = std::make_unique<std::vector<EventListener*>>();
+        list->reserve(kListenerListReserve);
+    }
+    list->push_back(listener);
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+EventDispatcher::EventDispatcher() {
+    _toAddedListeners.reserve(kPendingListenersReserve);
+    _internalCustomListenerIDs.insert(kEventComeToForeground);
+    _internalCustomListenerIDs.insert(kEventComeToBackground);
+    _internalCustomListenerIDs.insert(kEventRendererRecreated);
+}
+
+EventDispatcher::~EventDispatcher() {
+    // Everything goes, the internal listeners too.
+    _internalCustomListenerIDs.clear();
+    removeAllEventListeners();
+    // Queued additions whose id had no record are still held.
+    std::vector<EventListener*> pending;
+    pending.swap(_toAddedListeners);
+    for (EventListener* listener : pending) listener->_isRegistered = false;
+    releaseAll(pending);
+}
+
+// ---------------------------------------------------------------------------
+// Adding
+
+void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
+    if (!listener || !listener->checkAvailable()) return;
+    if (!node) {
+        log("EventDispatcher: a scene-graph listener needs a node; listener refused");
+        return;
+    }
+    listener->_node = node;
+    listener->_fixedPriority = 0;
+    listener->_isRegistered = true;
+    addEventListener(listener);
+}
+
+void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority) {
+    if (!listener || !listener->checkAvailable()) return;
+    if (fixedPriority == 0) {
+        // 0 marks scene-graph listeners, which have a node.
+        log("EventDispatcher: fixed priority 0 is reserved for scene-graph listeners; listener refused");
+        return;
+    }
+    listener->_node = nullptr;
+    listener->_fixedPriority = fixedPriority;
+    listener->_isRegistered = true;
+    listener->_paused = false;
+    addEventListener(listener);
+}
+
+EventListenerCustom* EventDispatcher::addCustomEventListener(
+    const std::string& eventName, const std::function<void(EventCustom*)>& callback) {
+    EventListenerCustom* listener = EventListenerCustom::create(eventName, callback);
+    addEventListenerWithFixedPriority(listener, 1);
+    return listener;
+}
+
+void EventDispatcher::addEventListener(EventListener* listener) {
+    if (_inDispatch == 0) {
+        forceAddEventListener(listener);
+    } else {
+        _toAddedListeners.push_back(listener);
+    }
+    listener->retain();
+}
+
+void EventDispatcher::forceAddEventListener(EventListener* listener) {
+    const EventListener::ListenerID& listenerID = listener->getListenerID();
+    std::unique_ptr<EventListenerVector>& record = _listenerMap[listenerID];
+    if (!record) record = std::make_unique<EventListenerVector>();
+    record->push_back(listener);
+
+    if (listener->getFixedPriority() == 0) {
+        setDirty(listenerID, SCENE_GRAPH_PRIORITY);
+        Node* node = listener->getAssociatedNode();
+        associateNodeAndEventListener(node, listener);
+        if (isRunning(node)) resumeEventListenersForTarget(node);
+    } else {
+        setDirty(listenerID, FIXED_PRIORITY);
+    }
+}
+
+EventDispatcher::EventListenerVector* EventDispatcher::findListeners(
+    const EventListener::ListenerID& listenerID) const {
+    auto it = _listenerMap.find(listenerID);
+    return it == _listenerMap.end() ? nullptr : it->second.get();
+}
+
+void EventDispatcher::associateNodeAndEventListener(Node* node, EventListener* listener) {
+    std::unique_ptr<std::vector<EventListener*>>& listeners = _nodeListenersMap[node];
+    if (!listeners) listeners = std::make_unique<std::vector<EventListener*>>();
+    listeners->push_back(listener);
+}
+
+void EventDispatcher::dissociateNodeAndEventListener(Node* node, EventListener* listener) {
+    auto found = _nodeListenersMap.find(node);
+    if (found == _nodeListenersMap.end()) return;
+    std::vector<EventListener*>& listeners = *found->second;
+    auto it = std::find(listeners.begin(), listeners.end(), listener);
+    if (it != listeners.end()) listeners.erase(it);
+    if (listeners.empty()) _nodeListenersMap.erase(found);
+}
+
+// ---------------------------------------------------------------------------
+// Pausing, resuming, dirtiness
+
+void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
+    auto found = _nodeListenersMap.find(target);
+    if (found != _nodeListenersMap.end()) {
+        for (EventListener* listener : *found->second) listener->_paused = true;
+    }
+    for (EventListener* listener : _toAddedListeners) {
+        if (listener->getAssociatedNode() == target) listener->_paused = true;
+    }
+    if (recursive) forEachChild(target, [this](Node* child) { pauseEventListenersForTarget(child, true); });
+}
+
+void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
+    auto found = _nodeListenersMap.find(target);
+    if (found != _nodeListenersMap.end()) {
+        for (EventListener* listener : *found->second) listener->_paused = false;
+    }
+    for (EventListener* listener : _toAddedListeners) {
+        if (listener->getAssociatedNode() == target) listener->_paused = false;
+    }
+    setDirtyForNode(target);
+    if (recursive) forEachChild(target, [this](Node* child) { resumeEventListenersForTarget(child, true); });
+}
+
+void EventDispatcher::setDirtyForNode(Node* node) {
+    if (_nodeListenersMap.count(node)) _dirtyNodes.insert(node);
+    forEachChild(node, [this](Node* child) { setDirtyForNode(child); });
+}
+
+void EventDispatcher::setDirty(const EventListener::ListenerID& listenerID, int flag) {
+    _priorityDirtyFlagMap[listenerID] |= flag;
+}
+
+void EventDispatcher::updateDirtyFlagForSceneGraph() {
+    if (_dirtyNodes.empty()) return;
+    for (Node* node : _dirtyNodes) {
+        auto found = _nodeListenersMap.find(node);
+        if (found == _nodeListenersMap.end()) continue;
+        for (EventListener* listener : *found->second) {
+            setDirty(listener->getListenerID(), SCENE_GRAPH_PRIORITY);
+        }
+    }
+    _dirtyNodes.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Sorting
+
+void EventDispatcher::sortEventListeners(const EventListener::ListenerID& listenerID) {
+    auto found = _priorityDirtyFlagMap.find(listenerID);
+    if (found == _priorityDirtyFlagMap.end() || found->second == NONE) return;
+    const int flags = found->second;
+    found->second = NONE;
+
+    if (flags & FIXED_PRIORITY) sortEventListenersOfFixedPriority(listenerID);
+    if (flags & SCENE_GRAPH_PRIORITY) {
+        Node* root = nullptr;
+        SceneGraphAccess* access = SceneGraphAccess::get();
+        Scene* scene = Director::getInstance()->getRunningScene();
+        if (access && scene) root = access->sceneAsNode(scene);
+        if (root) {
+            sortEventListenersOfSceneGraphPriority(listenerID, root);
+        } else {
+            // Retried at the next dispatch, once a scene runs.
+            _priorityDirtyFlagMap[listenerID] = SCENE_GRAPH_PRIORITY;
+        }
+    }
+}
+
+void EventDispatcher::sortEventListenersOfFixedPriority(const EventListener::ListenerID& listenerID) {
+    EventListenerVector* record = findListeners(listenerID);
+    if (!record) return;
+    std::vector<EventListener*>* fixed = record->getFixedPriorityListeners();
+    if (!fixed || fixed->empty()) return;
+    std::stable_sort(fixed->begin(), fixed->end(), [](EventListener* a, EventListener* b) {
+        return a->getFixedPriority() < b->getFixedPriority();
+    });
+    auto firstPositive = std::find_if(fixed->begin(), fixed->end(),
+                                      [](EventListener* l) { return l->getFixedPriority() >= 0; });
+    record->setGt0Index(static_cast<size_t>(firstPositive - fixed->begin()));
+}
+
+void EventDispatcher::sortEventListenersOfSceneGraphPriority(const EventListener::ListenerID& listenerID,
+                                                            Node* root) {
+    EventListenerVector* record = findListeners(listenerID);
+    if (!record) return;
+    std::vector<EventListener*>* sceneGraph = record->getSceneGraphPriorityListeners();
+    if (!sceneGraph || sceneGraph->empty()) return;
+
+    _nodePriorityIndex = 0;
+    _nodePriorityMap.clear();
+    visitTarget(root, true);
+
+    auto priorityOf = [this](EventListener* listener) {
+        auto found = _nodePriorityMap.find(listener->getAssociatedNode());
+        return found == _nodePriorityMap.end() ? 0 : found->second;
+    };
+    std::stable_sort(sceneGraph->begin(), sceneGraph->end(),
+                     [&](EventListener* a, EventListener* b) { return priorityOf(a) > priorityOf(b); });
+}
+
+// In drawing order: the children with a negative local z order, the node,
+// then its other children. Nodes with listeners are grouped by global z.
+void EventDispatcher::visitTarget(Node* node, bool isRootNode) {
+    SceneGraphAccess* access = SceneGraphAccess::get();
+    const size_t childCount = access->getChildCount(node);
+    size_t i = 0;
+    for (; i < childCount; ++i) {
+        Node* child = access->getChildAt(node, i);
+        if (child && access->getLocalZOrder(child) < 0) {
+            visitTarget(child, false);
+        } else {
+            break;
+        }
+    }
+    if (_nodeListenersMap.count(node)) {
+        _globalZOrderNodeMap[access->getGlobalZOrder(node)].push_back(node);
+    }
+    for (; i < childCount; ++i) {
+        if (Node* child = access->getChildAt(node, i)) visitTarget(child, false);
+    }
+
+    if (isRootNode) {
+        for (const auto& entry : _globalZOrderNodeMap) {
+            for (Node* n : entry.second) _nodePriorityMap[n] = ++_nodePriorityIndex;
+        }
+        _globalZOrderNodeMap.clear();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Dispatching
+
+template <class Handler>
+void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, Handler& onEvent) {
+    auto callable = [](EventListener* l) { return l->isEnabled() && !l->isPaused() && l->isRegistered(); };
+    std::vector<EventListener*>* fixed = listeners->getFixedPriorityListeners();
+    std::vector<EventListener*>* sceneGraph = listeners->getSceneGraphPriorityListeners();
+
+    size_t i = 0;
+    if (fixed) {
+        const size_t negatives = listeners->getGt0Index();
+        for (; i < negatives && i < fixed->size(); ++i) {
+            EventListener* listener = (*fixed)[i];
+            if (callable(listener) && onEvent(listener)) return;
+        }
+    }
+    if (sceneGraph) {
+        for (size_t j = 0; j < sceneGraph->size(); ++j) {
+            EventListener* listener = (*sceneGraph)[j];
+            if (callable(listener) && onEvent(listener)) return;
+        }
+    }
+    if (fixed) {
+        for (; i < fixed->size(); ++i) {
+            EventListener* listener = (*fixed)[i];
+            if (callable(listener) && onEvent(listener)) return;
+        }
+    }
+}
+
+void EventDispatcher::dispatchEvent(Event* event) {
+    if (!_isEnabled || !event) return;
+    updateDirtyFlagForSceneGraph();
+
+    struct DepthGuard {
+        int& depth;
+        explicit DepthGuard(int& d) : depth(d) { ++depth; }
+        ~DepthGuard() { --depth; }
+    } guard(_inDispatch);
+
+    if (event->getType() == Event::Type::TOUCH) {
+        dispatchTouchEvent(static_cast<EventTouch*>(event));
+        return;
+    }
+
+    const EventListener::ListenerID& listenerID = listenerIdOf(event);
+    sortEventListeners(listenerID);
+    if (EventListenerVector* listeners = findListeners(listenerID)) {
+        auto onEvent = [event](EventListener* listener) {
+            event->setCurrentTarget(listener->getAssociatedNode());
+            if (listener->_onEvent) listener->_onEvent(event);
+            return event->isStopped();
+        };
+        dispatchEventToListeners(listeners, onEvent);
+    }
+    updateListeners(event);
+}
+
+void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* optionalUserData) {
+    EventCustom event(eventName);
+    event.setUserData(optionalUserData);
+    dispatchEvent(&event);
+}
+
+void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
+    sortEventListeners(kListenerIdTouchOneByOne);
+    sortEventListeners(kListenerIdTouchAllAtOnce);
+    EventListenerVector* oneByOne = findListeners(kListenerIdTouchOneByOne);
+    EventListenerVector* allAtOnce = findListeners(kListenerIdTouchAllAtOnce);
+    if (!oneByOne && !allAtOnce) return;
+
+    // A touch can only be taken out when both kinds are there to see it.
+    const bool isNeedsMutableSet = oneByOne && allAtOnce;
+    const std::vector<Touch*>& originalTouches = event->getTouches();
+    while (_remainingTouches.size() < static_cast<size_t>(_inDispatch)) _remainingTouches.emplace_back();
+    std::vector<Touch*>& mutableTouches = _remainingTouches[static_cast<size_t>(_inDispatch - 1)];
+    mutableTouches.assign(originalTouches.begin(), originalTouches.end());
+
+    if (oneByOne) {
+        size_t cursor = 0;
+        for (size_t t = 0; t < originalTouches.size(); ++t) {
+            Touch* touch = originalTouches[t];
+            bool isSwallowed = false;
+
+            auto onTouchEvent = [&](EventListener* l) -> bool {
+                auto* listener = static_cast<EventListenerTouchOneByOne*>(l);
+                if (!listener->isRegistered()) return false;
+                event->setCurrentTarget(listener->getAssociatedNode());
+
+                bool isClaimed = false;
+                std::vector<Touch*>& claimed = listener->_claimedTouches;
+                const EventTouch::EventCode code = event->getEventCode();
+                if (code == EventTouch::EventCode::BEGAN) {
+                    if (listener->onTouchBegan) {
+                        isClaimed = listener->onTouchBegan(touch, event);
+                        if (isClaimed && listener->isRegistered()) claimed.push_back(touch);
+                    }
+                } else if (std::find(claimed.begin(), claimed.end(), touch) != claimed.end()) {
+                    isClaimed = true;
+                    switch (code) {
+                        case EventTouch::EventCode::MOVED:
+                            if (listener->onTouchMoved) listener->onTouchMoved(touch, event);
+                            break;
+                        case EventTouch::EventCode::ENDED:
+                        case EventTouch::EventCode::CANCELLED:
+                            if (code == EventTouch::EventCode::ENDED) {
+                                if (listener->onTouchEnded) listener->onTouchEnded(touch, event);
+                            } else if (listener->onTouchCancelled) {
+                                listener->onTouchCancelled(touch, event);
+                            }
+                            if (listener->isRegistered()) {
+                                // Looked up again: the callback may have changed the list.
+                                auto it = std::find(claimed.begin(), claimed.end(), touch);
+                                if (it != claimed.end()) claimed.erase(it);
+                            }
+                            break;
+                        case EventTouch::EventCode::BEGAN:
+                            break;
+                    }
+                }
+
+                if (event->isStopped()) {
+                    updateListeners(event);
+                    return true;
+                }
+                if (isClaimed && listener->isRegistered() && listener->isSwallowTouches()) {
+                    if (isNeedsMutableSet && cursor < mutableTouches.size()) {
+                        mutableTouches.erase(mutableTouches.begin() + static_cast<std::ptrdiff_t>(cursor));
+                        isSwallowed = true;
+                    }
+                    return true;
+                }
+                return false;
+            };
+
+            dispatchEventToListeners(oneByOne, onTouchEvent);
+            if (event->isStopped()) return;
+            if (!isSwallowed) ++cursor;
+        }
+    }
+
+    if (allAtOnce && !mutableTouches.empty()) {
+        auto onTouchesEvent = [&](EventListener* l) -> bool {
+            auto* listener = static_cast<EventListenerTouchAllAtOnce*>(l);
+            if (!listener->isRegistered()) return false;
+            event->setCurrentTarget(listener->getAssociatedNode());
+            switch (event->getEventCode()) {
+                case EventTouch::EventCode::BEGAN:
+                    if (listener->onTouchesBegan) listener->onTouchesBegan(mutableTouches, event);
+                    break;
+                case EventTouch::EventCode::MOVED:
+                    if (listener->onTouchesMoved) listener->onTouchesMoved(mutableTouches, event);
+                    break;
+                case EventTouch::EventCode::ENDED:
+                    if (listener->onTouchesEnded) listener->onTouchesEnded(mutableTouches, event);
+                    break;
+                case EventTouch::EventCode::CANCELLED:
+                    if (listener->onTouchesCancelled) listener->onTouchesCancelled(mutableTouches, event);
+                    break;
+            }
+            if (event->isStopped()) {
+                updateListeners(event);
+                return true;
+            }
+            return false;
+        };
+        dispatchEventToListeners(allAtOnce, onTouchesEvent);
+        if (event->isStopped()) return;
+    }
+
+    updateListeners(event);
+}
+
+void EventDispatcher::updateListeners(Event* event) {
+    if (_inDispatch > 1) return;
+
+    std::vector<EventListener*> released;
+    auto eraseRemoved = [&](const EventListener::ListenerID& listenerID) {
+        EventListenerVector* record = findListeners(listenerID);
+        if (!record) return;
+        if (std::vector<EventListener*>* sceneGraph = record->getSceneGraphPriorityListeners()) {
+            eraseUnregistered(*sceneGraph, released);
+            if (sceneGraph->empty()) record->clearSceneGraphListeners();
+        }
+        if (std::vector<EventListener*>* fixed = record->getFixedPriorityListeners()) {
+            eraseUnregistered(*fixed, released);
+            if (fixed->empty()) record->clearFixedListeners();
+        }
+    };
+
+    if (event->getType() == Event::Type::TOUCH) {
+        eraseRemoved(kListenerIdTouchOneByOne);
+        eraseRemoved(kListenerIdTouchAllAtOnce);
+    } else {
+        eraseRemoved(listenerIdOf(event));
+    }
+
+    for (auto it = _listenerMap.begin(); it != _listenerMap.end();) {
+        if (it->second->empty()) {
+            _priorityDirtyFlagMap.erase(it->first);
+            it = _listenerMap.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    if (!_toAddedListeners.empty()) {
+        for (EventListener* listener : _toAddedListeners) forceAddEventListener(listener);
+        _toAddedListeners.clear();
+    }
+
+    // Released last: a listener's destruction may call back into the dispatcher.
+    releaseAll(released);
+}
+
+// ---------------------------------------------------------------------------
+// Removing
+
+void EventDispatcher::removeEventListener(EventListener* listener) {
+    if (!listener) return;
+
+    bool isFound = false;
+    auto removeFromList = [&](std::vector<EventListener*>* list) {
+        if (!list) return;
+        auto it = std::find(list->begin(), list->end(), listener);
+        if (it == list->end()) return;
+        isFound = true;
+        listener->retain();  // alive until this removal is done
+        listener->_isRegistered = false;
+        if (Node* node = listener->getAssociatedNode()) {
+            dissociateNodeAndEventListener(node, listener);
+            listener->_node = nullptr;
+        }
+        if (_inDispatch == 0) {
+            list->erase(it);
+            listener->release();  // the dispatcher's reference
+        }
+    };
+
+    for (auto entry = _listenerMap.begin(); entry != _listenerMap.end(); ++entry) {
+        EventListenerVector* record = entry->second.get();
+        removeFromList(record->getSceneGraphPriorityListeners());
+        if (isFound) {
+            setDirty(listener->getListenerID(), SCENE_GRAPH_PRIORITY);
+        } else {
+            removeFromList(record->getFixedPriorityListeners());
+            if (isFound) setDirty(listener->getListenerID(), FIXED_PRIORITY);
+        }
+        if (isFound) {
+            if (record->empty()) {
+                _priorityDirtyFlagMap.erase(entry->first);
+                _listenerMap.erase(entry);
+            }
+            listener->release();
+            return;
+        }
+    }
+
+    auto pending = std::find(_toAddedListeners.begin(), _toAddedListeners.end(), listener);
+    if (pending != _toAddedListeners.end()) {
+        listener->_isRegistered = false;
+        _toAddedListeners.erase(pending);
+        listener->release();
+    }
+}
+
+void EventDispatcher::removeAllListenersInVector(std::vector<EventListener*>* listeners,
+                                                std::vector<EventListener*>& released) {
+    if (!listeners) return;
+    for (EventListener* listener : *listeners) {
+        listener->_isRegistered = false;
+        if (Node* node = listener->getAssociatedNode()) {
+            dissociateNodeAndEventListener(node, listener);
+            listener->_node = nullptr;
+        }
+    }
+    if (_inDispatch == 0) {
+        released.insert(released.end(), listeners->begin(), listeners->end());
+        listeners->clear();
+    }
+}
+
+void EventDispatcher::removeEventListenersForListenerID(const EventListener::ListenerID& listenerID) {
+    // The id may live inside a listener about to be released.
+    const EventListener::ListenerID id = listenerID;
+    std::vector<EventListener*> released;
+
+    auto found = _listenerMap.find(id);
+    if (found != _listenerMap.end()) {
+        EventListenerVector* record = found->second.get();
+        removeAllListenersInVector(record->getSceneGraphPriorityListeners(), released);
+        removeAllListenersInVector(record->getFixedPriorityListeners(), released);
+        _priorityDirtyFlagMap.erase(id);
+        if (_inDispatch == 0) _listenerMap.erase(found);
+    }
+
+    for (auto it = _toAddedListeners.begin(); it != _toAddedListeners.end();) {
+        if ((*it)->getListenerID() == id) {
+            (*it)->_isRegistered = false;
+            released.push_back(*it);
+            it = _toAddedListeners.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    releaseAll(released);
+}
+
+void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive) {
+    _nodePriorityMap.erase(target);
+    _dirtyNodes.erase(target);
+
+    auto found = _nodeListenersMap.find(target);
+    if (found != _nodeListenersMap.end()) {
+        const std::vector<EventListener*> listeners = *found->second;
+        for (EventListener* listener : listeners) removeEventListener(listener);
+    }
+
+    std::vector<EventListener*> released;
+    for (auto it = _toAddedListeners.begin(); it != _toAddedListeners.end();) {
+        EventListener* listener = *it;
+        if (listener->getAssociatedNode() == target) {
+            listener->_node = nullptr;
+            listener->_isRegistered = false;
+            released.push_back(listener);
+            it = _toAddedListeners.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    releaseAll(released);
+
+    if (recursive) forEachChild(target, [this](Node* child) { removeEventListenersForTarget(child, true); });
+}
+
+void EventDispatcher::removeAllEventListeners() {
+    bool cleanMap = true;
+    std::vector<EventListener::ListenerID> ids;
+    ids.reserve(_listenerMap.size());
+    for (const auto& entry : _listenerMap) ids.push_back(entry.first);
+    for (const EventListener::ListenerID& id : ids) {
+        if (_internalCustomListenerIDs.count(id)) {
+            cleanMap = false;
+        } else {
+            removeEventListenersForListenerID(id);
+        }
+    }
+    if (_inDispatch == 0 && cleanMap) _listenerMap.clear();
+}
+
+}  // namespace tessel

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "tessel/core/event_listener.h"
+#include "tessel/core/ref.h"
+
+namespace tessel {
+
+class Event;
+class EventCustom;
+class EventListenerCustom;
+class EventTouch;
+class Node;
+class Touch;
+
+// Owns every registered listener and routes events to them. Fixed-priority
+// listeners run in ascending priority (negative ones before, positive ones
+// after the scene-graph listeners); scene-graph listeners run in the reverse
+// of their nodes' drawing order. Handlers may add listeners (queued until the
+// outermost dispatch ends) and remove them (unregistered at once, erased when
+// the outermost dispatch ends).
+class EventDispatcher : public Ref {
+public:
+    EventDispatcher();
+    ~EventDispatcher() override;
+
+    // The listener is called while `node` is in the running scene.
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    // `fixedPriority` must not be 0, which marks scene-graph listeners.
+    void addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority);
+    // Adds a custom listener at fixed priority 1 and returns it.
+    EventListenerCustom* addCustomEventListener(const std::string& eventName,
+                                                const std::function<void(EventCustom*)>& callback);
+
+    void removeEventListener(EventListener* listener);
+    void removeEventListenersForListenerID(const EventListener::ListenerID& listenerID);
+    void removeEventListenersForTarget(Node* target, bool recursive = false);
+    // Spares the engine's internal custom listener ids.
+    void removeAllEventListeners();
+
+    void pauseEventListenersForTarget(Node* target, bool recursive = false);
+    void resumeEventListenersForTarget(Node* target, bool recursive = false);
+
+    // A node's z order changed: its listeners (and its children's) re-sort.
+    void setDirtyForNode(Node* node);
+
+    void dispatchEvent(Event* event);
+    void dispatchCustomEvent(const std::string& eventName, void* optionalUserData = nullptr);
+
+    void setEnabled(bool isEnabled) { _isEnabled = isEnabled; }
+    bool isEnabled() const { return _isEnabled; }
+
+    // The listeners of one listener id.
+    class EventListenerVector {
+    public:
+        size_t size() const;
+        bool empty() const { return size() == 0; }
+        void push_back(EventListener* listener);
+        void clearSceneGraphListeners() { _sceneGraphListeners.reset(); }
+        void clearFixedListeners() { _fixedListeners.reset(); }
+        std::vector<EventListener*>* getFixedPriorityListeners() const { return _fixedListeners.get(); }
+        std::vector<EventListener*>* getSceneGraphPriorityListeners() const {
+            return _sceneGraphListeners.get();
+        }
+        // After sorting: the number of fixed listeners with a negative priority.
+        size_t getGt0Index() const { return _gt0Index; }
+        void setGt0Index(size_t index) { _gt0Index = index; }
+
+    private:
+        std::unique_ptr<std::vector<EventListener*>> _fixedListeners;
+        std::unique_ptr<std::vector<EventListener*>> _sceneGraphListeners;
+        size_t _gt0Index = 0;
+    };
+
+private:
+    enum DirtyFlag : int { NONE = 0, FIXED_PRIORITY = 1, SCENE_GRAPH_PRIORITY = 2 };
+
+    void addEventListener(EventListener* listener);
+    void forceAddEventListener(EventListener* listener);
+    EventListenerVector* findListeners(const EventListener::ListenerID& listenerID) const;
+
+    void associateNodeAndEventListener(Node* node, EventListener* listener);
+    void dissociateNodeAndEventListener(Node* node, EventListener* listener);
+
+    void dispatchTouchEvent(EventTouch* event);
+    template <class Handler>
+    void dispatchEventToListeners(EventListenerVector* listeners, Handler& onEvent);
+    // Clean-up after the outermost dispatch: erases what was removed during
+    // it, drops empty records and files the queued additions.
+    void updateListeners(Event* event);
+    void updateDirtyFlagForSceneGraph();
+
+    void setDirty(const EventListener::ListenerID& listenerID, int flag);
+    void sortEventListeners(const EventListener::ListenerID& listenerID);
+    void sortEventListenersOfFixedPriority(const EventListener::ListenerID& listenerID);
+    void sortEventListenersOfSceneGraphPriority(const EventListener::ListenerID& listenerID, Node* root);
+    void visitTarget(Node* node, bool isRootNode);
+
+    // Unregisters every listener of the list; outside a dispatch also empties
+    // the list, handing the listeners to `released` for release.
+    void removeAllListenersInVector(std::vector<EventListener*>* listeners,
+                                    std::vector<EventListener*>& released);
+
+    std::unordered_map<EventListener::ListenerID, std::unique_ptr<EventListenerVector>> _listenerMap;
+    std::unordered_map<EventListener::ListenerID, int> _priorityDirtyFlagMap;
+    std::unordered_map<Node*, std::unique_ptr<std::vector<EventListener*>>> _nodeListenersMap;
+    std::unordered_map<Node*, int> _nodePriorityMap;
+    std::map<float, std::vector<Node*>> _globalZOrderNodeMap;
+    std::vector<EventListener*> _toAddedListeners;
+    std::set<Node*> _dirtyNodes;
+    int _inDispatch = 0;
+    bool _isEnabled = false;
+    int _nodePriorityIndex = 0;
+    std::set<std::string> _internalCustomListenerIDs;
+
+    // Per dispatch depth, the touches not yet swallowed; kept between
+    // dispatches so that steady-state touch dispatch allocates nothing.
+    std::deque<std::vector<Touch*>> _remainingTouches;
+};
+
+}  // namespace tessel

@@ -1,0 +1,136 @@
+#include "tessel/platform/linux/application.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "tessel/core/director.h"
+#include "tessel/core/gl_view.h"
+#include "tessel/core/log.h"
+#include "tessel/platform/linux/director_caller.h"
+
+extern char** environ;
+
+namespace tessel {
+
+namespace {
+
+Application* g_application = nullptr;
+
+// The user's preferred language, as the locale environment names it.
+std::string preferredLocale() {
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            std::string locale(value);
+            // LANGUAGE is a priority list: the first entry counts.
+            const size_t colon = locale.find(':');
+            if (colon != std::string::npos) locale.resize(colon);
+            if (!locale.empty()) return locale;
+        }
+    }
+    return std::string();
+}
+
+}  // namespace
+
+Application::Application() { g_application = this; }
+
+Application::~Application() {
+    if (g_application == this) g_application = nullptr;
+}
+
+Application* Application::getInstance() { return g_application; }
+
+int Application::run() {
+    if (!applicationDidFinishLaunching()) {
+        log("Application: the launch failed; no frame is run");
+        return 1;
+    }
+    DirectorCaller::sharedDirectorCaller()->startMainLoop();
+    // The loop ends when the director is purged (which destroys the caller)
+    // or the caller is stopped.
+    for (DirectorCaller* caller = DirectorCaller::peekSharedDirectorCaller(); caller && caller->isRunning();
+         caller = DirectorCaller::peekSharedDirectorCaller()) {
+        caller->waitForNextFrame();
+        Director* director = Director::getInstance();
+        GLView* view = director->getOpenGLView();
+        if (view && view->shouldClose()) director->end();
+        caller->doCaller();
+    }
+    return 0;
+}
+
+void Application::setAnimationInterval(double interval) {
+    DirectorCaller::sharedDirectorCaller()->setAnimationInterval(interval);
+}
+
+std::string Application::languageOfLocale(const std::string& locale) {
+    const size_t end = locale.find_first_of("_.@-");
+    return locale.substr(0, end);
+}
+
+LanguageType Application::languageTypeOf(const std::string& code) {
+    static const struct {
+        const char* code;
+        LanguageType type;
+    } kLanguages[] = {
+        {"zh", LanguageType::CHINESE},   {"en", LanguageType::ENGLISH},    {"fr", LanguageType::FRENCH},
+        {"it", LanguageType::ITALIAN},   {"de", LanguageType::GERMAN},     {"es", LanguageType::SPANISH},
+        {"nl", LanguageType::DUTCH},     {"ru", LanguageType::RUSSIAN},    {"ko", LanguageType::KOREAN},
+        {"ja", LanguageType::JAPANESE},  {"hu", LanguageType::HUNGARIAN},  {"pt", LanguageType::PORTUGUESE},
+        {"ar", LanguageType::ARABIC},    {"nb", LanguageType::NORWEGIAN},  {"pl", LanguageType::POLISH},
+        {"tr", LanguageType::TURKISH},   {"uk", LanguageType::UKRAINIAN},  {"ro", LanguageType::ROMANIAN},
+        {"bg", LanguageType::BULGARIAN},
+    };
+    for (const auto& language : kLanguages) {
+        if (code == language.code) return language.type;
+    }
+    return LanguageType::ENGLISH;
+}
+
+LanguageType Application::getCurrentLanguage() { return languageTypeOf(languageOfLocale(preferredLocale())); }
+
+const char* Application::getCurrentLanguageCode() {
+    static char code[3] = {0, 0, 0};
+    const std::string language = languageOfLocale(preferredLocale());
+    std::strncpy(code, language.c_str(), 2);
+    code[2] = '\0';
+    return code;
+}
+
+ApplicationProtocol::Platform Application::getTargetPlatform() { return Platform::OS_IPHONE; }
+
+bool Application::isURL(const std::string& url) {
+    const size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == url.size()) return false;
+    if (!std::isalpha(static_cast<unsigned char>(url[0]))) return false;
+    for (size_t i = 1; i < colon; ++i) {
+        const unsigned char c = static_cast<unsigned char>(url[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+    }
+    for (const char ch : url) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c == 0x7f) return false;
+    }
+    return true;
+}
+
+bool Application::openURL(const std::string& url) {
+    if (!isURL(url)) return false;
+    // The link is one argument of the opener, never shell text.
+    std::string opener = "xdg-open";
+    char* argv[] = {opener.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, opener.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void Application::applicationScreenSizeChanged(int /*newWidth*/, int /*newHeight*/) {}
+
+}  // namespace tessel

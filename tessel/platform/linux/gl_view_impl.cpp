@@ -1,0 +1,90 @@
+#include "tessel/platform/linux/gl_view_impl.h"
+
+#include <new>
+
+#include "tessel/core/ime_dispatcher.h"
+#include "tessel/core/log.h"
+#include "tessel/platform/linux/director_caller.h"
+
+namespace tessel {
+
+namespace {
+constexpr GLenum kDepthComponent16 = 0x81A5;
+constexpr GLenum kDepth24Stencil8 = 0x88F0;
+}  // namespace
+
+GLViewImpl::PixelFormat GLViewImpl::pixelFormat = GLViewImpl::PixelFormat::RGB565;
+GLenum GLViewImpl::depthFormat = kDepthComponent16;
+
+void GLViewImpl::chooseSurfaceFormats() {
+    const GLContextAttributes& attrs = GLView::getGLContextAttrs();
+    if (attrs.redBits == 8 && attrs.greenBits == 8 && attrs.blueBits == 8 && attrs.alphaBits == 8) {
+        pixelFormat = PixelFormat::RGBA8;
+    }
+    if (attrs.depthBits == 24 && attrs.stencilBits == 8) depthFormat = kDepth24Stencil8;
+}
+
+void GLViewImpl::resetSurfaceFormats() {
+    pixelFormat = PixelFormat::RGB565;
+    depthFormat = kDepthComponent16;
+}
+
+GLViewImpl* GLViewImpl::createHeadless(const std::string& viewName, int width, int height) {
+    auto* view = new (std::nothrow) GLViewImpl();
+    if (view && view->initHeadless(viewName, width, height)) {
+        view->autorelease();
+        return view;
+    }
+    delete view;
+    return nullptr;
+}
+
+bool GLViewImpl::initHeadless(const std::string& viewName, int width, int height) {
+    if (width <= 0 || height <= 0) {
+        log("GLViewImpl: a %d x %d surface is empty", width, height);
+        return false;
+    }
+    chooseSurfaceFormats();
+    GLSurfaceFormat format;
+    if (pixelFormat == PixelFormat::RGBA8) {
+        format.redBits = format.greenBits = format.blueBits = format.alphaBits = 8;
+    } else {
+        format.redBits = 5;
+        format.greenBits = 6;
+        format.blueBits = 5;
+        format.alphaBits = 0;
+    }
+    if (depthFormat == kDepth24Stencil8) {
+        format.depthBits = 24;
+        format.stencilBits = 8;
+    } else {
+        format.depthBits = 16;
+        format.stencilBits = 0;
+    }
+    if (!_context.init(width, height, format)) return false;
+    setViewName(viewName);
+    setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    return true;
+}
+
+void GLViewImpl::closeView() {
+    DirectorCaller::destroy();
+    release();
+}
+
+bool GLViewImpl::setContentScaleFactor(float scaleFactor) {
+    _scaleX = _scaleY = scaleFactor;
+    return true;
+}
+
+void GLViewImpl::insertText(const std::string& text) {
+    if (!_keyboardShown) return;
+    IMEDispatcher::getInstance()->dispatchInsertText(text.c_str(), text.size());
+}
+
+void GLViewImpl::deleteBackward() {
+    if (!_keyboardShown) return;
+    IMEDispatcher::getInstance()->dispatchDeleteBackward();
+}
+
+}  // namespace tessel

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "support/fake_scene_graph.h"
+#include "support/manual_clock.h"
+#include "tessel/core/autorelease_pool.h"
+#include "tessel/core/director.h"
+#include "tessel/core/event_custom.h"
+#include "tessel/core/event_dispatcher.h"
+#include "tessel/platform/linux/application.h"
+#include "tessel/platform/linux/director_caller.h"
+#include "tessel/platform/linux/gl_view_impl.h"
+#include "tessel/renderer/gl_state_cache.h"
+
+namespace tessel {
+namespace {
+
+// An application whose launch hook is given by the test.
+class TestApplication : public Application {
+public:
+    explicit TestApplication(std::function<bool()> launch) : _launch(std::move(launch)) {}
+    bool applicationDidFinishLaunching() override { return _launch(); }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+
+private:
+    std::function<bool()> _launch;
+};
+
+TEST(ApplicationTest, RegistersItselfForItsLifetime) {
+    EXPECT_EQ(Application::getInstance(), nullptr);
+    {
+        TestApplication app([] { return true; });
+        EXPECT_EQ(Application::getInstance(), &app);
+    }
+    EXPECT_EQ(Application::getInstance(), nullptr);
+}
+
+TEST(ApplicationTest, LanguagesComeFromTheLanguageComponentOfTheLocale) {
+    struct Case {
+        const char* locale;
+        LanguageType type;
+    } cases[] = {
+        {"en-GB", LanguageType::ENGLISH},     {"fr-CA", LanguageType::FRENCH},
+        {"pt-BR", LanguageType::PORTUGUESE},  {"zh-Hant", LanguageType::CHINESE},
+        {"zh_CN.UTF-8", LanguageType::CHINESE}, {"sv", LanguageType::ENGLISH},
+        {"C", LanguageType::ENGLISH},         {"nb_NO", LanguageType::NORWEGIAN},
+        {"bg", LanguageType::BULGARIAN},      {"ZH", LanguageType::ENGLISH},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Application::languageTypeOf(Application::languageOfLocale(c.locale)), c.type) << c.locale;
+    }
+}
+
+TEST(ApplicationTest, TheLanguageCodeIsTwoLettersInOneReusedBuffer) {
+    const char* saved = std::getenv("LANGUAGE");
+    const std::string restore = saved ? saved : "";
+    setenv("LANGUAGE", "zh_TW:en", 1);
+    TestApplication app([] { return true; });
+    const char* first = app.getCurrentLanguageCode();
+    EXPECT_STREQ(first, "zh");
+    EXPECT_EQ(app.getCurrentLanguage(), LanguageType::CHINESE);
+    setenv("LANGUAGE", "deu_DE", 1);
+    const char* second = app.getCurrentLanguageCode();
+    EXPECT_EQ(first, second);
+    EXPECT_STREQ(second, "de");
+    if (saved) {
+        setenv("LANGUAGE", restore.c_str(), 1);
+    } else {
+        unsetenv("LANGUAGE");
+    }
+}
+
+TEST(ApplicationTest, OnlyTextShapedLikeAURLIsOpened) {
+    EXPECT_TRUE(Application::isURL("https://example.com/app?id=1"));
+    EXPECT_TRUE(Application::isURL("itms-apps://store/app"));
+    for (const char* text : {"", "not a url", ":nothing", "1http://x", "http:", "http://a b", "-x:y",
+                             "http://x\n--help"}) {
+        EXPECT_FALSE(Application::isURL(text)) << text;
+    }
+    TestApplication app([] { return true; });
+    EXPECT_FALSE(app.openURL("--version"));
+    EXPECT_EQ(app.getTargetPlatform(), ApplicationProtocol::Platform::OS_IPHONE);
+}
+
+TEST(DirectorCallerTest, IntervalsAreCountedInDisplayRefreshes) {
+    DirectorCaller* caller = DirectorCaller::sharedDirectorCaller();
+    EXPECT_FALSE(caller->isRunning());
+    EXPECT_EQ(caller->getInterval(), 1);
+    struct Case {
+        double seconds;
+        int refreshes;
+    } cases[] = {{1.0 / 60, 1}, {0.25, 15}, {1.0 / 30, 2}, {0.5, 30}};
+    for (const Case& c : cases) {
+        caller->stopMainLoop();
+        caller->setAnimationInterval(c.seconds);
+        EXPECT_EQ(caller->getInterval(), c.refreshes);
+        EXPECT_TRUE(caller->isRunning()) << "changing the interval (re)starts the loop";
+    }
+    caller->startMainLoop();
+    caller->startMainLoop();
+    EXPECT_TRUE(caller->isRunning());
+
+    DirectorCaller::destroy();
+    EXPECT_EQ(DirectorCaller::peekSharedDirectorCaller(), nullptr);
+    DirectorCaller* fresh = DirectorCaller::sharedDirectorCaller();
+    EXPECT_FALSE(fresh->isRunning());
+    EXPECT_EQ(fresh->getInterval(), 1);
+    DirectorCaller::destroy();
+}
+
+TEST(ApplicationRunTest, AFailedLaunchReportsFailureAndRunsNoFrame) {
+    TestApplication app([] { return false; });
+    EXPECT_NE(app.run(), 0);
+    EXPECT_EQ(DirectorCaller::peekSharedDirectorCaller(), nullptr);
+}
+
+TEST(ApplicationRunTest, RunDrivesFramesUntilTheDirectorEnds) {
+    test::FakeSceneGraph graph;
+    test::FakeNode* scene = graph.makeNode("scene");
+    int frames = 0;
+    int driverInterval = 0;
+    TestApplication app([&] {
+        GLContextAttributes attributes;
+        attributes.redBits = attributes.greenBits = attributes.blueBits = attributes.alphaBits = 8;
+        attributes.depthBits = 24;
+        attributes.stencilBits = 8;
+        GLView::setGLContextAttrs(attributes);
+        GLViewImpl* view = GLViewImpl::createHeadless("app", 16, 16);
+        if (!view) return false;
+        GLStateCache::reset();
+        Director* director = Director::getInstance();
+        director->setGLView(view);
+        view->setDesignResolutionSize(16, 16, ResolutionPolicy::SHOW_ALL);
+        director->setAnimationInterval(1.0 / 60);
+        director->getEventDispatcher()->addCustomEventListener(Director::EVENT_AFTER_DRAW, [&](EventCustom*) {
+            if (++frames == 3) {
+                driverInterval = DirectorCaller::sharedDirectorCaller()->getInterval();
+                Director::getInstance()->end();
+            }
+        });
+        director->runWithScene(scene->asScene());
+        return true;
+    });
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(driverInterval, 1);
+    EXPECT_EQ(DirectorCaller::peekSharedDirectorCaller(), nullptr) << "closing the view stopped the driver";
+    EXPECT_EQ(scene->getReferenceCount(), 1u);
+    GLView::setGLContextAttrs(GLContextAttributes());
+    GLViewImpl::resetSurfaceFormats();
+    GLStateCache::reset();
+}
+
+TEST(ApplicationRunTest, PausingReprogramsTheFrameDriver) {
+    TestApplication app([] { return true; });
+    Director* director = Director::getInstance();
+    director->startAnimation();
+    EXPECT_EQ(DirectorCaller::sharedDirectorCaller()->getInterval(), 1);
+    director->pause();
+    EXPECT_EQ(DirectorCaller::sharedDirectorCaller()->getInterval(), 15);
+    director->resume();
+    EXPECT_EQ(DirectorCaller::sharedDirectorCaller()->getInterval(), 1);
+    director->purgeDirector();
+    DirectorCaller::destroy();
+}
+
+}  // namespace
+}  // namespace tessel

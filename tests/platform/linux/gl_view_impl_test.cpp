@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tessel/core/autorelease_pool.h"
+#include "tessel/core/ime_delegate.h"
+#include "tessel/core/ime_dispatcher.h"
+#include "tessel/platform/linux/gl_view_impl.h"
+
+namespace tessel {
+namespace {
+
+GLContextAttributes attrs(int r, int g, int b, int a, int depth, int stencil) {
+    GLContextAttributes result;
+    result.redBits = r;
+    result.greenBits = g;
+    result.blueBits = b;
+    result.alphaBits = a;
+    result.depthBits = depth;
+    result.stencilBits = stencil;
+    return result;
+}
+
+class GLViewImplTest : public ::testing::Test {
+protected:
+    void SetUp() override { GLViewImpl::resetSurfaceFormats(); }
+    void TearDown() override {
+        GLView::setGLContextAttrs(GLContextAttributes());
+        GLViewImpl::resetSurfaceFormats();
+        IMEDispatcher::getInstance()->reset();
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
+};
+
+TEST_F(GLViewImplTest, SurfaceFormatsFollowTheContextAttributes) {
+    struct Case {
+        GLContextAttributes attributes;
+        GLViewImpl::PixelFormat pixelFormat;
+        GLenum depthFormat;
+    } cases[] = {
+        {attrs(8, 8, 8, 8, 24, 8), GLViewImpl::PixelFormat::RGBA8, 0x88F0},
+        {attrs(5, 6, 5, 0, 16, 0), GLViewImpl::PixelFormat::RGB565, 0x81A5},
+        {attrs(8, 8, 8, 0, 24, 8), GLViewImpl::PixelFormat::RGB565, 0x88F0},
+        {attrs(8, 8, 8, 8, 16, 0), GLViewImpl::PixelFormat::RGBA8, 0x81A5},
+    };
+    for (const Case& c : cases) {
+        GLViewImpl::resetSurfaceFormats();
+        GLView::setGLContextAttrs(c.attributes);
+        GLViewImpl::chooseSurfaceFormats();
+        EXPECT_EQ(GLViewImpl::pixelFormat, c.pixelFormat);
+        EXPECT_EQ(GLViewImpl::depthFormat, c.depthFormat);
+    }
+}
+
+TEST_F(GLViewImplTest, ChosenFormatsNeverFallBack) {
+    GLView::setGLContextAttrs(attrs(8, 8, 8, 8, 24, 8));
+    GLViewImpl::chooseSurfaceFormats();
+    GLView::setGLContextAttrs(attrs(5, 6, 5, 0, 16, 0));
+    GLViewImpl::chooseSurfaceFormats();
+    EXPECT_EQ(GLViewImpl::pixelFormat, GLViewImpl::PixelFormat::RGBA8);
+    EXPECT_EQ(GLViewImpl::depthFormat, 0x88F0u);
+}
+
+TEST_F(GLViewImplTest, AHeadlessViewOwnsAContextOfTheGivenSize) {
+    EXPECT_EQ(GLView::getGLContextAttrs().redBits, 5) << "the engine's default attributes";
+    GLView::setGLContextAttrs(attrs(8, 8, 8, 8, 24, 8));
+    GLViewImpl* view = GLViewImpl::createHeadless("main", 40, 30);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isReady());
+    EXPECT_EQ(view->getViewName(), "main");
+    EXPECT_EQ(view->getFrameSize(), Size(40, 30));
+    EXPECT_EQ(view->getDesignResolutionSize(), Size(40, 30));
+    auto* context = static_cast<EglContext*>(view->getPlatformView());
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->getWidth(), 40);
+    EXPECT_EQ(context->getFormat().alphaBits, 8);
+    EXPECT_GE(context->getFormat().depthBits, 24);
+    EXPECT_EQ(context->getFormat().stencilBits, 8);
+    EXPECT_FALSE(view->isDoubleScale());
+    EXPECT_TRUE(view->setContentScaleFactor(2));
+    EXPECT_EQ(view->getScaleX(), 2);
+    EXPECT_EQ(view->getScaleY(), 2);
+
+    EXPECT_EQ(GLViewImpl::createHeadless("empty", 0, 30), nullptr);
+}
+
+class TextReceiver : public IMEDelegate {
+public:
+    std::string text;
+
+protected:
+    bool canAttachWithIME() override { return true; }
+    bool canDetachWithIME() override { return true; }
+    void insertText(const char* bytes, size_t len) override { text.append(bytes, len); }
+    void deleteBackward() override { text += "<del>"; }
+};
+
+TEST_F(GLViewImplTest, TypedTextArrivesOnlyWhileTheKeyboardIsShown) {
+    GLViewImpl* view = GLViewImpl::createHeadless("keys", 8, 8);
+    ASSERT_NE(view, nullptr);
+    TextReceiver receiver;
+    ASSERT_TRUE(receiver.attachWithIME());
+    view->insertText("early");
+    view->setKeyboardShown(true);
+    EXPECT_TRUE(view->isKeyboardShown());
+    view->insertText("ab");
+    view->deleteBackward();
+    view->insertText("");
+    view->setKeyboardShown(false);
+    view->insertText("late");
+    view->deleteBackward();
+    EXPECT_EQ(receiver.text, "ab<del>");
+}
+
+}  // namespace
+}  // namespace tessel

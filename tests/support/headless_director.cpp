@@ -1,0 +1,56 @@
+#include "headless_director.h"
+
+#include "tessel/core/autorelease_pool.h"
+#include "tessel/core/gl_view.h"
+#include "tessel/renderer/gl_state_cache.h"
+
+namespace tessel {
+namespace test {
+
+void HeadlessDirectorTest::SetUp() {
+    GLView::resetTouches();
+    GLViewImpl::resetSurfaceFormats();
+    GLContextAttributes attrs;
+    attrs.redBits = attrs.greenBits = attrs.blueBits = attrs.alphaBits = 8;
+    attrs.depthBits = 24;
+    attrs.stencilBits = 8;
+    GLView::setGLContextAttrs(attrs);
+    _view = GLViewImpl::createHeadless("headless test view", kWidth, kHeight);
+    ASSERT_NE(_view, nullptr) << "no OpenGL ES 2.0 context";
+    GLStateCache::reset();
+    Director* d = Director::getInstance();
+    d->setClock(_clock.reader());
+    d->setGLView(_view);
+}
+
+void HeadlessDirectorTest::TearDown() {
+    if (!_purged && _view) Director::getInstance()->purgeDirector();
+    _view = nullptr;
+    GLView::resetTouches();
+    GLView::setGLContextAttrs(GLContextAttributes());
+    GLViewImpl::resetSurfaceFormats();
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    GLStateCache::reset();
+}
+
+void HeadlessDirectorTest::stepFrame(double seconds) {
+    _clock.advance(seconds);
+    _view->makeCurrent();
+    Director::getInstance()->mainLoop();
+}
+
+void HeadlessDirectorTest::endDirector() {
+    Director::getInstance()->end();
+    stepFrame();
+    _purged = true;
+    _view = nullptr;
+}
+
+std::array<uint8_t, 4> HeadlessDirectorTest::readPixel(int x, int y) const {
+    std::array<uint8_t, 4> pixel{};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    return pixel;
+}
+
+}  // namespace test
+}  // namespace tessel
