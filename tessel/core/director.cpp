@@ -9,6 +9,7 @@
 #include "tessel/core/console.h"
 #include "tessel/core/event_custom.h"
 #include "tessel/core/event_dispatcher.h"
+#include "tessel/core/file_utils.h"
 #include "tessel/core/gl_view.h"
 #include "tessel/core/log.h"
 #include "tessel/core/scene_graph_access.h"
@@ -16,8 +17,11 @@
 #include "tessel/math/vec3.h"
 #include "tessel/math/vec4.h"
 #include "tessel/platform/linux/application.h"
+#include "tessel/renderer/gl_program_cache.h"
+#include "tessel/renderer/gl_program_state_cache.h"
 #include "tessel/renderer/gl_state_cache.h"
 #include "tessel/renderer/renderer.h"
+#include "tessel/renderer/texture2d.h"
 #include "tessel/renderer/texture_cache.h"
 
 namespace tessel {
@@ -79,6 +83,7 @@ bool Director::init() {
     _oldAnimationInterval = _animationInterval;
     _displayStats = false;
     _projection = kDefaultProjection;
+    Texture2D::setDefaultPixelFormat(Texture2D::PixelFormat::RGBA8888);
 
     _runningScene = nullptr;
     _nextScene = nullptr;
@@ -178,10 +183,12 @@ void Director::reset() {
     // loader reads files through the file utilities purged below.
     if (_textureCache) _textureCache->stopLoadingThread();
 
-    // The caches are purged here as they come: statistics labels, bitmap-font
-    // configurations, the FreeType library, the immediate-mode program, the
-    // animation cache, the sprite-frame cache, the program and program-state
-    // caches, the file utilities and the user settings store.
+    // Statistics labels, bitmap-font configurations, the FreeType library,
+    // the immediate-mode program, the animation and sprite-frame caches and
+    // the user settings store are purged here too as they come.
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
+    FileUtils::destroyInstance();
     GLStateCache::invalidate();
     destroyTextureCache();
 }

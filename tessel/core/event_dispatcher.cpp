@@ -53,11 +53,18 @@ void forEachChild(Node* node, Visit&& visit) {
     }
 }
 
-// Erases the unregistered listeners of `list`, appending them to `released`.
+// Erases the unregistered listeners of `list`, keeping the order of the
+// others, and appends them to `released`. Compacts in place: this runs after
+// every dispatch and must not allocate when nothing was removed.
 void eraseUnregistered(std::vector<EventListener*>& list, std::vector<EventListener*>& released) {
-    auto kept = std::stable_partition(list.begin(), list.end(),
-                                      [](EventListener* l) { return l->isRegistered(); });
-    released.insert(released.end(), kept, list.end());
+    auto kept = list.begin();
+    for (EventListener* listener : list) {
+        if (listener->isRegistered()) {
+            *kept++ = listener;
+        } else {
+            released.push_back(listener);
+        }
+    }
     list.erase(kept, list.end());
 }
 

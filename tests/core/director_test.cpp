@@ -10,6 +10,7 @@
 #include "tessel/core/director.h"
 #include "tessel/core/event_custom.h"
 #include "tessel/core/event_dispatcher.h"
+#include "tessel/core/file_utils.h"
 #include "tessel/core/log.h"
 #include "tessel/core/scheduler.h"
 #include "tessel/math/vec4.h"
@@ -188,12 +189,17 @@ TEST_F(DirectorTest, EndPurgesAtTheNextTickInsteadOfDrawing) {
     director()->getEventDispatcher()->addCustomEventListener("event_come_to_foreground",
                                                              [&](EventCustom*) { ++foregroundCalls; });
 
+    FileUtils::getInstance()->addSearchPath("levels/");
+    const size_t searchPaths = FileUtils::getInstance()->getSearchPaths().size();
+
     director()->end();
     endDirector();
     EXPECT_EQ(takeJournal(), (Journal{"exit scene", "cleanup scene"})) << "no frame was drawn";
     EXPECT_EQ(scene->getReferenceCount(), 1u) << "the director let go of the scene and its stack";
     EXPECT_EQ(closed->getReferenceCount(), 1u) << "closing released the director's view";
     closed->release();
+    EXPECT_EQ(FileUtils::getInstance()->getSearchPaths().size(), searchPaths - 1)
+        << "the file utilities were reset with the director";
 
     // The next use makes a fresh director.
     Director* fresh = Director::getInstance();
