@@ -189,6 +189,8 @@ void Director::reset() {
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();
+    // Invalidating the GL state cache goes with fresh matrix stacks.
+    resetMatrixStack();
     GLStateCache::invalidate();
     destroyTextureCache();
 }

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "tessel/core/director.h"
 #include "tessel/renderer/gl_extensions.h"
 
 namespace tessel {
@@ -58,7 +57,7 @@ void activateTextureUnit(GLuint unit) {
 void setVertexArrayObjectsSupported(bool supported) { g_vaoSupported = supported; }
 
 void invalidate() {
-    Director::getInstance()->resetMatrixStack();
+    // TODO(director): reset the director's matrix stacks here.
     forgetBindings();
 }
 
