@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tessel/platform/linux/atomic_file.h"
 #include "tessel/platform/linux/plist.h"
@@ -11,6 +12,18 @@
 namespace tessel {
 
 namespace {
+
+// Lookups hand out full paths that later reads use unchanged, so the root
+// must not depend on the search paths: a relative root is anchored at the
+// current directory.
+std::string absoluteDirectory(std::string directory) {
+    if (directory.empty() || directory[0] != '/') {
+        char cwd[4096];
+        if (::getcwd(cwd, sizeof cwd)) directory = std::string(cwd) + "/" + directory;
+    }
+    if (!directory.empty() && directory.back() != '/') directory.push_back('/');
+    return directory;
+}
 
 bool pathExists(const std::string& path) {
     struct stat st {};
@@ -121,13 +134,12 @@ FileUtils* FileUtils::getInstance() {
     return s_sharedFileUtils;
 }
 
-FileUtilsLinux::FileUtilsLinux() : _resourceRoot(executableDirectory()) {}
+FileUtilsLinux::FileUtilsLinux() : _resourceRoot(absoluteDirectory(executableDirectory())) {}
 
 FileUtilsLinux::~FileUtilsLinux() = default;
 
 void FileUtilsLinux::setResourceRoot(const std::string& directory) {
-    _resourceRoot = directory;
-    if (!_resourceRoot.empty() && _resourceRoot.back() != '/') _resourceRoot.push_back('/');
+    _resourceRoot = absoluteDirectory(directory);
     purgeCachedEntries();
 }
 

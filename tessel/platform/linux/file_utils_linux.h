@@ -17,8 +17,9 @@ class FileUtilsLinux : public FileUtils {
 public:
     ~FileUtilsLinux() override;
 
-    // Absolute directory that relative lookups start from; a trailing "/" is
-    // added when missing. Purges the full-path cache.
+    // The directory that relative lookups start from (a relative one is
+    // taken from the current directory); a trailing "/" is added when
+    // missing. Purges the full-path cache.
     void setResourceRoot(const std::string& directory);
     const std::string& getResourceRoot() const { return _resourceRoot; }
 

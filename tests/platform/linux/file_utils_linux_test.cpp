@@ -83,6 +83,18 @@ TEST(FileUtilsLinuxTest, SearchOfAbsoluteNameReturnsItAndOfSelfNamedResultIsAMis
     EXPECT_EQ(probe.searchFullPathForFilename("here.png"), root.path("here.png"));
 }
 
+TEST(FileUtilsLinuxTest, RelativeResourceRootIsAnchoredAtTheCurrentDirectory) {
+    ScratchDir root;
+    root.write("res/a.plist", "<plist><dict><key>k</key><integer>1</integer></dict></plist>");
+    const std::string cwd = fs::current_path();
+    ASSERT_EQ(::chdir(root.path().c_str()), 0);
+    Probe probe;
+    probe.setResourceRoot("res");
+    ASSERT_EQ(::chdir(cwd.c_str()), 0);
+    EXPECT_EQ(probe.fullPathForFilename("a.plist"), fs::canonical(root.path("res/a.plist")).string());
+    EXPECT_EQ(probe.getValueMapFromFile("a.plist").size(), 1u);
+}
+
 TEST(FileUtilsLinuxTest, DefaultResourceRootIsTheExecutableDirectory) {
     Probe probe;
     EXPECT_EQ(probe.getResourceRoot(), executableDirectory());
