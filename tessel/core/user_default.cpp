@@ -77,9 +77,10 @@ bool migrateLegacyValue(const char* key, const std::function<bool(const char* te
     if (!element) return false;
     if (const tinyxml2::XMLNode* first = element->FirstChild()) {
         if (!migrate(first->Value())) return false;
-        // The database copy reaches the disk before the file loses it.
-        UserDefault::getInstance()->flush();
-        deleteLegacyElement(doc.get(), element);
+        // The file loses the element only once the database copy is on the
+        // disk; otherwise the next lookup migrates it again.
+        UserDefaultsStore* s = UserDefaultsStore::getInstance();
+        if (s && s->synchronize()) deleteLegacyElement(doc.get(), element);
         return true;
     }
     deleteLegacyElement(doc.get(), element);
@@ -121,8 +122,9 @@ bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
     bool value = defaultValue;
     if (migrateLegacyValue(key, [&](const char* text) {
             value = std::strcmp(text, "true") == 0;
-            if (UserDefaultsStore* s = store()) s->setBool(key, value);
-            return true;
+            UserDefaultsStore* s = store();
+            if (s) s->setBool(key, value);
+            return s != nullptr;
         })) {
         return value;
     }
@@ -135,8 +137,9 @@ int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
     int value = defaultValue;
     if (migrateLegacyValue(key, [&](const char* text) {
             value = std::atoi(text);
-            if (UserDefaultsStore* s = store()) s->setInteger(key, value);
-            return true;
+            UserDefaultsStore* s = store();
+            if (s) s->setInteger(key, value);
+            return s != nullptr;
         })) {
         return value;
     }
@@ -149,8 +152,9 @@ float UserDefault::getFloatForKey(const char* key, float defaultValue) {
     float value = defaultValue;
     if (migrateLegacyValue(key, [&](const char* text) {
             value = static_cast<float>(std::atof(text));
-            if (UserDefaultsStore* s = store()) s->setFloat(key, value);
-            return true;
+            UserDefaultsStore* s = store();
+            if (s) s->setFloat(key, value);
+            return s != nullptr;
         })) {
         return value;
     }
@@ -163,8 +167,9 @@ double UserDefault::getDoubleForKey(const char* key, double defaultValue) {
     double value = defaultValue;
     if (migrateLegacyValue(key, [&](const char* text) {
             value = std::atof(text);
-            if (UserDefaultsStore* s = store()) s->setDouble(key, value);
-            return true;
+            UserDefaultsStore* s = store();
+            if (s) s->setDouble(key, value);
+            return s != nullptr;
         })) {
         return value;
     }
@@ -177,8 +182,9 @@ std::string UserDefault::getStringForKey(const char* key, const std::string& def
     std::string value = defaultValue;
     if (migrateLegacyValue(key, [&](const char* text) {
             value = text;
-            if (UserDefaultsStore* s = store()) s->setString(key, value);
-            return true;
+            UserDefaultsStore* s = store();
+            if (s) s->setString(key, value);
+            return s != nullptr;
         })) {
         return value;
     }
@@ -199,8 +205,9 @@ Data UserDefault::getDataForKey(const char* key, const Data& defaultValue) {
                 return false;
             }
             value.fastSet(bytes, static_cast<ssize_t>(length));
-            if (UserDefaultsStore* s = store()) s->setData(key, bytes, length);
-            return true;
+            UserDefaultsStore* s = store();
+            if (s) s->setData(key, bytes, length);
+            return s != nullptr;
         })) {
         return value;
     }

@@ -160,6 +160,19 @@ TEST_F(UserDefaultTest, LegacyTextConversions) {
     EXPECT_EQ(legacy().find("<none"), std::string::npos);
 }
 
+TEST_F(UserDefaultTest, LegacyElementStaysWhileTheDatabaseCannotBeWritten) {
+    writeLegacy("<r><k>42</k></r>");
+    dir.write("data/flood", "a file where the data directory should be");
+    EXPECT_EQ(ud()->getIntegerForKey("k", 0), 42);
+    EXPECT_NE(legacy().find("<k>42</k>"), std::string::npos);
+
+    std::filesystem::remove(dir.path("data/flood"));
+    UserDefault::destroyInstance();
+    EXPECT_EQ(ud()->getIntegerForKey("k", 0), 42);
+    EXPECT_EQ(legacy().find("<k>"), std::string::npos);
+    EXPECT_EQ(reopenStore().intForKey("k"), 42);
+}
+
 TEST_F(UserDefaultTest, SetterDropsTheLegacyElement) {
     writeLegacy("<r><coin>3</coin><keep>1</keep></r>");
     ud()->setIntegerForKey("coin", 8);
