@@ -1,0 +1,33 @@
+#include "tessel/core/log.h"
+#include "tessel/renderer/image.h"
+#include "tessel/renderer/image_gpu_support.h"
+#include "tessel/renderer/image_limits.h"
+#include "tessel/renderer/texture_decoders/etc1.h"
+
+namespace tessel {
+
+bool Image::initFromETC(const unsigned char* data, ssize_t length) {
+    clearPixels();
+    if (!data || length < 0 || !isPKMHeader(data, static_cast<size_t>(length))) return false;
+    const int width = pkmWidth(data);
+    const int height = pkmHeight(data);
+    if (width == 0 || height == 0) return false;
+    // ETC1 data never go to the GPU here; they are always decoded.
+    if (image_gpu_support::etc1()) return false;
+    if (!imageSizeWithinLimits(width, height)) return false;
+
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    if (decodeETC1(data + kPKMHeaderLength, static_cast<size_t>(length) - kPKMHeaderLength, pixels.data(), width,
+                   height, 3, width * 3) != 0) {
+        log("Image: PKM data of %d x %d pixels are truncated", width, height);
+        return false;
+    }
+    _data = std::move(pixels);
+    _dataLength = static_cast<ssize_t>(_data.size());
+    _width = width;
+    _height = height;
+    _renderFormat = Texture2D::PixelFormat::RGB888;
+    return true;
+}
+
+}  // namespace tessel

@@ -1,0 +1,97 @@
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "tessel/core/log.h"
+#include "tessel/renderer/image.h"
+#include "tessel/renderer/image_container_bytes.h"
+#include "tessel/renderer/image_gpu_support.h"
+#include "tessel/renderer/image_limits.h"
+#include "tessel/renderer/texture_decoders/s3tc.h"
+
+namespace tessel {
+namespace {
+
+constexpr size_t kDDSHeaderLength = 128;  // magic + surface description
+
+}  // namespace
+
+bool Image::initFromS3TC(const unsigned char* data, ssize_t length) {
+    using container_bytes::readLE32;
+    clearPixels();
+    if (!data || length < static_cast<ssize_t>(kDDSHeaderLength)) return false;
+    const uint32_t height = readLE32(data + 12);
+    const uint32_t width = readLE32(data + 16);
+    const uint32_t mipCount = readLE32(data + 28);
+    const unsigned char* fourCC = data + 84;
+
+    S3TCKind kind;
+    Texture2D::PixelFormat compressedFormat;
+    if (std::memcmp(fourCC, "DXT1", 4) == 0) {
+        kind = S3TCKind::DXT1;
+        compressedFormat = Texture2D::PixelFormat::DXT1;
+    } else if (std::memcmp(fourCC, "DXT3", 4) == 0) {
+        kind = S3TCKind::DXT3;
+        compressedFormat = Texture2D::PixelFormat::DXT3;
+    } else if (std::memcmp(fourCC, "DXT5", 4) == 0) {
+        kind = S3TCKind::DXT5;
+        compressedFormat = Texture2D::PixelFormat::DXT5;
+    } else {
+        log("Image: DDS data in a format other than DXT1, DXT3 or DXT5");
+        return false;
+    }
+    if (!imageSizeWithinLimits(width, height)) {
+        log("Image: DDS of %u x %u pixels is unusable", width, height);
+        return false;
+    }
+    const int levels = mipCount <= 1 ? 1 : static_cast<int>(std::min<uint32_t>(mipCount, kMaxMipmaps));
+    const size_t blockSize = kind == S3TCKind::DXT1 ? 8 : 16;
+    const unsigned char* encoded = data + kDDSHeaderLength;
+    const size_t encodedLength = static_cast<size_t>(length) - kDDSHeaderLength;
+    const bool hardware = image_gpu_support::s3tc();
+
+    // The levels present: down to 1 x 1 at most, and each must be whole.
+    struct Level {
+        int w, h;
+        size_t encodedOffset, encodedSize;
+    };
+    std::vector<Level> plan;
+    size_t encodedOffset = 0;
+    size_t decodedTotal = 0;
+    for (uint32_t w = width, h = height; static_cast<int>(plan.size()) < levels && (w > 0 || h > 0); w /= 2, h /= 2) {
+        const int lw = static_cast<int>(std::max<uint32_t>(w, 1));
+        const int lh = static_cast<int>(std::max<uint32_t>(h, 1));
+        const size_t size = static_cast<size_t>((lw + 3) / 4) * static_cast<size_t>((lh + 3) / 4) * blockSize;
+        if (size > encodedLength - encodedOffset) {
+            log("Image: DDS level %zu is truncated", plan.size());
+            return false;
+        }
+        plan.push_back({lw, lh, encodedOffset, size});
+        encodedOffset += size;
+        decodedTotal += static_cast<size_t>(lw) * static_cast<size_t>(lh) * 4;
+    }
+
+    if (hardware) {
+        _data.assign(encoded, encoded + encodedLength);
+        _renderFormat = compressedFormat;
+        for (const Level& level : plan) addPackedLevel(level.encodedOffset, level.encodedSize);
+    } else {
+        _renderFormat = Texture2D::PixelFormat::RGBA8888;
+        _data.assign(decodedTotal, 0);
+        size_t decodedOffset = 0;
+        for (const Level& level : plan) {
+            // Levels narrower or lower than a block stay zero.
+            decodeS3TC(encoded + level.encodedOffset, level.encodedSize, _data.data() + decodedOffset, level.w,
+                       level.h, kind);
+            const size_t size = static_cast<size_t>(level.w) * static_cast<size_t>(level.h) * 4;
+            addPackedLevel(decodedOffset, size);
+            decodedOffset += size;
+        }
+    }
+    _dataLength = static_cast<ssize_t>(_data.size());
+    _width = static_cast<int>(width);
+    _height = static_cast<int>(height);
+    return true;
+}
+
+}  // namespace tessel
