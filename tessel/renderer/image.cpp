@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "tessel/core/data.h"
+#include "tessel/core/file_utils.h"
 #include "tessel/core/log.h"
 #include "tessel/core/zip_utils.h"
 #include "tessel/renderer/image_gpu_support.h"
@@ -64,14 +66,22 @@ unsigned char* Image::getData() const {
     return _data.empty() ? nullptr : const_cast<unsigned char*>(_data.data());
 }
 
-bool Image::initFromFileThreadSafe(const std::string& fullPath) {
-    (void)fullPath;
-    return false;
+bool Image::initFromFile(const std::string& path) {
+    FileUtils* files = FileUtils::getInstance();
+    if (!files) return false;
+    _filePath = files->fullPathForFilename(path);
+    const Data data = files->getDataFromFile(_filePath);
+    if (data.isNull()) return false;
+    return initFromEncodedData(data.getBytes(), data.getSize());
 }
 
-bool Image::initFromFile(const std::string& path) {
-    (void)path;
-    return false;
+bool Image::initFromFileThreadSafe(const std::string& fullPath) {
+    FileUtils* files = FileUtils::getInstance();
+    if (!files) return false;
+    _filePath = fullPath;
+    const Data data = files->getDataFromFile(fullPath);
+    if (data.isNull()) return false;
+    return initFromEncodedData(data.getBytes(), data.getSize());
 }
 
 bool Image::initFromEncodedData(const unsigned char* data, ssize_t length) {

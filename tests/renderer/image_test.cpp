@@ -6,7 +6,10 @@
 #include <string>
 
 #include "image_test_encoders.h"
+#include "support/scratch_dir.h"
+#include "tessel/core/file_utils.h"
 #include "tessel/core/zip_utils.h"
+#include "tessel/platform/linux/file_utils_linux.h"
 #include "tessel/renderer/image.h"
 
 namespace tessel {
@@ -295,6 +298,35 @@ TEST(ImageTest, RawPixelsAndPremultiplying) {
     EXPECT_FALSE(image->initFromRawPixels(pixels.data(), 15, 2, 2, 8, false));  // too few bytes
     EXPECT_FALSE(image->initFromRawPixels(pixels.data(), 16, -2, -2, 8, false));
     EXPECT_EQ(image->getData(), nullptr);
+}
+
+TEST(ImageTest, FromFilesThroughTheSearchPaths) {
+    tessel::testing::ScratchDir dir;
+    FileUtils::destroyInstance();
+    FileUtils* files = FileUtils::getInstance();
+    ASSERT_NE(files, nullptr);
+    static_cast<FileUtilsLinux*>(files)->setResourceRoot(dir.path());
+    files->setSearchPaths({"res"});
+    const Bytes png = test::encodePNG(1, 1, {9, 8, 7}, {PNG_COLOR_TYPE_RGB, 8});
+    const std::string full = dir.write("res/dot.png", std::string(png.begin(), png.end()));
+    dir.write("res/empty.png", "");
+
+    ImageRef image;
+    ASSERT_TRUE(image->initFromFile("dot.png"));
+    EXPECT_EQ(image->getFilePath(), full);
+    EXPECT_EQ(pixelsOf(image.image), (Bytes{9, 8, 7}));
+
+    ImageRef threadSafe;
+    ASSERT_TRUE(threadSafe->initFromFileThreadSafe(full));
+    EXPECT_EQ(threadSafe->getFilePath(), full);
+    EXPECT_EQ(threadSafe->getWidth(), 1);
+
+    ImageRef missing;
+    EXPECT_FALSE(missing->initFromFile("missing.png"));
+    EXPECT_EQ(missing->getFilePath(), "");
+    ImageRef empty;
+    EXPECT_FALSE(empty->initFromFile("empty.png"));
+    FileUtils::destroyInstance();
 }
 
 TEST(ImageTest, FreshImageState) {
