@@ -23,6 +23,11 @@ public:
 
     bool init();
 
+    // Queries the current GL context (vendor, limits, extensions) and fills
+    // the GPU fields and the "gl." entries. A compressed texture family is
+    // reported only when the GPU lists it and the texture code can upload it.
+    void gatherGPUInfo();
+
     int getMaxTextureSize() const { return _maxTextureSize; }
     bool supportsPVRTC() const { return _supportsPVRTC; }
     // ETC1 images are always decoded in software here, whatever the GPU says.
@@ -64,7 +69,8 @@ protected:
     bool _supportsShareableVAO = false;
     int _maxSamplesAllowed = 0;
     int _maxTextureUnits = 0;
-    const char* _glExtensions = nullptr;  // owned by the GL
+    const char* _glExtensions = nullptr;  // points into _glExtensionsCopy once gathered
+    std::string _glExtensionsCopy;        // the GL's own text dies with its context
     int _maxDirLightInShader = 1;
     int _maxPointLightInShader = 1;
     int _maxSpotLightInShader = 1;

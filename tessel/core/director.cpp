@@ -6,6 +6,7 @@
 #include <new>
 
 #include "tessel/core/autorelease_pool.h"
+#include "tessel/core/configuration.h"
 #include "tessel/core/console.h"
 #include "tessel/core/event_custom.h"
 #include "tessel/core/event_dispatcher.h"
@@ -207,6 +208,8 @@ void Director::destroyTextureCache() {
 
 void Director::setGLView(GLView* glView) {
     if (glView == _openGLView) return;
+    // The view's context is current: what the GPU can do is known from here on.
+    if (glView) Configuration::getInstance()->gatherGPUInfo();
     setRetained(_openGLView, glView);
     if (!_openGLView) return;
     _winSizeInPoints = _openGLView->getDesignResolutionSize();
