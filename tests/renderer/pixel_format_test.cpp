@@ -149,11 +149,12 @@ TEST(PixelFormatTable, HoldsExactlyTheUploadableLayouts) {
     EXPECT_FALSE(table.at(PF::PVRTC4).alpha);
 }
 
-TEST(PixelFormatTable, DefaultPixelFormatStartsAuto) {
-    EXPECT_EQ(Texture2D::getDefaultPixelFormat(), PF::AUTO);
+TEST(PixelFormatTable, DefaultPixelFormatIsProcessWide) {
+    // Other tests' directors set it at start-up: only the round trip is ours.
+    const PF before = Texture2D::getDefaultPixelFormat();
     Texture2D::setDefaultPixelFormat(PF::RGBA4444);
     EXPECT_EQ(Texture2D::getDefaultPixelFormat(), PF::RGBA4444);
-    Texture2D::setDefaultPixelFormat(PF::AUTO);
+    Texture2D::setDefaultPixelFormat(before);
 }
 
 }  // namespace
