@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 #include "tessel/core/log.h"
@@ -223,7 +224,9 @@ int ZipUtils::inflateTSZBuffer(unsigned char* buffer, ssize_t length, unsigned c
 }
 
 void ZipUtils::setMaxInflatedLength(ssize_t maxLength) {
-    gMaxInflatedLength.store(maxLength >= 1 ? maxLength : kDefaultMaxInflatedLength);
+    // Leaves room for the doubling arithmetic above the limit.
+    constexpr ssize_t kLargest = std::numeric_limits<ssize_t>::max() / 4;
+    gMaxInflatedLength.store(maxLength >= 1 ? std::min(maxLength, kLargest) : kDefaultMaxInflatedLength);
 }
 
 ssize_t ZipUtils::getMaxInflatedLength() { return gMaxInflatedLength.load(); }

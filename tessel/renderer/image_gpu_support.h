@@ -1,7 +1,8 @@
 #pragma once
 
-// The GPU capabilities that decide whether compressed container data are
-// kept for the GPU or decoded in software.
+// The GPU capabilities, as the configuration reports them, that decide
+// whether compressed container data are kept for the GPU or decoded in
+// software, and which plain layouts a container may use.
 namespace tessel::image_gpu_support {
 
 bool pvrtc();
