@@ -21,6 +21,7 @@
 #include "tessel/renderer/gl_program_cache.h"
 #include "tessel/renderer/gl_program_state_cache.h"
 #include "tessel/renderer/gl_state_cache.h"
+#include "tessel/renderer/immediate_draw.h"
 #include "tessel/renderer/renderer.h"
 #include "tessel/renderer/texture2d.h"
 #include "tessel/renderer/texture_cache.h"
@@ -185,8 +186,9 @@ void Director::reset() {
     if (_textureCache) _textureCache->stopLoadingThread();
 
     // Statistics labels, bitmap-font configurations, the FreeType library,
-    // the immediate-mode program, the animation and sprite-frame caches and
-    // the user settings store are purged here too as they come.
+    // the animation and sprite-frame caches and the user settings store are
+    // purged here too as they come.
+    ImmediateDraw::free();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tessel/core/director.h"
 #include "tessel/core/log.h"
 #include "tessel/math/mat4.h"
 #include "tessel/renderer/gl_state_cache.h"
@@ -58,15 +59,6 @@ std::vector<GLchar> nameBuffer(GLuint program, GLenum maxLengthQuery) {
     return std::vector<GLchar>(static_cast<size_t>(maxLength > 0 ? maxLength : 1) + 1, '\0');
 }
 
-// TEMPORARY until the director is in: what setBuiltinUniforms takes from it.
-struct DirectorFrameInputs {
-    Mat4 projection;
-    Mat4 modelView;
-    unsigned int totalFrames = 0;
-    double animationInterval = 1.0 / 60.0;
-};
-DirectorFrameInputs directorFrameInputs(Director*) { return {}; }
-
 }  // namespace
 
 const char* GLProgram::builtinUniformName(BuiltinUniform slot) {
@@ -80,7 +72,7 @@ const char* GLProgram::builtinUniformName(BuiltinUniform slot) {
     return slot >= 0 && slot < UNIFORM_MAX ? kNames[slot] : nullptr;
 }
 
-GLProgram::GLProgram() : _director(nullptr) {}
+GLProgram::GLProgram() = default;
 
 GLProgram::~GLProgram() {
     deleteShaders();
@@ -303,13 +295,16 @@ void GLProgram::setUniformMatrix4fv(GLint location, const GLfloat* matrices, uns
 }
 
 void GLProgram::setBuiltinUniforms() {
-    setBuiltinUniforms(directorFrameInputs(_director).modelView);
+    setBuiltinUniforms(Director::getInstance()->getMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW));
 }
 
 void GLProgram::setBuiltinUniforms(const Mat4& modelView) {
-    const DirectorFrameInputs inputs = directorFrameInputs(_director);
-    const double time = static_cast<double>(inputs.totalFrames) * inputs.animationInterval;
-    applyBuiltinUniforms(inputs.projection, modelView, static_cast<float>(time));
+    // The director is asked each time rather than remembered: a program may
+    // outlive the director that was current when it was made.
+    const Director* director = Director::getInstance();
+    const double time = static_cast<double>(director->getTotalFrames()) * director->getAnimationInterval();
+    applyBuiltinUniforms(director->getMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION), modelView,
+                         static_cast<float>(time));
 }
 
 void GLProgram::applyBuiltinUniforms(const Mat4& projection, const Mat4& modelView, float t) {

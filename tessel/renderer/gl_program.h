@@ -12,7 +12,6 @@
 
 namespace tessel {
 
-class Director;
 class Mat4;
 
 // An active user uniform of a linked program (one whose name does not start
@@ -72,7 +71,6 @@ public:
     // The name of a built-in uniform slot.
     static const char* builtinUniformName(BuiltinUniform slot);
 
-    // Takes the current director, which supplies the matrices and the time.
     GLProgram();
     ~GLProgram() override;
 
@@ -121,9 +119,10 @@ public:
     void setUniformMatrix3fv(GLint location, const GLfloat* matrices, unsigned int count);
     void setUniformMatrix4fv(GLint location, const GLfloat* matrices, unsigned int count);
 
-    // Sets the built-in uniforms the program uses: the projection from the
-    // director, the given model-view (or the director's current one) and the
-    // products derived from them, the time and four random numbers.
+    // Sets the built-in uniforms the program uses: the director's current
+    // projection, the given model-view (or the director's current one) and
+    // the products derived from them, the time (the director's frame count
+    // times its animation interval) and four random numbers.
     void setBuiltinUniforms(const Mat4& modelView);
     void setBuiltinUniforms();
 
@@ -159,7 +158,6 @@ private:
     std::unordered_map<std::string, Uniform> _userUniforms;
     std::unordered_map<std::string, VertexAttribute> _vertexAttribs;
     std::unordered_map<GLint, std::vector<uint8_t>> _uniformValueCache;
-    Director* _director = nullptr;
 };
 
 }  // namespace tessel

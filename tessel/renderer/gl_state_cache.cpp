@@ -57,7 +57,8 @@ void activateTextureUnit(GLuint unit) {
 void setVertexArrayObjectsSupported(bool supported) { g_vaoSupported = supported; }
 
 void invalidate() {
-    // TODO(director): reset the director's matrix stacks here.
+    // The director resets its matrix stacks itself when it invalidates, so
+    // invalidating never creates a director.
     forgetBindings();
 }
 

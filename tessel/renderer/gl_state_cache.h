@@ -17,8 +17,8 @@ namespace GLStateCache {
 // straight through, uncached.
 constexpr GLuint kMaxCachedTextureUnits = 16;
 
-// Forgets the cached state (the director does this when it resets; it also
-// resets the director's matrix stacks): the next use of any program, texture
+// Forgets the cached state (the director does this when it resets, after
+// resetting its matrix stacks): the next use of any program, texture
 // binding, blend pair, vertex array object or attribute mask reaches GL. The
 // cached active texture unit is kept, as the GL context keeps it.
 void invalidate();

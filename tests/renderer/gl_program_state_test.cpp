@@ -5,7 +5,6 @@
 
 #include "support/gl_call_counter.h"
 #include "support/gl_fixture.h"
-#include "tessel/core/autorelease_pool.h"
 #include "tessel/math/mat4.h"
 #include "tessel/renderer/gl_program.h"
 #include "tessel/renderer/gl_program_cache.h"
@@ -60,7 +59,6 @@ protected:
         GLCallCounter::reset();
     }
     void TearDown() override {
-        AutoreleasePoolStack::destroyInstance();
         for (GLProgram* p : _programs) p->release();
         GLTest::TearDown();
     }

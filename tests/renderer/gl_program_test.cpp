@@ -7,6 +7,7 @@
 
 #include "support/gl_call_counter.h"
 #include "support/gl_fixture.h"
+#include "tessel/core/director.h"
 #include "tessel/core/log.h"
 #include "tessel/math/mat4.h"
 #include "tessel/renderer/gl_program.h"
@@ -27,6 +28,9 @@ protected:
     void SetUp() override {
         GLTest::SetUp();
         GLCallCounter::reset();
+        // The director's console takes the log when the director is made:
+        // make it first, then listen.
+        Director::getInstance();
         g_logLines = &_logLines;
         setLogForwarder([](const char* line) { g_logLines->push_back(line); });
     }

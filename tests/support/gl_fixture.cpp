@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "tessel/core/autorelease_pool.h"
+#include "tessel/core/director.h"
 #include "tessel/renderer/gl_program_cache.h"
 #include "tessel/renderer/gl_program_state_cache.h"
 #include "tessel/renderer/gl_state_cache.h"
@@ -12,13 +14,7 @@
 namespace tessel {
 namespace test {
 
-namespace {
-
-// Keeps the GL driver's libraries loaded once a context has brought them in.
-// Terminating the display would otherwise unload them, and the leak checker
-// could no longer tell the driver's own leftovers (which it is told to
-// ignore) from ours.
-void pinDriverLibraries() {
+void pinGLDriverLibraries() {
     static bool pinned = false;
     if (pinned) return;
     pinned = true;
@@ -35,16 +31,18 @@ void pinDriverLibraries() {
         nullptr);
 }
 
-}  // namespace
-
 void GLTest::SetUp() {
     ASSERT_TRUE(_gl.init(kWidth, kHeight)) << "no OpenGL ES 2.0 context";
-    pinDriverLibraries();
+    pinGLDriverLibraries();
     glViewport(0, 0, kWidth, kHeight);
     GLStateCache::reset();
 }
 
 void GLTest::TearDown() {
+    // Programs and states may have asked the director for matrices; its
+    // purge also destroys the program caches.
+    Director::getInstance()->purgeDirector();
+    AutoreleasePoolStack::destroyInstance();
     GLProgramStateCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLStateCache::reset();

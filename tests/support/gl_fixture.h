@@ -14,9 +14,16 @@ namespace test {
 
 using Pixel = std::array<uint8_t, 4>;
 
+// Keeps the GL driver's libraries loaded once a context has brought them in.
+// Terminating the display would otherwise unload them, and the leak checker
+// could no longer tell the driver's own leftovers (which it is told to
+// ignore) from ours. Call it with a context current; GLTest does.
+void pinGLDriverLibraries();
+
 // A fresh OpenGL ES 2.0 context (Mesa, off-screen pbuffer, RGBA8 with depth
-// and stencil) for each test. The engine's GL state cache starts from a clean
-// slate; the program and program-state caches are destroyed after the test,
+// and stencil) for each test, without a GL view or a director's frame loop.
+// The engine's GL state cache starts from a clean slate; after the test the
+// director is purged and the program and program-state caches destroyed,
 // before the context goes.
 class GLTest : public ::testing::Test {
 protected:
