@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tessel/core/configuration.h"
 #include "tessel/core/log.h"
 #include "tessel/renderer/gl_program.h"
 #include "tessel/renderer/shaders.h"
@@ -16,19 +17,16 @@ GLProgramCache* g_instance = nullptr;
 // The attribute name the uniform-colour program's callers bind besides a_position.
 constexpr const char* kUniformColorVertexAttribute = "aVertex";
 
-// TEMPORARY until the configuration is in: the light counts written into
-// the lit 3D sources.
-int maxDirectionalLights() { return 1; }
-int maxPointLights() { return 1; }
-int maxSpotLights() { return 1; }
-
+// How many lights of each kind the lit 3D sources are compiled for.
 std::string lightHeader() {
+    const Configuration* configuration = Configuration::getInstance();
     char text[160];
     std::snprintf(text, sizeof(text),
                   "\n#define MAX_DIRECTIONAL_LIGHT_NUM %d \n"
                   "\n#define MAX_POINT_LIGHT_NUM %d \n"
                   "\n#define MAX_SPOT_LIGHT_NUM %d \n",
-                  maxDirectionalLights(), maxPointLights(), maxSpotLights());
+                  configuration->getMaxDirectionalLightNum(), configuration->getMaxPointLightNum(),
+                  configuration->getMaxSpotLightNum());
     return text;
 }
 

@@ -55,6 +55,7 @@ void main() {
     void TearDown() override {
         for (GLProgram* p : _programs) p->release();
         test::HeadlessDirectorTest::TearDown();
+        test::restoreDirectorDefaults();
     }
 
     std::vector<GLProgram*> _programs;

@@ -6,10 +6,12 @@
 #include <cstring>
 
 #include "tessel/core/autorelease_pool.h"
+#include "tessel/core/configuration.h"
 #include "tessel/core/director.h"
 #include "tessel/renderer/gl_program_cache.h"
 #include "tessel/renderer/gl_program_state_cache.h"
 #include "tessel/renderer/gl_state_cache.h"
+#include "tessel/renderer/texture2d.h"
 
 namespace tessel {
 namespace test {
@@ -31,6 +33,8 @@ void pinGLDriverLibraries() {
         nullptr);
 }
 
+void restoreDirectorDefaults() { Texture2D::setDefaultPixelFormat(Texture2D::PixelFormat::AUTO); }
+
 void GLTest::SetUp() {
     ASSERT_TRUE(_gl.init(kWidth, kHeight)) << "no OpenGL ES 2.0 context";
     pinGLDriverLibraries();
@@ -45,6 +49,8 @@ void GLTest::TearDown() {
     AutoreleasePoolStack::destroyInstance();
     GLProgramStateCache::destroyInstance();
     GLProgramCache::destroyInstance();
+    Configuration::destroyInstance();
+    restoreDirectorDefaults();
     GLStateCache::reset();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "a GL error was left behind";
     _gl.destroy();

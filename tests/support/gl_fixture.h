@@ -20,6 +20,10 @@ using Pixel = std::array<uint8_t, 4>;
 // ignore) from ours. Call it with a context current; GLTest does.
 void pinGLDriverLibraries();
 
+// Puts back the process-wide defaults that creating a director changes (the
+// default texture pixel format), so later tests see them as at start-up.
+void restoreDirectorDefaults();
+
 // A fresh OpenGL ES 2.0 context (Mesa, off-screen pbuffer, RGBA8 with depth
 // and stencil) for each test, without a GL view or a director's frame loop.
 // The engine's GL state cache starts from a clean slate; after the test the
