@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "tessel/core/configuration.h"
 #include "tessel/renderer/gl_extensions.h"
 
 namespace tessel {
@@ -29,11 +30,7 @@ uint32_t g_enabledAttribs = 0;
 bool g_enabledAttribsKnown = true;
 GLint g_boundVAO = 0;
 
-// TEMPORARY switch until the configuration is in: whether the
-// vertex-array-object extension is used.
-bool g_vaoSupported = false;
-
-bool vertexArrayObjectsSupported() { return g_vaoSupported; }
+bool vertexArrayObjectsSupported() { return Configuration::getInstance()->supportsShareableVAO(); }
 
 void forgetBindings() {
     g_enabledAttribs = 0;
@@ -53,8 +50,6 @@ void activateTextureUnit(GLuint unit) {
 }
 
 }  // namespace
-
-void setVertexArrayObjectsSupported(bool supported) { g_vaoSupported = supported; }
 
 void invalidate() {
     // The director resets its matrix stacks itself when it invalidates, so

@@ -49,9 +49,6 @@ void bindVAO(GLuint vao);
 // vertex array object is unbound first.
 void enableVertexAttribs(uint32_t flags);
 
-// TEMPORARY until the configuration is in.
-void setVertexArrayObjectsSupported(bool supported);
-
 // Called by the director after every projection change; nothing depends on it.
 void markProjectionChanged();
 

@@ -5,7 +5,9 @@
 
 #include "support/gl_call_counter.h"
 #include "support/gl_fixture.h"
+#include "tessel/core/configuration.h"
 #include "tessel/math/mat4.h"
+#include "tessel/renderer/gl_extensions.h"
 #include "tessel/renderer/gl_program.h"
 #include "tessel/renderer/gl_program_cache.h"
 #include "tessel/renderer/gl_program_state.h"
@@ -227,7 +229,19 @@ TEST_F(GLProgramStateTest, AttributePointersAndTheirMask) {
     EXPECT_EQ(pointer, texCoords);
 }
 
-TEST_F(GLProgramStateTest, AppliedStateDraws) {
+// Drawing with and without vertex array objects in use: a vertex array
+// object left bound by earlier drawing is unbound before the state's
+// attributes are enabled and pointed, and keeps its own state.
+class GLProgramStateDrawTest : public GLProgramStateTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GLProgramStateDrawTest, AppliedStateDraws) {
+    Configuration::destroyInstance();
+    if (GetParam()) Configuration::getInstance()->gatherGPUInfo();
+    ASSERT_EQ(Configuration::getInstance()->supportsShareableVAO(), GetParam());
+    GLuint vao = 0;
+    glGenVertexArraysOES(1, &vao);
+    GLStateCache::bindVAO(vao);
+
     GLProgramState* state = GLProgramState::getForProgramKey(SHADER_NAME_POSITION_U_COLOR);
     ASSERT_NE(state, nullptr);
     static const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
@@ -238,6 +252,14 @@ TEST_F(GLProgramStateTest, AppliedStateDraws) {
     state->apply(Mat4());
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     EXPECT_EQ(readPixel(3, 5), (test::Pixel{0, 255, 0, 255}));
+    GLint bound = -1;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING_OES, &bound);
+    EXPECT_EQ(bound, 0);
+    glBindVertexArrayOES(vao);
+    GLint enabledInVAO = -1;
+    glGetVertexAttribiv(VERTEX_ATTRIB_POSITION, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabledInVAO);
+    EXPECT_EQ(enabledInVAO, GL_FALSE);
+    glBindVertexArrayOES(0);
 
     // A model-view that moves the quad off the surface leaves it clear.
     Mat4 away;
@@ -246,7 +268,11 @@ TEST_F(GLProgramStateTest, AppliedStateDraws) {
     state->apply(away);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     EXPECT_EQ(readPixel(3, 5), (test::Pixel{0, 0, 0, 0}));
+    glDeleteVertexArraysOES(1, &vao);
 }
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutVAO, GLProgramStateDrawTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "VAO" : "NoVAO"; });
 
 }  // namespace
 }  // namespace tessel

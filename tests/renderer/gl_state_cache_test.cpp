@@ -2,6 +2,7 @@
 
 #include "support/gl_call_counter.h"
 #include "support/gl_fixture.h"
+#include "tessel/core/configuration.h"
 #include "tessel/renderer/gl_extensions.h"
 #include "tessel/renderer/gl_state_cache.h"
 #include "tessel/renderer/vertex_attrib.h"
@@ -16,10 +17,6 @@ protected:
     void SetUp() override {
         GLTest::SetUp();
         GLCallCounter::reset();
-    }
-    void TearDown() override {
-        GLStateCache::setVertexArrayObjectsSupported(false);
-        GLTest::TearDown();
     }
 
     GLuint makeProgram() {
@@ -218,12 +215,15 @@ TEST_F(GLStateCacheTest, InvalidateForcesTheNextUseOfEveryStateThrough) {
 
 // Both vertex-array paths: with the extension in use the cache binds vertex
 // array objects and unbinds them before changing attribute enables; without
-// it, it never touches them.
+// it, it never touches them. The configuration reports the extension once it
+// has gathered the GPU's features, and not before.
 class GLStateCacheVAOTest : public GLStateCacheTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(GLStateCacheVAOTest, BindsVertexArrayObjectsOnlyWhenSupported) {
     const bool supported = GetParam();
-    GLStateCache::setVertexArrayObjectsSupported(supported);
+    Configuration::destroyInstance();
+    if (supported) Configuration::getInstance()->gatherGPUInfo();
+    ASSERT_EQ(Configuration::getInstance()->supportsShareableVAO(), supported);
     GLuint vao = 0;
     glGenVertexArraysOES(1, &vao);
     ASSERT_NE(vao, 0u);
