@@ -22,11 +22,6 @@ using test::GLCallCounter;
 // The engine's own uniforms as the director's frame sets them.
 class BuiltinUniformsTest : public test::HeadlessDirectorTest {
 protected:
-    void SetUp() override {
-        test::HeadlessDirectorTest::SetUp();
-        test::pinGLDriverLibraries();
-    }
-
     // A program that reads every matrix, time and random uniform.
     GLProgram* everythingProgram() {
         auto* p = new GLProgram();

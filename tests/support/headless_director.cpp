@@ -1,5 +1,6 @@
 #include "headless_director.h"
 
+#include "gl_fixture.h"
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/gl_view.h"
 #include "tessel/renderer/gl_state_cache.h"
@@ -17,6 +18,7 @@ void HeadlessDirectorTest::SetUp() {
     GLView::setGLContextAttrs(attrs);
     _view = GLViewImpl::createHeadless("headless test view", kWidth, kHeight);
     ASSERT_NE(_view, nullptr) << "no OpenGL ES 2.0 context";
+    pinGLDriverLibraries();
     GLStateCache::reset();
     Director* d = Director::getInstance();
     d->setClock(_clock.reader());
