@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "tessel/core/action_manager.h"
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/configuration.h"
 #include "tessel/core/console.h"
@@ -102,8 +103,9 @@ bool Director::init() {
     _console->attachToLog();
 
     _scheduler = new Scheduler();
-    // Actions are stepped by an action manager registered here for a
-    // per-frame update at the system priority, once actions exist.
+    // Actions advance before every other per-frame update.
+    _actionManager = new ActionManager();
+    _scheduler->scheduleUpdate(_actionManager, Scheduler::kPrioritySystem, false);
 
     // Stays disabled until the GL view is set.
     _eventDispatcher = new EventDispatcher();
@@ -129,6 +131,7 @@ Director::~Director() {
         _runningScene = nullptr;
     }
     safeReleaseNull(_scheduler);
+    safeReleaseNull(_actionManager);
 
     delete _eventAfterUpdate;
     delete _eventAfterDraw;
@@ -172,6 +175,10 @@ void Director::reset() {
     _nextScene = nullptr;
 
     _scheduler->unscheduleAll();
+    // Nodes retain the action manager and its entries retain the nodes:
+    // actions still held by nodes outside the running scene would keep both
+    // alive past the director otherwise.
+    if (_actionManager) _actionManager->removeAllActions();
     if (_eventDispatcher) _eventDispatcher->removeAllEventListeners();
 
     if (access) {

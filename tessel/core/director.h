@@ -110,7 +110,6 @@ public:
     void purgeDirector();
 
     Scheduler* getScheduler() const { return _scheduler; }
-    // Null until actions exist.
     ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     Renderer* getRenderer() const { return _renderer; }
