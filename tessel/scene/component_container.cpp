@@ -1,0 +1,107 @@
+#include "tessel/scene/component_container.h"
+
+#include <vector>
+
+#include "tessel/scene/component.h"
+#include "tessel/scene/node.h"
+
+namespace tessel {
+
+ComponentContainer::ComponentContainer(Node* owner) : _owner(owner) {}
+
+ComponentContainer::~ComponentContainer() { releaseAll(); }
+
+void ComponentContainer::releaseAll() {
+    if (!_components) return;
+    // Take the map out first: a component's destructor must see a container
+    // that no longer lists it.
+    std::unique_ptr<ComponentMap> leaving = std::move(_components);
+    for (auto& entry : *leaving) entry.second->release();
+}
+
+Component* ComponentContainer::get(const std::string& name) const {
+    if (!_components) return nullptr;
+    auto it = _components->find(name);
+    return it == _components->end() ? nullptr : it->second;
+}
+
+bool ComponentContainer::add(Component* component) {
+    if (!component) return false;
+    if (!_components) {
+        _components = std::make_unique<ComponentMap>();
+        _components->max_load_factor(1.0f);
+    }
+    if (_components->count(component->getName()) != 0) return false;
+    component->setOwner(_owner);
+    component->retain();
+    _components->emplace(component->getName(), component);
+    component->onEnter();
+    return true;
+}
+
+bool ComponentContainer::remove(const std::string& name) {
+    if (!_components) return false;
+    auto it = _components->find(name);
+    if (it == _components->end()) return false;
+    Component* component = it->second;
+    component->onExit();
+    component->setOwner(nullptr);
+    // Found afresh: the exit call may have changed the map.
+    it = _components->find(name);
+    if (it != _components->end() && it->second == component) _components->erase(it);
+    component->release();
+    return true;
+}
+
+bool ComponentContainer::remove(Component* component) {
+    if (!_components) return false;
+    for (auto& entry : *_components) {
+        if (entry.second == component) {
+            std::string name = entry.first;
+            remove(name);
+            break;
+        }
+    }
+    return true;
+}
+
+void ComponentContainer::removeAll() {
+    if (!_components) return;
+    // Exit calls may add or remove components: walk a snapshot.
+    std::vector<Component*> leaving;
+    leaving.reserve(_components->size());
+    for (auto& entry : *_components) leaving.push_back(entry.second);
+    for (Component* component : leaving) {
+        component->onExit();
+        component->setOwner(nullptr);
+    }
+    releaseAll();
+    if (_owner) _owner->unscheduleUpdate();
+}
+
+void ComponentContainer::visit(float delta) {
+    if (!_components) return;
+    // The owner may lose its last other reference in a component's update.
+    if (_owner) _owner->retain();
+    // Updates may remove components (or all of them): walk a snapshot kept
+    // alive for the walk, skipping those detached meanwhile. The buffer is
+    // reused from frame to frame.
+    std::vector<Component*> components;
+    components.swap(_visitBuffer);
+    components.clear();
+    for (auto& entry : *_components) {
+        entry.second->retain();
+        components.push_back(entry.second);
+    }
+    for (Component* component : components) {
+        if (component->getOwner() == _owner) component->update(delta);
+    }
+    for (Component* component : components) component->release();
+    components.clear();
+    _visitBuffer.swap(components);
+    if (_owner) _owner->release();
+}
+
+bool ComponentContainer::isEmpty() const { return !_components || _components->empty(); }
+
+}  // namespace tessel

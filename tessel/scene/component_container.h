@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tessel {
+
+class Component;
+class Node;
+
+// The components of one node, by name. Created by the node on its first
+// component and deleted by it; retains what it stores.
+class ComponentContainer {
+public:
+    explicit ComponentContainer(Node* owner);
+    // Releases what is still stored, without exit calls (the node removes
+    // its components properly before it deletes the container).
+    virtual ~ComponentContainer();
+
+    virtual Component* get(const std::string& name) const;
+    // False, changing nothing, when the name is taken.
+    virtual bool add(Component* component);
+    virtual bool remove(const std::string& name);
+    // True whenever the container has a map, found or not.
+    virtual bool remove(Component* component);
+    // Detaches everything and unschedules the owner's update.
+    virtual void removeAll();
+    // Hands the frame's delta to every component, enabled or not.
+    virtual void visit(float delta);
+
+    bool isEmpty() const;
+
+private:
+    ComponentContainer(const ComponentContainer&) = delete;
+    ComponentContainer& operator=(const ComponentContainer&) = delete;
+
+    using ComponentMap = std::unordered_map<std::string, Component*>;
+
+    void releaseAll();
+
+    Node* _owner;
+    std::unique_ptr<ComponentMap> _components;  // absent until the first add
+    std::vector<Component*> _visitBuffer;
+};
+
+}  // namespace tessel

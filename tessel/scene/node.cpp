@@ -1,0 +1,339 @@
+// Node construction, the child list, names, ordering and enumeration.
+#include "tessel/scene/node.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <new>
+#include <regex>
+
+#include "tessel/core/action_manager.h"
+#include "tessel/core/director.h"
+#include "tessel/core/event_dispatcher.h"
+#include "tessel/core/log.h"
+#include "tessel/core/scheduler.h"
+#include "tessel/core/script_engine.h"
+#include "tessel/renderer/gl_program_state.h"
+#include "tessel/scene/component_container.h"
+#include "tessel/scene/scene.h"
+#include "tessel/scene/scene_graph_bridge.h"
+
+namespace tessel {
+
+namespace {
+// Process-wide order-of-arrival counter: among siblings of equal local z
+// order, a later add or reorder sorts after an earlier one.
+unsigned int g_orderOfArrival = 1;
+
+std::size_t hashName(const std::string& name) { return std::hash<std::string>()(name); }
+}  // namespace
+
+int Node::takeOrderOfArrival() {
+    // Unsigned so that the (theoretical) wrap-around is defined.
+    return static_cast<int>(g_orderOfArrival++);
+}
+
+Node::Node()
+    : _hashOfName(hashName(std::string())),
+      _director(Director::getInstance()) {
+    installSceneGraphBridge();
+    _scheduler = _director->getScheduler();
+    safeRetain(_scheduler);
+    _actionManager = _director->getActionManager();
+    safeRetain(_actionManager);
+    _eventDispatcher = _director->getEventDispatcher();
+    safeRetain(_eventDispatcher);
+    if (ScriptEngineInterface* engine = ScriptEngineManager::peekScriptEngine()) {
+        _scriptType = engine->scriptKind();
+    }
+}
+
+Node* Node::create() {
+    auto* node = new (std::nothrow) Node();
+    if (node && node->init()) {
+        node->autorelease();
+        return node;
+    }
+    delete node;
+    return nullptr;
+}
+
+bool Node::init() { return true; }
+
+Node::~Node() {
+    safeReleaseNull(_userObject);
+    safeReleaseNull(_glProgramState);
+
+    for (Node* child : _children) child->_parent = nullptr;
+
+    removeAllComponents();
+    delete _componentContainer;
+    _componentContainer = nullptr;
+
+    if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
+    if (_scheduler) _scheduler->unscheduleAllForTarget(this);
+    safeReleaseNull(_actionManager);
+    safeReleaseNull(_scheduler);
+
+    if (_eventDispatcher) _eventDispatcher->removeEventListenersForTarget(this, false);
+    safeReleaseNull(_eventDispatcher);
+    // The children list releases each child as the members go.
+}
+
+std::string Node::getDescription() const {
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "<Node | Tag = %d", _tag);
+    return buffer;
+}
+
+// Adding children
+
+void Node::addChild(Node* child) {
+    if (!child) return;
+    addChild(child, child->_localZOrder, child->_name);
+}
+
+void Node::addChild(Node* child, int localZOrder) {
+    if (!child) return;
+    addChild(child, localZOrder, child->_name);
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    addChildHelper(child, localZOrder, tag, std::string(), true);
+}
+
+void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+    addChildHelper(child, localZOrder, -1, name, false);
+}
+
+void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name,
+                          bool setTag) {
+    if (!child) {
+        log("Node::addChild: the child is null");
+        return;
+    }
+    if (child->_parent) {
+        log("Node::addChild: the child already has a parent");
+        return;
+    }
+    // Adding a node below itself would make the tree a cycle.
+    for (const Node* n = this; n; n = n->_parent) {
+        if (n == child) {
+            log("Node::addChild: a node cannot be its own descendant");
+            return;
+        }
+    }
+
+    if (_children.empty()) _children.reserve(4);
+    _transformUpdated = true;
+    _reorderChildDirty = true;
+    _children.pushBack(child);
+    child->_localZOrder = localZOrder;
+    if (setTag) {
+        child->setTag(tag);
+    } else {
+        child->setName(name);
+    }
+    child->setParent(this);
+    child->setOrderOfArrival(takeOrderOfArrival());
+
+    if (_running) {
+        child->onEnter();
+        if (_isTransitionFinished) child->onEnterTransitionFinished();
+    }
+    if (_cascadeColorEnabled) updateCascadeColor();
+    if (_cascadeOpacityEnabled) updateCascadeOpacity();
+}
+
+// Finding children
+
+Node* Node::getChildByTag(int tag) const {
+    for (Node* child : _children) {
+        if (child->_tag == tag) return child;
+    }
+    return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+    std::size_t hash = hashName(name);
+    for (Node* child : _children) {
+        if (child->_hashOfName == hash && child->_name == name) return child;
+    }
+    return nullptr;
+}
+
+void Node::setParent(Node* parent) {
+    _parent = parent;
+    markTransformDirty();
+}
+
+Scene* Node::getScene() const {
+    if (!_parent) return nullptr;
+    const Node* root = _parent;
+    while (root->_parent) root = root->_parent;
+    return dynamic_cast<Scene*>(const_cast<Node*>(root));
+}
+
+void Node::enumerateChildren(const std::string& name,
+                             const std::function<bool(Node*)>& callback) const {
+    std::size_t length = name.length();
+    std::string searchName = name;
+    bool recursive = false;
+    if (length > 2) {
+        if (name[0] == '/' && name[1] == '/') {
+            recursive = true;
+            searchName = name.substr(2);
+        }
+        if (length >= 4 && name.compare(length - 3, 3, "/..") == 0) {
+            searchName.erase(searchName.length() - std::min<std::size_t>(3, searchName.length()));
+            searchName = "[[:alnum:]]+/" + searchName;
+        }
+    }
+    if (recursive) {
+        doEnumerateRecursive(this, searchName, callback);
+    } else {
+        doEnumerate(searchName, callback);
+    }
+}
+
+bool Node::doEnumerate(const std::string& name, const std::function<bool(Node*)>& callback) const {
+    std::size_t slash = name.find('/');
+    std::string expression = name;
+    std::string rest;
+    bool hasRest = slash != std::string::npos;
+    if (hasRest) {
+        expression = name.substr(0, slash);
+        rest = name.substr(slash + 1);
+    }
+
+    std::regex pattern;
+    try {
+        pattern = std::regex(expression, std::regex::ECMAScript);
+    } catch (const std::regex_error&) {
+        log("Node::enumerateChildren: invalid pattern \"%s\"", expression.c_str());
+        return false;
+    }
+
+    // Index loop: a callback may change the list (it is read afresh).
+    for (std::size_t i = 0; i < _children.size(); ++i) {
+        Node* child = _children.at(i);
+        if (!std::regex_match(child->_name, pattern)) continue;
+        if (hasRest) {
+            if (child->doEnumerate(rest, callback)) return true;
+        } else if (callback(child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Node::doEnumerateRecursive(const Node* node, const std::string& name,
+                                const std::function<bool(Node*)>& callback) const {
+    if (node->doEnumerate(name, callback)) return true;
+    for (std::size_t i = 0; i < node->_children.size(); ++i) {
+        if (doEnumerateRecursive(node->_children.at(i), name, callback)) return true;
+    }
+    return false;
+}
+
+// Removing children
+
+void Node::removeFromParentAndCleanup(bool cleanup) {
+    if (_parent) _parent->removeChild(this, cleanup);
+}
+
+void Node::detachChild(Node* child, bool doCleanup) {
+    if (_running) {
+        child->onExitTransitionStarted();
+        child->onExit();
+    }
+    if (doCleanup) child->cleanup();
+    child->setParent(nullptr);
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    if (_children.empty() || !child || !_children.contains(child)) return;
+    detachChild(child, cleanup);
+    // Found afresh: the exit callbacks may have changed the list.
+    _children.eraseObject(child);
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (Node* child = getChildByTag(tag)) removeChild(child, cleanup);
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup) {
+    if (Node* child = getChildByName(name)) removeChild(child, cleanup);
+}
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    for (std::size_t i = 0; i < _children.size(); ++i) detachChild(_children.at(i), cleanup);
+    _children.clear();
+}
+
+// Ordering
+
+void Node::setLocalZOrder(int localZOrder) {
+    if (_localZOrder == localZOrder) return;
+    _localZOrder = localZOrder;
+    if (_parent) _parent->reorderChild(this, localZOrder);
+    if (_eventDispatcher) _eventDispatcher->setDirtyForNode(this);
+}
+
+void Node::setGlobalZOrder(float globalZOrder) {
+    if (_globalZOrder == globalZOrder) return;
+    _globalZOrder = globalZOrder;
+    if (_eventDispatcher) _eventDispatcher->setDirtyForNode(this);
+}
+
+void Node::reorderChild(Node* child, int localZOrder) {
+    if (!child) return;
+    _reorderChildDirty = true;
+    child->setOrderOfArrival(takeOrderOfArrival());
+    child->_localZOrder = localZOrder;
+}
+
+bool Node::nodeComparisonLess(Node* a, Node* b) {
+    int za = a->getLocalZOrder();
+    int zb = b->getLocalZOrder();
+    return za < zb || (za == zb && a->_orderOfArrival < b->_orderOfArrival);
+}
+
+void Node::sortAllChildren() {
+    if (!_reorderChildDirty) return;
+    std::sort(_children.begin(), _children.end(), nodeComparisonLess);
+    _reorderChildDirty = false;
+}
+
+// Identity, user data, program state
+
+void Node::setName(const std::string& name) {
+    _name = name;
+    _hashOfName = hashName(name);
+}
+
+void Node::setUserObject(Ref* userObject) {
+    safeRetain(userObject);
+    safeRelease(_userObject);
+    _userObject = userObject;
+}
+
+void Node::setGLProgramState(GLProgramState* state) {
+    if (state == _glProgramState) return;
+    safeRelease(_glProgramState);
+    _glProgramState = state;
+    safeRetain(_glProgramState);
+}
+
+void Node::setGLProgram(GLProgram* program) {
+    if (_glProgramState && _glProgramState->getGLProgram() == program) return;
+    safeReleaseNull(_glProgramState);
+    _glProgramState = GLProgramState::getShared(program);
+    safeRetain(_glProgramState);
+}
+
+GLProgram* Node::getGLProgram() const {
+    return _glProgramState ? _glProgramState->getGLProgram() : nullptr;
+}
+
+}  // namespace tessel

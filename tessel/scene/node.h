@@ -1,0 +1,386 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "tessel/core/ref.h"
+#include "tessel/core/timer.h"
+#include "tessel/core/vector.h"
+#include "tessel/math/affine_transform.h"
+#include "tessel/math/color.h"
+#include "tessel/math/mat4.h"
+#include "tessel/math/quaternion.h"
+#include "tessel/math/rect.h"
+#include "tessel/math/size.h"
+#include "tessel/math/vec2.h"
+#include "tessel/math/vec3.h"
+
+namespace tessel {
+
+class Action;
+class ActionManager;
+class Component;
+class ComponentContainer;
+class Director;
+class EventDispatcher;
+class GLProgram;
+class GLProgramState;
+class Renderer;
+class Scene;
+class Scheduler;
+
+// The element of the scene graph. A node owns an ordered list of children,
+// places itself in its parent's space by a lazily rebuilt transform, enters
+// and leaves the running scene (pausing its timers, actions and listeners
+// while outside), cascades colour and opacity, and may carry components.
+class Node : public Ref {
+public:
+    // Bits of the flags passed down a visit.
+    enum VisitFlags : uint32_t {
+        FLAGS_TRANSFORM_DIRTY = 1u << 0,
+        FLAGS_CONTENT_SIZE_DIRTY = 1u << 1,
+        FLAGS_DIRTY_MASK = FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY,
+    };
+
+    static Node* create();
+
+    ~Node() override;
+
+    virtual std::string getDescription() const;
+
+    // Ordering.
+    virtual void setLocalZOrder(int localZOrder);
+    virtual void setZOrder(int localZOrder) { setLocalZOrder(localZOrder); }
+    // Stores the value only: no re-sorting, no notification.
+    virtual void setLocalZOrderDirect(int localZOrder) { _localZOrder = localZOrder; }
+    virtual int getLocalZOrder() const { return _localZOrder; }
+    virtual int getZOrder() const { return getLocalZOrder(); }
+    virtual void setGlobalZOrder(float globalZOrder);
+    virtual float getGlobalZOrder() const { return _globalZOrder; }
+
+    // Scale.
+    virtual void setScaleX(float scaleX);
+    virtual float getScaleX() const { return _scaleX; }
+    virtual void setScaleY(float scaleY);
+    virtual float getScaleY() const { return _scaleY; }
+    virtual void setScaleZ(float scaleZ);
+    virtual float getScaleZ() const { return _scaleZ; }
+    virtual void setScale(float scale);
+    virtual float getScale() const { return _scaleX; }
+    virtual void setScale(float scaleX, float scaleY);
+
+    // Position.
+    virtual void setPosition(const Vec2& position);
+    virtual void setNormalizedPosition(const Vec2& position);
+    virtual const Vec2& getPosition() const { return _position; }
+    virtual const Vec2& getNormalizedPosition() const { return _normalizedPosition; }
+    virtual void setPosition(float x, float y);
+    virtual void getPosition(float* x, float* y) const;
+    virtual void setPositionX(float x);
+    virtual float getPositionX() const { return _position.x; }
+    virtual void setPositionY(float y);
+    virtual float getPositionY() const { return _position.y; }
+    virtual void setPosition3D(const Vec3& position);
+    virtual Vec3 getPosition3D() const { return Vec3(_position.x, _position.y, _positionZ); }
+    virtual void setPositionZ(float positionZ);
+    virtual void setDepthZ(float positionZ) { setPositionZ(positionZ); }
+    virtual float getPositionZ() const { return _positionZ; }
+    virtual float getDepthZ() const { return getPositionZ(); }
+
+    // Skew, anchor, size, visibility.
+    virtual void setSkewX(float skewX);
+    virtual float getSkewX() const { return _skewX; }
+    virtual void setSkewY(float skewY);
+    virtual float getSkewY() const { return _skewY; }
+    virtual void setAnchorPoint(const Vec2& anchorPoint);
+    virtual const Vec2& getAnchorPoint() const { return _anchorPoint; }
+    virtual const Vec2& getAnchorPointInPoints() const { return _anchorPointInPoints; }
+    virtual void setContentSize(const Size& contentSize);
+    virtual const Size& getContentSize() const { return _contentSize; }
+    virtual void setVisible(bool visible);
+    virtual bool isVisible() const { return _visible; }
+
+    // Rotation, in degrees (clockwise on screen for positive z angles).
+    virtual void setRotation(float rotation);
+    virtual float getRotation() const { return _rotationZ_X; }
+    virtual void setRotation3D(const Vec3& rotation);
+    virtual Vec3 getRotation3D() const { return Vec3(_rotationX, _rotationY, _rotationZ_X); }
+    virtual void setRotationQuat(const Quaternion& quat);
+    virtual Quaternion getRotationQuat() const { return _rotationQuat; }
+    virtual void setRotationSkewX(float rotationX);
+    virtual void setRotationX(float rotationX) { setRotationSkewX(rotationX); }
+    virtual float getRotationSkewX() const { return _rotationZ_X; }
+    virtual float getRotationX() const { return getRotationSkewX(); }
+    virtual void setRotationSkewY(float rotationY);
+    virtual void setRotationY(float rotationY) { setRotationSkewY(rotationY); }
+    virtual float getRotationSkewY() const { return _rotationZ_Y; }
+    virtual float getRotationY() const { return getRotationSkewY(); }
+    virtual void setIgnoreAnchorPointForPosition(bool ignore);
+    virtual bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
+
+    // Children.
+    virtual void addChild(Node* child);
+    virtual void addChild(Node* child, int localZOrder);
+    virtual void addChild(Node* child, int localZOrder, int tag);
+    virtual void addChild(Node* child, int localZOrder, const std::string& name);
+    virtual Node* getChildByTag(int tag) const;
+    virtual Node* getChildByName(const std::string& name) const;
+    // Calls `callback` for the children matching a name pattern: regular
+    // expressions joined by "/" (one per level), "//" in front searches the
+    // whole subtree, "/.." at the end means "whose parent is named". The
+    // callback returns true to stop.
+    virtual void enumerateChildren(const std::string& name,
+                                   const std::function<bool(Node*)>& callback) const;
+    virtual Vector<Node*>& getChildren() { return _children; }
+    virtual const Vector<Node*>& getChildren() const { return _children; }
+    virtual std::size_t getChildrenCount() const { return _children.size(); }
+    virtual void setParent(Node* parent);
+    virtual Node* getParent() { return _parent; }
+    virtual const Node* getParent() const { return _parent; }
+
+    virtual void removeFromParent() { removeFromParentAndCleanup(true); }
+    virtual void removeFromParentAndCleanup(bool cleanup);
+    virtual void removeChild(Node* child, bool cleanup = true);
+    virtual void removeChildByTag(int tag, bool cleanup = true);
+    virtual void removeChildByName(const std::string& name, bool cleanup = true);
+    virtual void removeAllChildren() { removeAllChildrenWithCleanup(true); }
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
+    virtual void reorderChild(Node* child, int localZOrder);
+    virtual void sortAllChildren();
+
+    // Identity and user data.
+    virtual int getTag() const { return _tag; }
+    virtual void setTag(int tag) { _tag = tag; }
+    virtual std::string getName() const { return _name; }
+    virtual void setName(const std::string& name);
+    virtual void* getUserData() { return _userData; }
+    virtual const void* getUserData() const { return _userData; }
+    virtual void setUserData(void* userData) { _userData = userData; }
+    virtual Ref* getUserObject() { return _userObject; }
+    virtual const Ref* getUserObject() const { return _userObject; }
+    virtual void setUserObject(Ref* userObject);
+    virtual void setGLProgram(GLProgram* program);
+    virtual void setGLProgramState(GLProgramState* state);
+    GLProgramState* getGLProgramState() const { return _glProgramState; }
+    GLProgram* getGLProgram() const;
+
+    // Lifecycle.
+    virtual bool isRunning() const { return _running; }
+    virtual void onEnter();
+    virtual void onEnterTransitionFinished();
+    virtual void onExit();
+    virtual void onExitTransitionStarted();
+    // Stops the actions and timers of the node and its whole subtree.
+    virtual void cleanup();
+
+    // Drawing.
+    virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
+    virtual void draw();
+    virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    virtual void visit();
+
+    // The scene at the root of the node's tree, or null (also for a scene itself).
+    virtual Scene* getScene() const;
+    virtual Rect getBoundingBox() const;
+    virtual Rect getBoundingRect() const { return getBoundingBox(); }
+
+    // Services.
+    virtual void setEventDispatcher(EventDispatcher* dispatcher);
+    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    virtual void setActionManager(ActionManager* actionManager);
+    virtual ActionManager* getActionManager() { return _actionManager; }
+    virtual const ActionManager* getActionManager() const { return _actionManager; }
+    virtual Action* runAction(Action* action);
+    virtual void setScheduler(Scheduler* scheduler);
+    virtual Scheduler* getScheduler() { return _scheduler; }
+    virtual const Scheduler* getScheduler() const { return _scheduler; }
+    virtual void resume();
+    virtual void pause();
+    virtual void update(float delta);
+
+    // Transforms.
+    virtual void updateTransform();
+    virtual const Mat4& getNodeToParentTransform() const;
+    virtual AffineTransform getNodeToParentAffineTransform() const;
+    virtual void setNodeToParentTransform(const Mat4& transform);
+    virtual AffineTransform getToParentAffine() const { return getNodeToParentAffineTransform(); }
+    virtual const Mat4& getParentToNodeTransform() const;
+    virtual AffineTransform getParentToNodeAffineTransform() const;
+    virtual AffineTransform getFromParentAffine() const { return getParentToNodeAffineTransform(); }
+    virtual Mat4 getNodeToWorldTransform() const;
+    virtual AffineTransform getNodeToWorldAffineTransform() const;
+    virtual AffineTransform getToWorldAffine() const { return getNodeToWorldAffineTransform(); }
+    virtual Mat4 getWorldToNodeTransform() const;
+    virtual AffineTransform getWorldToNodeAffineTransform() const;
+    virtual AffineTransform getFromWorldAffine() const { return getWorldToNodeAffineTransform(); }
+
+    // Components.
+    virtual bool addComponent(Component* component);
+    virtual bool removeComponent(const std::string& name);
+    virtual bool removeComponent(Component* component);
+    virtual void removeAllComponents();
+
+    // Colour and opacity.
+    virtual uint8_t getOpacity() const { return _realOpacity; }
+    virtual uint8_t getDisplayedOpacity() const { return _displayedOpacity; }
+    virtual void setOpacity(uint8_t opacity);
+    virtual void updateDisplayedOpacity(uint8_t parentOpacity);
+    virtual bool isCascadeOpacityEnabled() const { return _cascadeOpacityEnabled; }
+    virtual void setCascadeOpacityEnabled(bool enabled);
+    virtual const ColorRGB& getColor() const { return _realColor; }
+    virtual const ColorRGB& getDisplayedColor() const { return _displayedColor; }
+    virtual void setColor(const ColorRGB& color);
+    virtual void updateDisplayedColor(const ColorRGB& parentColor);
+    virtual bool isCascadeColorEnabled() const { return _cascadeColorEnabled; }
+    virtual void setCascadeColorEnabled(bool enabled);
+    virtual void setOpacityModifyRGB(bool /*value*/) {}
+    virtual bool isOpacityModifyRGB() const { return false; }
+    virtual void setCameraMask(unsigned short mask, bool applyChildren = true);
+
+    virtual bool init();
+    virtual void updateCascadeOpacity();
+    virtual void disableCascadeOpacity();
+    virtual void updateCascadeColor();
+    virtual void disableCascadeColor();
+    // Called after the displayed colour or opacity was recomputed.
+    virtual void updateColor() {}
+
+    // Non-virtual helpers.
+    static bool nodeComparisonLess(Node* a, Node* b);
+    void setOrderOfArrival(int orderOfArrival) { _orderOfArrival = orderOfArrival; }
+    int getOrderOfArrival() const { return _orderOfArrival; }
+    // The process-wide counter's value for the next add or reorder.
+    static int takeOrderOfArrival();
+
+    unsigned short getCameraMask() const { return _cameraMask; }
+
+    void setAdditionalTransform(const Mat4* additionalTransform);
+    Mat4 transform(const Mat4& parentTransform);
+    uint32_t updateTransformFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    bool isSeenByVisitingCamera() const;
+    const Mat4& getModelViewTransform() const { return _modelViewTransform; }
+
+    Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    Vec2 convertAnchorRelativeToWorldSpace(const Vec2& nodePoint) const;
+
+    // Lifecycle callbacks, run before the node's own handling.
+    void setOnEnterCallback(const std::function<void()>& callback) { _onEnterCallback = callback; }
+    void setOnExitCallback(const std::function<void()>& callback) { _onExitCallback = callback; }
+    void setOnEnterTransitionDidFinishCallback(const std::function<void()>& callback) {
+        _onEnterTransitionDidFinishCallback = callback;
+    }
+    void setOnExitTransitionDidStartCallback(const std::function<void()>& callback) {
+        _onExitTransitionDidStartCallback = callback;
+    }
+
+    // Scheduling on the node's scheduler with the node as target; timers
+    // and updates of a node outside the running scene start paused.
+    void scheduleUpdate() { scheduleUpdateAtPriority(0); }
+    void scheduleUpdateAtPriority(int priority);
+    void unscheduleUpdate();
+    // Runs the selector once, `delay` seconds from now.
+    void scheduleOnce(ScheduleSelector selector, float delay);
+
+    // Actions on the node's action manager.
+    void stopAllActions();
+    void stopAction(Action* action);
+    Action* getActionByTag(int tag) const;
+
+    Component* getComponent(const std::string& name) const;
+
+protected:
+    Node();
+
+    // Shared steps of the four addChild forms: the tag form sets the tag,
+    // the others the name.
+    void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name,
+                        bool setTag);
+    // Exit, cleanup and unparent one child, without erasing it from the list.
+    void detachChild(Node* child, bool doCleanup);
+    bool doEnumerate(const std::string& name, const std::function<bool(Node*)>& callback) const;
+    bool doEnumerateRecursive(const Node* node, const std::string& name,
+                              const std::function<bool(Node*)>& callback) const;
+    void updateRotationQuat();
+    void updateRotation3D();
+    void markTransformDirty() {
+        _transformDirty = _inverseDirty = _transformUpdated = true;
+    }
+
+    // Tree and identity.
+    Vector<Node*> _children;
+    Node* _parent = nullptr;
+    int _tag = -1;
+    std::string _name;
+    std::size_t _hashOfName = 0;
+    int _localZOrder = 0;
+    float _globalZOrder = 0.0f;
+    int _orderOfArrival = 0;
+    bool _reorderChildDirty = false;
+    void* _userData = nullptr;
+    Ref* _userObject = nullptr;
+
+    // Transform.
+    float _rotationX = 0.0f;
+    float _rotationY = 0.0f;
+    float _rotationZ_X = 0.0f;
+    float _rotationZ_Y = 0.0f;
+    Quaternion _rotationQuat;
+    float _scaleX = 1.0f;
+    float _scaleY = 1.0f;
+    float _scaleZ = 1.0f;
+    Vec2 _position;
+    float _positionZ = 0.0f;
+    Vec2 _normalizedPosition;
+    bool _usingNormalizedPosition = false;
+    bool _normalizedPositionDirty = false;
+    float _skewX = 0.0f;
+    float _skewY = 0.0f;
+    Vec2 _anchorPointInPoints;
+    Vec2 _anchorPoint;
+    Size _contentSize;
+    bool _contentSizeDirty = true;
+    Mat4 _modelViewTransform;
+    mutable Mat4 _transform;
+    mutable Mat4 _inverse;
+    Mat4 _additionalTransform;
+    mutable bool _transformDirty = true;
+    mutable bool _inverseDirty = true;
+    bool _useAdditionalTransform = false;
+    bool _transformUpdated = true;
+    bool _visible = true;
+    bool _ignoreAnchorPointForPosition = false;
+
+    // Lifecycle and services.
+    bool _running = false;
+    bool _isTransitionFinished = false;
+    Director* _director = nullptr;
+    Scheduler* _scheduler = nullptr;
+    ActionManager* _actionManager = nullptr;
+    EventDispatcher* _eventDispatcher = nullptr;
+    std::function<void()> _onEnterCallback;
+    std::function<void()> _onExitCallback;
+    std::function<void()> _onEnterTransitionDidFinishCallback;
+    std::function<void()> _onExitTransitionDidStartCallback;
+    ComponentContainer* _componentContainer = nullptr;
+    GLProgramState* _glProgramState = nullptr;
+    int _scriptType = 0;
+
+    // Colour.
+    uint8_t _displayedOpacity = 255;
+    uint8_t _realOpacity = 255;
+    ColorRGB _displayedColor = ColorRGB(255, 255, 255);
+    ColorRGB _realColor = ColorRGB(255, 255, 255);
+    bool _cascadeColorEnabled = false;
+    bool _cascadeOpacityEnabled = false;
+    unsigned short _cameraMask = 1;
+
+private:
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+};
+
+}  // namespace tessel

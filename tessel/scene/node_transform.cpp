@@ -1,0 +1,427 @@
+// Node geometry: setters that only raise dirty flags, the lazily rebuilt
+// node-to-parent matrix and its derivatives, point conversions and the
+// per-frame visit.
+#include <cmath>
+
+#include "tessel/core/director.h"
+#include "tessel/scene/camera.h"
+#include "tessel/scene/node.h"
+
+namespace tessel {
+
+namespace {
+// Single precision on purpose: transforms must match across builds.
+constexpr float kDegToRad = 0.017453292f;
+constexpr float kRadToDeg = 57.29578f;
+}  // namespace
+
+// Scale
+
+void Node::setScaleX(float scaleX) {
+    if (_scaleX == scaleX) return;
+    _scaleX = scaleX;
+    markTransformDirty();
+}
+
+void Node::setScaleY(float scaleY) {
+    if (_scaleY == scaleY) return;
+    _scaleY = scaleY;
+    markTransformDirty();
+}
+
+void Node::setScaleZ(float scaleZ) {
+    if (_scaleZ == scaleZ) return;
+    _scaleZ = scaleZ;
+    markTransformDirty();
+}
+
+void Node::setScale(float scale) {
+    if (_scaleX == scale && _scaleY == scale && _scaleZ == scale) return;
+    _scaleX = _scaleY = _scaleZ = scale;
+    markTransformDirty();
+}
+
+void Node::setScale(float scaleX, float scaleY) {
+    if (_scaleX == scaleX && _scaleY == scaleY) return;
+    _scaleX = scaleX;
+    _scaleY = scaleY;
+    markTransformDirty();
+}
+
+// Position
+
+void Node::setPosition(const Vec2& position) { setPosition(position.x, position.y); }
+
+void Node::setPosition(float x, float y) {
+    if (_position.x == x && _position.y == y) return;
+    _position.x = x;
+    _position.y = y;
+    markTransformDirty();
+    _usingNormalizedPosition = false;
+}
+
+void Node::getPosition(float* x, float* y) const {
+    if (x) *x = _position.x;
+    if (y) *y = _position.y;
+}
+
+void Node::setPositionX(float x) { setPosition(x, _position.y); }
+
+void Node::setPositionY(float y) { setPosition(_position.x, y); }
+
+void Node::setPositionZ(float positionZ) {
+    if (_positionZ == positionZ) return;
+    _positionZ = positionZ;
+    markTransformDirty();
+}
+
+void Node::setPosition3D(const Vec3& position) {
+    setPositionZ(position.z);
+    setPosition(position.x, position.y);
+}
+
+void Node::setNormalizedPosition(const Vec2& position) {
+    if (_normalizedPosition.equals(position)) return;
+    _normalizedPosition = position;
+    _usingNormalizedPosition = true;
+    _normalizedPositionDirty = true;
+    markTransformDirty();
+}
+
+// Skew, anchor, size, visibility
+
+void Node::setSkewX(float skewX) {
+    if (_skewX == skewX) return;
+    _skewX = skewX;
+    markTransformDirty();
+}
+
+void Node::setSkewY(float skewY) {
+    if (_skewY == skewY) return;
+    _skewY = skewY;
+    markTransformDirty();
+}
+
+void Node::setAnchorPoint(const Vec2& anchorPoint) {
+    if (_anchorPoint.equals(anchorPoint)) return;
+    _anchorPoint = anchorPoint;
+    _anchorPointInPoints =
+        Vec2(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
+    markTransformDirty();
+}
+
+void Node::setContentSize(const Size& contentSize) {
+    if (_contentSize.equals(contentSize)) return;
+    _contentSize = contentSize;
+    _anchorPointInPoints =
+        Vec2(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
+    _contentSizeDirty = true;
+    markTransformDirty();
+}
+
+void Node::setVisible(bool visible) {
+    if (_visible == visible) return;
+    _visible = visible;
+    // A hidden node's model-view went stale while it was skipped.
+    if (_visible) markTransformDirty();
+}
+
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    if (_ignoreAnchorPointForPosition == ignore) return;
+    _ignoreAnchorPointForPosition = ignore;
+    markTransformDirty();
+}
+
+// Rotation
+
+void Node::setRotation(float rotation) {
+    if (_rotationZ_X == rotation) return;
+    _rotationZ_X = _rotationZ_Y = rotation;
+    markTransformDirty();
+    updateRotationQuat();
+}
+
+void Node::setRotationSkewX(float rotationX) {
+    if (_rotationZ_X == rotationX) return;
+    _rotationZ_X = rotationX;
+    markTransformDirty();
+    updateRotationQuat();
+}
+
+void Node::setRotationSkewY(float rotationY) {
+    if (_rotationZ_Y == rotationY) return;
+    _rotationZ_Y = rotationY;
+    markTransformDirty();
+    updateRotationQuat();
+}
+
+void Node::setRotation3D(const Vec3& rotation) {
+    if (_rotationX == rotation.x && _rotationY == rotation.y && _rotationZ_X == rotation.z) return;
+    markTransformDirty();
+    _rotationX = rotation.x;
+    _rotationY = rotation.y;
+    _rotationZ_X = _rotationZ_Y = rotation.z;
+    updateRotationQuat();
+}
+
+void Node::setRotationQuat(const Quaternion& quat) {
+    _rotationQuat = quat;
+    updateRotation3D();
+    markTransformDirty();
+}
+
+void Node::updateRotationQuat() {
+    // A rotational skew (different z parts) is applied to the matrix
+    // directly, so the quaternion then carries no z rotation.
+    float halfRadX = _rotationX * 0.5f * kDegToRad;
+    float halfRadY = _rotationY * 0.5f * kDegToRad;
+    float halfRadZ = _rotationZ_X == _rotationZ_Y ? -_rotationZ_X * 0.5f * kDegToRad : 0.0f;
+    float sx = std::sin(halfRadX), cx = std::cos(halfRadX);
+    float sy = std::sin(halfRadY), cy = std::cos(halfRadY);
+    float sz = std::sin(halfRadZ), cz = std::cos(halfRadZ);
+    _rotationQuat.x = sx * cy * cz - cx * sy * sz;
+    _rotationQuat.y = cx * sy * cz + sx * cy * sz;
+    _rotationQuat.z = cx * cy * sz - sx * sy * cz;
+    _rotationQuat.w = cx * cy * cz + sx * sy * sz;
+}
+
+void Node::updateRotation3D() {
+    float x = _rotationQuat.x, y = _rotationQuat.y, z = _rotationQuat.z, w = _rotationQuat.w;
+    _rotationX = std::atan2(2.0f * (y * z + x * w), 1.0f - 2.0f * (x * x + y * y)) * kRadToDeg;
+    _rotationY = std::asin(2.0f * (y * w - x * z)) * kRadToDeg;
+    _rotationZ_X = _rotationZ_Y =
+        -std::atan(2.0f * (x * y + z * w) / (1.0f - 2.0f * (y * y + z * z))) * kRadToDeg;
+}
+
+// Matrices
+
+void Node::setAdditionalTransform(const Mat4* additionalTransform) {
+    if (additionalTransform) {
+        _additionalTransform = *additionalTransform;
+        _useAdditionalTransform = true;
+    } else {
+        _useAdditionalTransform = false;
+    }
+    markTransformDirty();
+}
+
+void Node::setNodeToParentTransform(const Mat4& transform) {
+    _transform = transform;
+    _transformDirty = false;
+    _transformUpdated = true;
+}
+
+const Mat4& Node::getNodeToParentTransform() const {
+    if (!_transformDirty) return _transform;
+
+    float x = _position.x;
+    float y = _position.y;
+    float z = _positionZ;
+    if (_ignoreAnchorPointForPosition) {
+        x += _anchorPointInPoints.x;
+        y += _anchorPointInPoints.y;
+    }
+
+    bool needsSkew = _skewX != 0.0f || _skewY != 0.0f;
+    Vec2 anchor(_anchorPointInPoints.x * _scaleX, _anchorPointInPoints.y * _scaleY);
+    bool anchorIsZero = _anchorPointInPoints.x == 0.0f && _anchorPointInPoints.y == 0.0f;
+    if (!needsSkew && !anchorIsZero) {
+        x -= anchor.x;
+        y -= anchor.y;
+    }
+
+    Mat4 translation;
+    Mat4::createTranslation(x + anchor.x, y + anchor.y, z, &translation);
+    Mat4 rotation;
+    Mat4::createRotation(_rotationQuat, &rotation);
+
+    if (_rotationZ_X != _rotationZ_Y) {
+        // Rotational skew: the x and y axes turn by different angles.
+        float radX = _rotationZ_X * kDegToRad;
+        float radY = _rotationZ_Y * kDegToRad;
+        float cx = std::cos(radX), sx = std::sin(-radX);
+        float cy = std::cos(radY), sy = std::sin(-radY);
+        float* m = rotation.m;
+        float m0 = m[0], m1 = m[1], m4 = m[4], m5 = m[5], m8 = m[8], m9 = m[9];
+        m[0] = cy * m0 - sx * m1;
+        m[4] = cy * m4 - sx * m5;
+        m[8] = cy * m8 - sx * m9;
+        m[1] = sy * m0 + cx * m1;
+        m[5] = sy * m4 + cx * m5;
+        m[9] = sy * m8 + cx * m9;
+    }
+
+    Mat4 result = translation * rotation;
+    Mat4 anchorBack;
+    Mat4::createTranslation(-anchor.x, -anchor.y, 0.0f, &anchorBack);
+    result = result * anchorBack;
+
+    float* m = result.m;
+    if (_scaleX != 1.0f) {
+        m[0] *= _scaleX;
+        m[1] *= _scaleX;
+        m[2] *= _scaleX;
+    }
+    if (_scaleY != 1.0f) {
+        m[4] *= _scaleY;
+        m[5] *= _scaleY;
+        m[6] *= _scaleY;
+    }
+    if (_scaleZ != 1.0f) {
+        m[8] *= _scaleZ;
+        m[9] *= _scaleZ;
+        m[10] *= _scaleZ;
+    }
+
+    if (needsSkew) {
+        Mat4 skew;
+        skew.m[1] = std::tan(_skewY * kDegToRad);
+        skew.m[4] = std::tan(_skewX * kDegToRad);
+        result = result * skew;
+        if (!anchorIsZero) {
+            float apx = _anchorPointInPoints.x;
+            float apy = _anchorPointInPoints.y;
+            m[12] += -(m[0] * apx + m[4] * apy);
+            m[13] += -(m[1] * apx + m[5] * apy);
+        }
+    }
+
+    if (_useAdditionalTransform) result = result * _additionalTransform;
+
+    _transform = result;
+    _transformDirty = false;
+    return _transform;
+}
+
+AffineTransform Node::getNodeToParentAffineTransform() const {
+    return affineFromMat4(getNodeToParentTransform());
+}
+
+const Mat4& Node::getParentToNodeTransform() const {
+    if (_inverseDirty) {
+        _inverse = getNodeToParentTransform().getInversed();
+        _inverseDirty = false;
+    }
+    return _inverse;
+}
+
+AffineTransform Node::getParentToNodeAffineTransform() const {
+    return affineFromMat4(getParentToNodeTransform());
+}
+
+Mat4 Node::getNodeToWorldTransform() const {
+    Mat4 t = getNodeToParentTransform();
+    for (const Node* p = _parent; p; p = p->_parent) t = p->getNodeToParentTransform() * t;
+    return t;
+}
+
+AffineTransform Node::getNodeToWorldAffineTransform() const {
+    AffineTransform t = getNodeToParentAffineTransform();
+    for (const Node* p = _parent; p; p = p->_parent) {
+        t = AffineTransformConcat(t, p->getNodeToParentAffineTransform());
+    }
+    return t;
+}
+
+Mat4 Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().getInversed(); }
+
+AffineTransform Node::getWorldToNodeAffineTransform() const {
+    return AffineTransformInvert(getNodeToWorldAffineTransform());
+}
+
+Mat4 Node::transform(const Mat4& parentTransform) {
+    return parentTransform * getNodeToParentTransform();
+}
+
+// Points and boxes
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+    Vec3 v;
+    getWorldToNodeTransform().transformVector(worldPoint.x, worldPoint.y, 0.0f, 1.0f, &v);
+    return Vec2(v.x, v.y);
+}
+
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+    Vec3 v;
+    getNodeToWorldTransform().transformVector(nodePoint.x, nodePoint.y, 0.0f, 1.0f, &v);
+    return Vec2(v.x, v.y);
+}
+
+Vec2 Node::convertAnchorRelativeToWorldSpace(const Vec2& nodePoint) const {
+    return convertToWorldSpace(nodePoint + _anchorPointInPoints);
+}
+
+Rect Node::getBoundingBox() const {
+    Rect rect(0.0f, 0.0f, _contentSize.width, _contentSize.height);
+    return RectApplyAffineTransform(rect, getNodeToParentAffineTransform());
+}
+
+// The visit
+
+bool Node::isSeenByVisitingCamera() const {
+    const Camera* camera = Camera::getVisitingCamera();
+    return !camera || (camera->getCameraFlag() & _cameraMask) != 0;
+}
+
+uint32_t Node::updateTransformFlags(const Mat4& parentTransform, uint32_t parentFlags) {
+    if (_usingNormalizedPosition && _parent &&
+        ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
+        const Size& parentSize = _parent->getContentSize();
+        _position.x = _normalizedPosition.x * parentSize.width;
+        _position.y = _normalizedPosition.y * parentSize.height;
+        markTransformDirty();
+        _normalizedPositionDirty = false;
+    }
+
+    if (Camera::getVisitingCamera() && !isSeenByVisitingCamera()) return parentFlags;
+
+    uint32_t flags = parentFlags;
+    if (_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
+    if (_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
+    if (flags & FLAGS_DIRTY_MASK) _modelViewTransform = transform(parentTransform);
+
+    _transformUpdated = false;
+    _contentSizeDirty = false;
+    return flags;
+}
+
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!_visible) return;
+
+    uint32_t flags = updateTransformFlags(parentTransform, parentFlags);
+    _director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+    _director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+
+    bool seen = isSeenByVisitingCamera();
+    if (!_children.empty()) {
+        sortAllChildren();
+        // Children below zero, the node, then the rest.
+        std::size_t i = 0;
+        for (; i < _children.size(); ++i) {
+            Node* child = _children.at(i);
+            if (child->getLocalZOrder() >= 0) break;
+            child->visit(renderer, _modelViewTransform, flags);
+        }
+        if (seen) draw(renderer, _modelViewTransform, flags);
+        for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    } else if (seen) {
+        draw(renderer, _modelViewTransform, flags);
+    }
+
+    _director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+}
+
+void Node::visit() {
+    visit(_director->getRenderer(), _director->getMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW),
+          FLAGS_TRANSFORM_DIRTY);
+}
+
+void Node::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/) {}
+
+void Node::draw() { draw(_director->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
+
+void Node::updateTransform() {
+    for (Node* child : _children) child->updateTransform();
+}
+
+}  // namespace tessel

@@ -1,0 +1,229 @@
+#include "tessel/scene/protected_node.h"
+
+#include <algorithm>
+#include <new>
+
+#include "tessel/core/director.h"
+#include "tessel/core/log.h"
+#include "tessel/core/script_engine.h"
+
+namespace tessel {
+
+ProtectedNode* ProtectedNode::create() {
+    auto* node = new (std::nothrow) ProtectedNode();
+    if (node && node->init()) {
+        node->autorelease();
+        return node;
+    }
+    delete node;
+    return nullptr;
+}
+
+ProtectedNode::~ProtectedNode() {
+    // Like the ordinary children: no exit or cleanup from the destructor.
+    for (Node* child : _protectedChildren) child->setParent(nullptr);
+}
+
+// Adding and removing
+
+void ProtectedNode::addProtectedChild(Node* child) {
+    if (!child) return;
+    addProtectedChild(child, child->getLocalZOrder(), child->getTag());
+}
+
+void ProtectedNode::addProtectedChild(Node* child, int localZOrder) {
+    if (!child) return;
+    addProtectedChild(child, localZOrder, child->getTag());
+}
+
+void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
+    if (!child) {
+        log("ProtectedNode::addProtectedChild: the child is null");
+        return;
+    }
+    if (child->getParent()) {
+        log("ProtectedNode::addProtectedChild: the child already has a parent");
+        return;
+    }
+    for (const Node* n = this; n; n = n->getParent()) {
+        if (n == child) {
+            log("ProtectedNode::addProtectedChild: a node cannot be its own descendant");
+            return;
+        }
+    }
+
+    if (_protectedChildren.empty()) _protectedChildren.reserve(4);
+    _reorderProtectedChildDirty = true;
+    _protectedChildren.pushBack(child);
+    child->setLocalZOrder(localZOrder);
+    child->setTag(tag);
+    child->setParent(this);
+    child->setOrderOfArrival(takeOrderOfArrival());
+
+    if (_running) {
+        child->onEnter();
+        if (_isTransitionFinished) child->onEnterTransitionFinished();
+    }
+    if (_cascadeColorEnabled) updateCascadeColor();
+    if (_cascadeOpacityEnabled) updateCascadeOpacity();
+}
+
+Node* ProtectedNode::getProtectedChildByTag(int tag) {
+    for (Node* child : _protectedChildren) {
+        if (child->getTag() == tag) return child;
+    }
+    return nullptr;
+}
+
+void ProtectedNode::detachProtectedChild(Node* child, bool doCleanup) {
+    if (_running) {
+        child->onExitTransitionStarted();
+        child->onExit();
+    }
+    if (doCleanup) child->cleanup();
+    child->setParent(nullptr);
+}
+
+void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
+    if (_protectedChildren.empty() || !child || !_protectedChildren.contains(child)) return;
+    detachProtectedChild(child, cleanup);
+    _protectedChildren.eraseObject(child);
+}
+
+void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
+    if (Node* child = getProtectedChildByTag(tag)) removeProtectedChild(child, cleanup);
+}
+
+void ProtectedNode::removeAllProtectedChildren() { removeAllProtectedChildrenWithCleanup(true); }
+
+void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
+    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
+        detachProtectedChild(_protectedChildren.at(i), cleanup);
+    }
+    _protectedChildren.clear();
+}
+
+void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
+    if (!child) return;
+    _reorderProtectedChildDirty = true;
+    child->setOrderOfArrival(takeOrderOfArrival());
+    child->setLocalZOrder(localZOrder);
+}
+
+void ProtectedNode::sortAllProtectedChildren() {
+    if (!_reorderProtectedChildDirty) return;
+    std::sort(_protectedChildren.begin(), _protectedChildren.end(), nodeComparisonLess);
+    _reorderProtectedChildDirty = false;
+}
+
+// Lifecycle: the node's own handling first, then the protected children.
+
+void ProtectedNode::onEnter() {
+    if (_scriptType == 2 && ScriptEngineManager::sendNodeEventUnlessFromScript(this, 0)) return;
+    Node::onEnter();
+    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->onEnter();
+}
+
+void ProtectedNode::onEnterTransitionFinished() {
+    Node::onEnterTransitionFinished();
+    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
+        _protectedChildren.at(i)->onEnterTransitionFinished();
+    }
+}
+
+void ProtectedNode::onExitTransitionStarted() {
+    Node::onExitTransitionStarted();
+    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
+        _protectedChildren.at(i)->onExitTransitionStarted();
+    }
+}
+
+void ProtectedNode::onExit() {
+    Node::onExit();
+    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->onExit();
+}
+
+void ProtectedNode::cleanup() {
+    Node::cleanup();
+    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->cleanup();
+}
+
+// Drawing
+
+void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    // Unlike a plain node, a protected node the camera does not see hides
+    // its whole subtree.
+    if (!_visible || !isSeenByVisitingCamera()) return;
+
+    uint32_t flags = updateTransformFlags(parentTransform, parentFlags);
+    _director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+    _director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+
+    sortAllChildren();
+    sortAllProtectedChildren();
+
+    // Ordinary below zero, protected below zero, the node, protected at
+    // zero or above, ordinary at zero or above.
+    std::size_t i = 0;
+    for (; i < _children.size(); ++i) {
+        Node* child = _children.at(i);
+        if (child->getLocalZOrder() >= 0) break;
+        child->visit(renderer, _modelViewTransform, flags);
+    }
+    std::size_t j = 0;
+    for (; j < _protectedChildren.size(); ++j) {
+        Node* child = _protectedChildren.at(j);
+        if (child->getLocalZOrder() >= 0) break;
+        child->visit(renderer, _modelViewTransform, flags);
+    }
+    draw(renderer, _modelViewTransform, flags);
+    for (; j < _protectedChildren.size(); ++j) {
+        _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
+    }
+    for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
+
+    _director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+}
+
+// Colour, opacity, camera mask: protected children always follow.
+
+void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity) {
+    _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255.0);
+    updateColor();
+    if (_cascadeOpacityEnabled) {
+        for (Node* child : _children) child->updateDisplayedOpacity(_displayedOpacity);
+    }
+    for (Node* child : _protectedChildren) child->updateDisplayedOpacity(_displayedOpacity);
+}
+
+void ProtectedNode::updateDisplayedColor(const ColorRGB& parentColor) {
+    _displayedColor.r = static_cast<uint8_t>(_realColor.r * parentColor.r / 255.0);
+    _displayedColor.g = static_cast<uint8_t>(_realColor.g * parentColor.g / 255.0);
+    _displayedColor.b = static_cast<uint8_t>(_realColor.b * parentColor.b / 255.0);
+    updateColor();
+    if (_cascadeColorEnabled) {
+        for (Node* child : _children) child->updateDisplayedColor(_displayedColor);
+    }
+    for (Node* child : _protectedChildren) child->updateDisplayedColor(_displayedColor);
+}
+
+void ProtectedNode::disableCascadeOpacity() {
+    _displayedOpacity = _realOpacity;
+    for (Node* child : _children) child->updateDisplayedOpacity(255);
+    for (Node* child : _protectedChildren) child->updateDisplayedOpacity(255);
+}
+
+void ProtectedNode::disableCascadeColor() {
+    for (Node* child : _children) child->updateDisplayedColor(ColorRGB::WHITE);
+    for (Node* child : _protectedChildren) child->updateDisplayedColor(ColorRGB::WHITE);
+}
+
+void ProtectedNode::setCameraMask(unsigned short mask, bool applyChildren) {
+    Node::setCameraMask(mask, applyChildren);
+    if (applyChildren) {
+        for (Node* child : _protectedChildren) child->setCameraMask(mask, true);
+    }
+}
+
+}  // namespace tessel
+
