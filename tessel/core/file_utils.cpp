@@ -12,6 +12,7 @@
 #include <unzip.h>
 
 #include "tessel/core/log.h"
+#include "tessel/core/zip_utils.h"
 
 namespace tessel {
 
@@ -131,7 +132,18 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
         // The declared size comes from the archive: trust it only as far as
         // the member really delivers that many bytes.
         const uLong expected = info.uncompressed_size;
-        MallocPtr buffer(static_cast<unsigned char*>(std::malloc(expected > 0 ? expected : 1)));
+        // Check the declared size against the same limit inflation obeys and
+        // against deflate's best ratio before allocating for it.
+        constexpr uLong kMaxDeflateRatio = 1032;
+        const bool plausible =
+            expected <= static_cast<uLong>(ZipUtils::getMaxInflatedLength()) &&
+            expected / kMaxDeflateRatio <= info.compressed_size;
+        if (!plausible) {
+            log("FileUtils: zip member %s declares %lu bytes from %lu compressed; refused", filename.c_str(),
+                static_cast<unsigned long>(expected), static_cast<unsigned long>(info.compressed_size));
+        }
+        MallocPtr buffer(plausible ? static_cast<unsigned char*>(std::malloc(expected > 0 ? expected : 1))
+                                   : nullptr);
         uLong done = 0;
         bool ok = buffer != nullptr;
         while (ok && done < expected) {

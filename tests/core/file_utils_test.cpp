@@ -218,6 +218,28 @@ TEST_F(FileUtilsTest, ZipMembers) {
     EXPECT_EQ(fu->getFileDataFromZip(dir.path("notzip.zip"), "x", &size), nullptr);
 }
 
+// An archive that lies about a member's size must not make the reader
+// allocate what it claims.
+TEST_F(FileUtilsTest, ZipMemberWithForgedSizeIsRefused) {
+    const std::string zip = dir.path("forged.zip");
+    makeZip(zip, "m.bin", std::string(64, 'a'));
+    std::string bytes = dir.read(zip);
+    auto forge = [&](const char* signature, size_t sizeOffset) {
+        const size_t at = bytes.find(signature, 0, 4);
+        ASSERT_NE(at, std::string::npos);
+        const unsigned char huge[4] = {0x00, 0x00, 0x00, 0xF0};
+        bytes.replace(at + sizeOffset, 4, reinterpret_cast<const char*>(huge), 4);
+    };
+    forge("PK\x03\x04", 22);  // local header: uncompressed size
+    forge("PK\x01\x02", 24);  // central directory: uncompressed size
+    dir.write("forged.zip", bytes);
+    ssize_t size = -1;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(fu->getFileDataFromZip(zip, "m.bin", &size), nullptr);
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("refused"), std::string::npos);
+    EXPECT_EQ(size, 0);
+}
+
 TEST_F(FileUtilsTest, DirectoriesCreateAndRemove) {
     fs::create_directories(dir.path("one"));
     EXPECT_TRUE(fu->createDirectory(dir.path("one/two/three")));
