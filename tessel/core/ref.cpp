@@ -1,17 +1,20 @@
 #include "tessel/core/ref.h"
 
+#include <atomic>
+
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/script_engine.h"
 
 namespace tessel {
 
 namespace {
-unsigned int g_lastObjectId = 0;
-}
+// Atomic: the texture cache's loader thread makes images (objects) too.
+std::atomic<unsigned int> g_lastObjectId{0};
+}  // namespace
 
-Ref::Ref() : _id(++g_lastObjectId) {}
+Ref::Ref() : _id(g_lastObjectId.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
-unsigned int Ref::peekNextObjectId() { return g_lastObjectId + 1; }
+unsigned int Ref::peekNextObjectId() { return g_lastObjectId.load(std::memory_order_relaxed) + 1; }
 
 Ref::~Ref() {
     // Only an installed script engine cares about object deaths.

@@ -4,11 +4,22 @@
 
 #include <cstddef>
 #include <map>
+#include <string>
 #include <sys/types.h>
+
+#include "tessel/core/ref.h"
+#include "tessel/math/size.h"
 
 namespace tessel {
 
-class Texture2D {
+class GLProgram;
+class Image;
+
+// One OpenGL ES 2D texture: uploads an image or raw pixels (converting
+// uncompressed pixels to a requested layout on the way) and records its size,
+// layout and premultiplied-alpha state for the nodes that draw with it.
+// Main (GL) thread only, except the static pixel-format helpers.
+class Texture2D : public Ref {
 public:
     // Layouts of pixel data. AUTO stands for the source's own layout.
     enum class PixelFormat : int {
@@ -69,6 +80,80 @@ public:
     // without an explicit request (AUTO at start: their own layout).
     static void setDefaultPixelFormat(PixelFormat format);
     static PixelFormat getDefaultPixelFormat();
+
+    // One level of pixel data: its address and byte count.
+    struct MipmapLevel {
+        unsigned char* address = nullptr;
+        int length = 0;
+    };
+
+    struct TexParams {
+        GLuint minFilter;
+        GLuint magFilter;
+        GLuint wrapS;
+        GLuint wrapT;
+    };
+
+    Texture2D();
+    ~Texture2D() override;
+
+    // Uploads the image in the default pixel format.
+    bool initFromImage(Image* image);
+    // Uploads the image; uncompressed single-level images are converted to
+    // `requestedFormat` (AUTO or NONE: the image's own layout). False, and no
+    // GL texture, for a missing image or one larger than the GPU allows.
+    bool initFromImage(Image* image, PixelFormat requestedFormat);
+    // One level of `length` bytes; `contentSize` is not used.
+    bool initFromData(const void* data, ssize_t length, PixelFormat format, int pixelsWide, int pixelsHigh,
+                      const Size& contentSize);
+    // Replaces the GL texture with `count` levels, level 0 being
+    // pixelsWide x pixelsHigh and each next one half that (at least 1).
+    // Uncompressed levels must hold their whole size; null data leave the
+    // level's pixels undefined. False for an unknown layout, a compressed one
+    // the GPU cannot take, a level too short or a GL error.
+    bool initWithMipmaps(const MipmapLevel* levels, int count, PixelFormat format, int pixelsWide,
+                         int pixelsHigh);
+    // Replaces a rectangle of level 0 with data in the texture's layout.
+    bool updateRegion(const void* data, int x, int y, int width, int height);
+
+    void setTexParameters(const TexParams& params);
+    void setNearestFiltering();
+    void setLinearFiltering();
+
+    PixelFormat getPixelFormat() const { return _pixelFormat; }
+    int getPixelWidth() const { return _pixelsWide; }
+    int getPixelHeight() const { return _pixelsHigh; }
+    GLuint getGLName() const { return _name; }
+    float getMaxS() const { return _maxS; }
+    float getMaxT() const { return _maxT; }
+    bool hasMipmaps() const { return _hasMipmaps; }
+    bool hasPremultipliedAlpha() const { return _hasPremultipliedAlpha; }
+    const Size& getContentSizeInPixels() const { return _contentSize; }
+    // The content size in points.
+    Size getContentSize() const;
+    // 0 for AUTO and NONE.
+    unsigned int getBitsPerPixel() const;
+
+    GLProgram* getGLProgram() const { return _glProgram; }
+    void setGLProgram(GLProgram* program);
+
+    virtual std::string getDescription() const;
+
+private:
+    // Sets the filters of the bound texture from antialiasEnabled.
+    void applyFiltering(bool mipmapped);
+
+    PixelFormat _pixelFormat = PixelFormat::AUTO;
+    int _pixelsWide = 0;
+    int _pixelsHigh = 0;
+    GLuint _name = 0;
+    float _maxS = 0.0f;
+    float _maxT = 0.0f;
+    Size _contentSize;
+    bool _hasPremultipliedAlpha = false;
+    bool _hasMipmaps = false;
+    GLProgram* _glProgram = nullptr;
+    bool _antialiasEnabled = true;
 };
 
 }  // namespace tessel

@@ -1,18 +1,119 @@
 #pragma once
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
 #include "tessel/core/ref.h"
 
 namespace tessel {
 
-// The director's texture cache. Textures and the image loader thread come
-// with the texture work; the director already owns the cache and stops its
-// loader thread before releasing it.
+class Image;
+class Scheduler;
+class Texture2D;
+
+// One texture per image file (keyed by its full path) or per caller-chosen
+// key, so that everything naming the same file shares one GL texture. Files
+// load synchronously on the main thread, or asynchronously: a loader thread
+// decodes them and the main thread turns one decoded image per frame into a
+// texture and calls the requester back.
+//
+// The director owns the cache and stops the loader thread before releasing
+// it. Every public operation belongs to the main thread; the loader thread
+// only decodes, and meets the main thread through the request and response
+// queues (one mutex each) and a condition variable with its own mutex.
 class TextureCache : public Ref {
 public:
-    TextureCache() = default;
+    using LoadCallback = std::function<void(Texture2D*)>;
 
-    // Stops and joins the loader thread, if one runs.
-    void stopLoadingThread() {}
+    // The director's cache.
+    static TextureCache* getInstance();
+
+    TextureCache();
+    // Stops and joins the loader thread if it still runs, discards queued
+    // work without callbacks and releases every cached texture.
+    ~TextureCache() override;
+
+    virtual std::string getDescription() const;
+
+    // The texture of a file, loading and caching it on first use; null when
+    // the name resolves nowhere, the file does not decode or the texture does
+    // not upload (nothing is cached then).
+    Texture2D* addImage(const std::string& path);
+    // The texture cached under the key, or a new one made from the image and
+    // cached under it (autoreleased, the cache holding its own reference);
+    // null when the upload fails.
+    Texture2D* addImage(Image* image, const std::string& key);
+
+    // Loads the file on the loader thread; the callback runs on the main
+    // thread with the texture (null when the file could not be loaded), at
+    // once when the file is cached already, else from a later frame. Requests
+    // are answered in order, at most one per frame.
+    virtual void addImageInBackground(const std::string& path, const LoadCallback& callback);
+    // Silences the first decoded-but-undelivered response for the file; it
+    // is still delivered and cached. Requests not yet decoded keep theirs.
+    virtual void dropPendingCallback(const std::string& path);
+    virtual void dropAllPendingCallbacks();
+
+    // Looks the key up as given, then as a resolved full path.
+    Texture2D* findTexture(const std::string& key) const;
+    void removeTexture(const std::string& key);
+    void removeAllTextures();
+
+    // Asks the loader thread to finish what is queued and end, and joins it.
+    // A later asynchronous request starts a new thread.
+    void stopLoadingThread();
+
+    // One line per cached texture and a total.
+    std::string dumpDebugInfo() const;
+
+    // Turns one decoded image into a texture and answers its request; the
+    // scheduler calls it every frame while requests are pending.
+    void deliverLoadedImage(float dt);
+
+    // Asynchronous requests not yet answered.
+    int getPendingCount() const { return _pendingCount; }
+
+private:
+    struct LoadRequest {
+        std::string fullPath;
+        LoadCallback callback;
+    };
+    struct LoadedImage {
+        std::unique_ptr<LoadRequest> request;
+        Image* image = nullptr;  // owned; null when not decoded
+    };
+
+    void loadingThreadMain();
+    // Under the response lock: whether the path is cached or decoded already.
+    bool isKnownToLoader(const std::string& fullPath) const;
+    void insertTexture(const std::string& key, Texture2D* texture);
+    void eraseTexture(std::unordered_map<std::string, Texture2D*>::iterator it);
+    std::unordered_map<std::string, Texture2D*>::const_iterator findEntry(const std::string& key) const;
+    void unscheduleDelivery();
+
+    std::thread _loadingThread;
+    std::deque<std::unique_ptr<LoadRequest>> _requestQueue;   // guarded by _requestMutex
+    std::deque<std::unique_ptr<LoadedImage>> _responseQueue;  // guarded by _responseMutex
+    // The keys of the texture map, mirrored for the loader thread's
+    // already-cached test; guarded by _responseMutex.
+    std::unordered_set<std::string> _cachedPathsForLoader;
+    std::mutex _requestMutex;
+    mutable std::mutex _responseMutex;
+    std::mutex _sleepMutex;
+    std::condition_variable _sleepCondition;
+    bool _needQuit = false;       // guarded by _sleepMutex
+    bool _wakeRequested = false;  // guarded by _sleepMutex: a request arrived since the last wait
+
+    int _pendingCount = 0;
+    Scheduler* _deliveryScheduler = nullptr;  // retained while delivery is scheduled
+    std::unordered_map<std::string, Texture2D*> _textures;
 };
 
 }  // namespace tessel

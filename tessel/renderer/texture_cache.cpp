@@ -1,0 +1,328 @@
+#include "tessel/renderer/texture_cache.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <new>
+
+#include "tessel/core/configuration.h"
+#include "tessel/core/director.h"
+#include "tessel/core/file_utils.h"
+#include "tessel/core/scheduler.h"
+#include "tessel/renderer/image.h"
+#include "tessel/renderer/texture2d.h"
+
+namespace tessel {
+
+namespace {
+
+std::string fullPathFor(const std::string& name) {
+    FileUtils* files = FileUtils::getInstance();
+    return files ? files->fullPathForFilename(name) : std::string();
+}
+
+}  // namespace
+
+TextureCache* TextureCache::getInstance() { return Director::getInstance()->getTextureCache(); }
+
+TextureCache::TextureCache() { _textures.max_load_factor(1.0f); }
+
+TextureCache::~TextureCache() {
+    // The thread reads the queues and the key mirror: it goes first.
+    stopLoadingThread();
+    unscheduleDelivery();
+    for (auto& response : _responseQueue) safeRelease(response->image);
+    _responseQueue.clear();
+    _requestQueue.clear();
+    for (auto& entry : _textures) entry.second->release();
+    _textures.clear();
+}
+
+std::string TextureCache::getDescription() const {
+    char text[64];
+    std::snprintf(text, sizeof text, "<TextureCache | Number of textures = %d>", static_cast<int>(_textures.size()));
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// The texture map (main thread). Every change is mirrored, under the
+// response lock, into the key set the loader thread tests.
+
+void TextureCache::insertTexture(const std::string& key, Texture2D* texture) {
+    _textures.emplace(key, texture);
+    std::lock_guard<std::mutex> lock(_responseMutex);
+    _cachedPathsForLoader.insert(key);
+}
+
+void TextureCache::eraseTexture(std::unordered_map<std::string, Texture2D*>::iterator it) {
+    {
+        std::lock_guard<std::mutex> lock(_responseMutex);
+        _cachedPathsForLoader.erase(it->first);
+    }
+    Texture2D* texture = it->second;
+    _textures.erase(it);
+    texture->release();
+}
+
+std::unordered_map<std::string, Texture2D*>::const_iterator TextureCache::findEntry(const std::string& key) const {
+    auto it = _textures.find(key);
+    if (it != _textures.end()) return it;
+    const std::string full = fullPathFor(key);
+    return full.empty() ? _textures.end() : _textures.find(full);
+}
+
+Texture2D* TextureCache::findTexture(const std::string& key) const {
+    auto it = findEntry(key);
+    return it == _textures.end() ? nullptr : it->second;
+}
+
+void TextureCache::removeTexture(const std::string& key) {
+    auto found = findEntry(key);
+    if (found == _textures.end()) return;
+    eraseTexture(_textures.find(found->first));
+}
+
+void TextureCache::removeAllTextures() {
+    {
+        std::lock_guard<std::mutex> lock(_responseMutex);
+        _cachedPathsForLoader.clear();
+    }
+    for (auto& entry : _textures) entry.second->release();
+    _textures.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Synchronous loads
+
+Texture2D* TextureCache::addImage(const std::string& path) {
+    const std::string full = fullPathFor(path);
+    if (full.empty()) return nullptr;
+    auto cached = _textures.find(full);
+    if (cached != _textures.end()) return cached->second;
+
+    Image* image = new (std::nothrow) Image();
+    if (!image) return nullptr;
+    Texture2D* texture = nullptr;
+    if (image->initFromFile(full)) {
+        texture = new (std::nothrow) Texture2D();
+        if (texture && texture->initFromImage(image)) {
+            insertTexture(full, texture);  // the cache keeps the initial reference
+        } else {
+            safeReleaseNull(texture);
+        }
+    }
+    image->release();
+    return texture;
+}
+
+Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
+    auto cached = _textures.find(key);
+    if (cached != _textures.end()) return cached->second;
+    if (!image) return nullptr;
+
+    Texture2D* texture = new (std::nothrow) Texture2D();
+    if (!texture) return nullptr;
+    if (!texture->initFromImage(image)) {
+        texture->release();
+        return nullptr;
+    }
+    insertTexture(key, texture);
+    texture->retain();
+    texture->autorelease();
+    return texture;
+}
+
+// ---------------------------------------------------------------------------
+// Asynchronous loads
+
+void TextureCache::addImageInBackground(const std::string& path, const LoadCallback& callback) {
+    const std::string full = fullPathFor(path);
+    auto cached = _textures.find(full);
+    if (cached != _textures.end()) {
+        if (callback) callback(cached->second);
+        return;
+    }
+
+    if (!_loadingThread.joinable()) {
+        // The decoders read the configuration; it must exist before a second
+        // thread could race to create it.
+        Configuration::getInstance();
+        {
+            std::lock_guard<std::mutex> lock(_sleepMutex);
+            _needQuit = false;
+        }
+        _loadingThread = std::thread(&TextureCache::loadingThreadMain, this);
+    }
+
+    if (_pendingCount == 0) {
+        Scheduler* scheduler = Director::getInstance()->getScheduler();
+        scheduler->schedule(scheduleSelector(&TextureCache::deliverLoadedImage), this, 0.0f, false);
+        setRetained(_deliveryScheduler, scheduler);
+    }
+    ++_pendingCount;
+
+    auto request = std::make_unique<LoadRequest>();
+    request->fullPath = full;
+    request->callback = callback;
+    {
+        std::lock_guard<std::mutex> lock(_requestMutex);
+        _requestQueue.push_back(std::move(request));
+    }
+    {
+        // Raised under the waiting lock, so a loader about to wait sees it.
+        std::lock_guard<std::mutex> lock(_sleepMutex);
+        _wakeRequested = true;
+    }
+    _sleepCondition.notify_one();
+}
+
+bool TextureCache::isKnownToLoader(const std::string& fullPath) const {
+    if (_cachedPathsForLoader.count(fullPath)) return true;
+    for (const auto& response : _responseQueue) {
+        if (response->request->fullPath == fullPath) return true;
+    }
+    return false;
+}
+
+void TextureCache::loadingThreadMain() {
+    for (;;) {
+        std::unique_ptr<LoadRequest> request;
+        {
+            std::lock_guard<std::mutex> lock(_requestMutex);
+            if (!_requestQueue.empty()) {
+                request = std::move(_requestQueue.front());
+                _requestQueue.pop_front();
+            }
+        }
+        if (!request) {
+            std::unique_lock<std::mutex> lock(_sleepMutex);
+            if (_needQuit) break;
+            _sleepCondition.wait(lock, [this] { return _needQuit || _wakeRequested; });
+            _wakeRequested = false;
+            continue;
+        }
+
+        bool decode;
+        {
+            std::lock_guard<std::mutex> lock(_responseMutex);
+            decode = !isKnownToLoader(request->fullPath);
+        }
+        Image* image = nullptr;
+        if (decode) {
+            image = new (std::nothrow) Image();
+            if (image && !image->initFromFileThreadSafe(request->fullPath)) safeReleaseNull(image);
+        }
+
+        auto response = std::make_unique<LoadedImage>();
+        response->request = std::move(request);
+        response->image = image;
+        std::lock_guard<std::mutex> lock(_responseMutex);
+        _responseQueue.push_back(std::move(response));
+    }
+}
+
+void TextureCache::deliverLoadedImage(float /*dt*/) {
+    std::unique_ptr<LoadedImage> response;
+    {
+        std::lock_guard<std::mutex> lock(_responseMutex);
+        if (_responseQueue.empty()) return;
+        response = std::move(_responseQueue.front());
+        _responseQueue.pop_front();
+        // From now on a duplicate request must find the path cached, even
+        // while the upload below runs.
+        if (response->image) _cachedPathsForLoader.insert(response->request->fullPath);
+    }
+
+    const std::string& path = response->request->fullPath;
+    Texture2D* texture = nullptr;
+    if (response->image) {
+        Texture2D* made = new (std::nothrow) Texture2D();
+        if (made && made->initFromImage(response->image)) {
+            if (_textures.find(path) == _textures.end()) {
+                insertTexture(path, made);
+                made->retain();
+            }
+            // Cached: the cache keeps one reference, the pool takes the
+            // other. Not cached (the path was loaded meanwhile): the
+            // requester gets it for this frame only.
+            made->autorelease();
+            texture = made;
+        } else {
+            // A texture without pixels is never cached; the requester learns
+            // of the failure unless the file was cached meanwhile.
+            safeRelease(made);
+            if (_textures.find(path) == _textures.end()) {
+                std::lock_guard<std::mutex> lock(_responseMutex);
+                _cachedPathsForLoader.erase(path);
+            }
+        }
+        response->image->release();
+        response->image = nullptr;
+    }
+    if (!texture) {
+        auto cached = _textures.find(path);
+        if (cached != _textures.end()) texture = cached->second;
+    }
+
+    if (response->request->callback) response->request->callback(texture);
+
+    if (--_pendingCount == 0) unscheduleDelivery();
+}
+
+void TextureCache::unscheduleDelivery() {
+    if (!_deliveryScheduler) return;
+    _deliveryScheduler->unschedule(scheduleSelector(&TextureCache::deliverLoadedImage), this);
+    safeReleaseNull(_deliveryScheduler);
+}
+
+void TextureCache::dropPendingCallback(const std::string& path) {
+    const std::string full = fullPathFor(path);
+    std::lock_guard<std::mutex> lock(_responseMutex);
+    for (auto& response : _responseQueue) {
+        if (response->request->fullPath == full) {
+            response->request->callback = nullptr;
+            break;
+        }
+    }
+}
+
+void TextureCache::dropAllPendingCallbacks() {
+    std::lock_guard<std::mutex> lock(_responseMutex);
+    for (auto& response : _responseQueue) response->request->callback = nullptr;
+}
+
+void TextureCache::stopLoadingThread() {
+    {
+        std::lock_guard<std::mutex> lock(_sleepMutex);
+        _needQuit = true;
+    }
+    _sleepCondition.notify_all();
+    if (_loadingThread.joinable()) _loadingThread.join();
+}
+
+// ---------------------------------------------------------------------------
+
+std::string TextureCache::dumpDebugInfo() const {
+    std::string report;
+    char line[4095];
+    uint32_t totalBytes = 0;
+    for (const auto& entry : _textures) {
+        const Texture2D* texture = entry.second;
+        const unsigned long bpp = texture->getBitsPerPixel();
+        const unsigned long width = static_cast<unsigned long>(texture->getPixelWidth());
+        const unsigned long height = static_cast<unsigned long>(texture->getPixelHeight());
+        // Wraps like the 32-bit total it reports.
+        totalBytes += static_cast<uint32_t>(bpp * width * height / 8);
+        std::snprintf(line, sizeof line, "\"%s\" rc=%lu id=%lu %lu x %lu @ %ld bpp => %lu KB\n", entry.first.c_str(),
+                      static_cast<unsigned long>(texture->getReferenceCount()),
+                      static_cast<unsigned long>(texture->getGLName()), width, height, static_cast<long>(bpp),
+                      (bpp * width * height) >> 13);
+        report += line;
+    }
+    std::snprintf(line, sizeof line, "TextureCache dumpDebugInfo: %ld textures, for %lu KB (%.2f MB)\n",
+                  static_cast<long>(_textures.size()), static_cast<unsigned long>(totalBytes >> 10),
+                  totalBytes / (1024.0f * 1024.0f));
+    report += line;
+    return report;
+}
+
+}  // namespace tessel

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/headless_director.h"
+#include "support/png_writer.h"
+#include "support/scratch_dir.h"
+#include "tessel/core/autorelease_pool.h"
+#include "tessel/core/configuration.h"
+#include "tessel/core/file_utils.h"
+#include "tessel/core/scheduler.h"
+#include "tessel/renderer/image.h"
+#include "tessel/renderer/texture2d.h"
+#include "tessel/renderer/texture_cache.h"
+
+namespace tessel {
+namespace {
+
+class TextureCacheTest : public test::HeadlessDirectorTest {
+protected:
+    void SetUp() override {
+        HeadlessDirectorTest::SetUp();
+        ASSERT_FALSE(_dir.path().empty());
+        FileUtils::getInstance()->addSearchPath(_dir.path());
+        _cache = TextureCache::getInstance();
+        ASSERT_NE(_cache, nullptr);
+    }
+
+    TextureCache* cache() const { return _cache; }
+
+    // Writes a width × height RGBA PNG into the scratch directory; returns
+    // its full path.
+    std::string writeImage(const std::string& name, int width = 4, int height = 2) {
+        const std::string path = _dir.path(name);
+        EXPECT_TRUE(testing::writePng(path, width, height, 4, testing::solidRgba(width, height, 10, 20, 30, 255)));
+        return path;
+    }
+    std::string writeFile(const std::string& name, const std::string& content) { return _dir.write(name, content); }
+
+    bool deliveryScheduled() const {
+        return director()->getScheduler()->isScheduled(scheduleSelector(&TextureCache::deliverLoadedImage), _cache);
+    }
+
+    // Runs frames until `done` holds (the loader thread works meanwhile).
+    bool stepUntil(const std::function<bool()>& done) {
+        for (int frame = 0; frame < 5000; ++frame) {
+            if (done()) return true;
+            stepFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+
+    // Makes every upload fail: a configuration that has not queried the GPU
+    // allows no texture size at all.
+    static void refuseUploads() {
+        Configuration::destroyInstance();
+        Configuration::getInstance();
+    }
+    static void allowUploads() { Configuration::getInstance()->gatherGPUInfo(); }
+
+private:
+    testing::ScratchDir _dir;
+    TextureCache* _cache = nullptr;
+};
+
+// One answered request: the texture and the frame it came in.
+struct Answer {
+    Texture2D* texture;
+    int frame;
+};
+
+TEST_F(TextureCacheTest, SynchronousLoadCachesOnePerFullPath) {
+    const std::string full = writeImage("a.png", 4, 2);
+    Texture2D* texture = cache()->addImage("a.png");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getPixelWidth(), 4);
+    EXPECT_EQ(texture->getPixelHeight(), 2);
+    EXPECT_EQ(texture->getReferenceCount(), 1u);  // the cache's own
+    EXPECT_EQ(cache()->addImage(full), texture);
+    EXPECT_EQ(texture->getReferenceCount(), 1u);
+    EXPECT_EQ(cache()->findTexture("a.png"), texture);
+    EXPECT_EQ(cache()->findTexture(full), texture);
+    EXPECT_EQ(cache()->getDescription(), "<TextureCache | Number of textures = 1>");
+
+    cache()->removeTexture("a.png");
+    EXPECT_EQ(cache()->findTexture(full), nullptr);
+    EXPECT_EQ(cache()->getDescription(), "<TextureCache | Number of textures = 0>");
+
+    cache()->addImage("a.png");
+    writeImage("b.png");
+    cache()->addImage("b.png");
+    cache()->removeAllTextures();
+    EXPECT_EQ(cache()->getDescription(), "<TextureCache | Number of textures = 0>");
+}
+
+TEST_F(TextureCacheTest, SynchronousFailuresCacheNothing) {
+    writeFile("corrupt.png", "this is no image at all");
+    writeImage("a.png");
+    EXPECT_EQ(cache()->addImage("missing.png"), nullptr);
+    EXPECT_EQ(cache()->addImage("corrupt.png"), nullptr);
+    EXPECT_EQ(cache()->findTexture("corrupt.png"), nullptr);
+
+    // A file that decodes but does not upload.
+    refuseUploads();
+    EXPECT_EQ(cache()->addImage("a.png"), nullptr);
+    EXPECT_EQ(cache()->findTexture("a.png"), nullptr);
+    allowUploads();
+    EXPECT_NE(cache()->addImage("a.png"), nullptr);
+}
+
+TEST_F(TextureCacheTest, ImageAddedUnderAKey) {
+    Image* image = new Image();
+    ASSERT_TRUE(image->initFromRawPixels(std::vector<unsigned char>(16, 0xFF).data(), 16, 2, 2, 8, true));
+
+    refuseUploads();
+    EXPECT_EQ(cache()->addImage(image, "/white"), nullptr);
+    EXPECT_EQ(cache()->findTexture("/white"), nullptr);
+    allowUploads();
+
+    Texture2D* texture = cache()->addImage(image, "/white");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(texture->hasPremultipliedAlpha());
+    EXPECT_EQ(texture->getReferenceCount(), 2u);  // the cache's and the pool's
+    EXPECT_EQ(cache()->addImage(nullptr, "/white"), texture);
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(texture->getReferenceCount(), 1u);
+    EXPECT_EQ(cache()->findTexture("/white"), texture);
+    image->release();
+}
+
+TEST_F(TextureCacheTest, TwoRequestsForOneFileDecodeOnceAndAnswerOnConsecutiveFrames) {
+    writeImage("a.png");
+    std::vector<Answer> answers;
+    int frame = 0;
+    auto record = [&](int which) {
+        return [&answers, &frame, which](Texture2D* t) {
+            answers.push_back({t, frame});
+            EXPECT_EQ(static_cast<int>(answers.size()), which);
+        };
+    };
+    cache()->addImageInBackground("a.png", record(1));
+    cache()->addImageInBackground("a.png", record(2));
+    EXPECT_EQ(cache()->getPendingCount(), 2);
+    EXPECT_TRUE(deliveryScheduled());
+    // Both requests are decoded (or skipped) before any delivery.
+    cache()->stopLoadingThread();
+
+    for (frame = 1; frame <= 3; ++frame) stepFrame();
+    ASSERT_EQ(answers.size(), 2u);
+    ASSERT_NE(answers[0].texture, nullptr);
+    // A second decode would have made a second, uncached texture.
+    EXPECT_EQ(answers[1].texture, answers[0].texture);
+    EXPECT_EQ(answers[1].frame, answers[0].frame + 1);
+    EXPECT_EQ(cache()->findTexture("a.png"), answers[0].texture);
+    EXPECT_EQ(answers[0].texture->getReferenceCount(), 1u);
+    EXPECT_EQ(cache()->getPendingCount(), 0);
+    EXPECT_FALSE(deliveryScheduled());
+}
+
+TEST_F(TextureCacheTest, ManyRequestsWhileFramesRunShareOneTexturePerFile) {
+    const std::vector<std::string> names = {"a.png", "b.png", "c.png", "d.png"};
+    for (const auto& name : names) writeImage(name, 8, 8);
+    std::vector<std::pair<std::string, Texture2D*>> answers;
+    const int rounds = 5;
+    for (int round = 0; round < rounds; ++round) {
+        for (const auto& name : names) {
+            cache()->addImageInBackground(name, [&answers, name](Texture2D* t) { answers.emplace_back(name, t); });
+        }
+        stepFrame();  // deliveries race with the loader's decisions
+    }
+    ASSERT_TRUE(stepUntil([&] { return answers.size() == names.size() * rounds; }));
+    for (const auto& [name, texture] : answers) {
+        EXPECT_NE(texture, nullptr) << name;
+        EXPECT_EQ(texture, cache()->findTexture(name)) << name;
+    }
+    EXPECT_FALSE(deliveryScheduled());
+}
+
+TEST_F(TextureCacheTest, RequestForACachedFileIsAnsweredAtOnce) {
+    writeImage("a.png");
+    Texture2D* cached = cache()->addImage("a.png");
+    Texture2D* answered = nullptr;
+    cache()->addImageInBackground("a.png", [&answered](Texture2D* t) { answered = t; });
+    EXPECT_EQ(answered, cached);
+    EXPECT_EQ(cache()->getPendingCount(), 0);
+    EXPECT_FALSE(deliveryScheduled());
+}
+
+TEST_F(TextureCacheTest, DroppedCallbacksStillCacheTheirTextures) {
+    writeImage("a.png");
+    writeImage("b.png");
+    writeImage("c.png");
+    std::vector<std::string> called;
+    auto note = [&called](const char* name) { return [&called, name](Texture2D*) { called.push_back(name); }; };
+    cache()->addImageInBackground("a.png", note("a"));
+    cache()->addImageInBackground("b.png", note("b"));
+    cache()->addImageInBackground("c.png", note("c"));
+    cache()->stopLoadingThread();  // all three decoded and waiting
+    cache()->dropPendingCallback("b.png");
+    ASSERT_TRUE(stepUntil([this] { return cache()->getPendingCount() == 0; }));
+    EXPECT_EQ(called, (std::vector<std::string>{"a", "c"}));
+    EXPECT_NE(cache()->findTexture("b.png"), nullptr);
+
+    // A request after the thread stopped starts a new one.
+    writeImage("d.png");
+    writeImage("e.png");
+    cache()->addImageInBackground("d.png", note("d"));
+    cache()->addImageInBackground("e.png", note("e"));
+    cache()->stopLoadingThread();
+    cache()->dropAllPendingCallbacks();
+    ASSERT_TRUE(stepUntil([this] { return cache()->getPendingCount() == 0; }));
+    EXPECT_EQ(called.size(), 2u);
+    EXPECT_NE(cache()->findTexture("d.png"), nullptr);
+    EXPECT_NE(cache()->findTexture("e.png"), nullptr);
+    EXPECT_EQ(cache()->getPendingCount(), 0);
+}
+
+TEST_F(TextureCacheTest, FailedAsynchronousLoadsReachTheCallerAndCacheNothing) {
+    writeFile("corrupt.png", "no image");
+    writeImage("a.png");
+    std::vector<Texture2D*> answers;
+    auto record = [&answers](Texture2D* t) { answers.push_back(t); };
+    cache()->addImageInBackground("missing.png", record);
+    cache()->addImageInBackground("corrupt.png", record);
+    cache()->stopLoadingThread();
+    refuseUploads();
+    cache()->addImageInBackground("a.png", record);  // decodes, does not upload
+    ASSERT_TRUE(stepUntil([&] { return answers.size() == 3; }));
+    EXPECT_EQ(answers, (std::vector<Texture2D*>{nullptr, nullptr, nullptr}));
+    EXPECT_EQ(cache()->findTexture("a.png"), nullptr);
+    EXPECT_EQ(cache()->findTexture("corrupt.png"), nullptr);
+    EXPECT_EQ(cache()->getPendingCount(), 0);
+
+    // The failed file is decoded again on the next request.
+    allowUploads();
+    cache()->addImageInBackground("a.png", record);
+    ASSERT_TRUE(stepUntil([&] { return answers.size() == 4; }));
+    EXPECT_NE(answers[3], nullptr);
+    EXPECT_EQ(cache()->findTexture("a.png"), answers[3]);
+}
+
+TEST_F(TextureCacheTest, DebugReportListsEachTextureAndTheTotal) {
+    const std::string full = writeImage("big.png", 64, 32);
+    Texture2D* texture = cache()->addImage("big.png");
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(texture->getBitsPerPixel(), 32u);
+    // 64 × 32 × 32 bits = 8 KB.
+    EXPECT_EQ(cache()->dumpDebugInfo(), "\"" + full + "\" rc=1 id=" + std::to_string(texture->getGLName()) +
+                                            " 64 x 32 @ 32 bpp => 8 KB\n"
+                                            "TextureCache dumpDebugInfo: 1 textures, for 8 KB (0.01 MB)\n");
+}
+
+TEST_F(TextureCacheTest, DirectorTeardownStopsTheLoaderWithRequestsInFlight) {
+    for (int i = 0; i < 6; ++i) writeImage("f" + std::to_string(i) + ".png", 32, 32);
+    int answered = 0;
+    for (int i = 0; i < 6; ++i) {
+        cache()->addImageInBackground("f" + std::to_string(i) + ".png", [&answered](Texture2D*) { ++answered; });
+    }
+    stepFrame();
+    endDirector();  // joins the loader before the cache and the file utilities go
+    EXPECT_LE(answered, 1);
+}
+
+}  // namespace
+}  // namespace tessel
