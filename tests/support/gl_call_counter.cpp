@@ -120,3 +120,13 @@ TESSEL_WRAP_GL(glUniformMatrix3fv,
 TESSEL_WRAP_GL(glUniformMatrix4fv,
                (GLint location, GLsizei count, GLboolean transpose, const GLfloat* v),
                (location, count, transpose, v), location, count, transpose)
+TESSEL_WRAP_GL(glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices),
+               (mode, count, type, indices), mode, count, type,
+               reinterpret_cast<intptr_t>(indices))
+TESSEL_WRAP_GL(glBufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage),
+               (target, size, data, usage), target, size, data != nullptr ? 1 : 0, usage)
+TESSEL_WRAP_GL(glBufferSubData,
+               (GLenum target, GLintptr offset, GLsizeiptr size, const void* data),
+               (target, offset, size, data), target, offset, size)
+TESSEL_WRAP_GL(glDepthMask, (GLboolean flag), (flag), flag)
+TESSEL_WRAP_GL(glCullFace, (GLenum mode), (mode), mode)

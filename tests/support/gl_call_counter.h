@@ -21,7 +21,9 @@ struct GLCall {
 // glBindAttribLocation, glLinkProgram, glActiveTexture, glBindTexture,
 // glDeleteTextures, glBlendFunc, glEnable, glDisable,
 // glEnableVertexAttribArray, glDisableVertexAttribArray, glVertexAttribPointer,
-// glDrawArrays and every glUniform* entry point.
+// glDrawArrays, glDrawElements (mode, count, type, byte offset), glBufferData
+// (target, size, 1 when data was given, usage), glBufferSubData (target,
+// offset, size), glDepthMask, glCullFace and every glUniform* entry point.
 class GLCallCounter {
 public:
     // Forgets every recorded call.
