@@ -1,8 +1,146 @@
 #include "tessel/renderer/renderer.h"
 
-#include <GLES2/gl2.h>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "tessel/renderer/custom_command.h"
+#include "tessel/core/configuration.h"
+#include "tessel/renderer/gl_extensions.h"
+#include "tessel/renderer/gl_state_cache.h"
+#include "tessel/renderer/group_command.h"
+#include "tessel/renderer/mesh_command.h"
+#include "tessel/renderer/quad_command.h"
+#include "tessel/renderer/render_environment.h"
+#include "tessel/renderer/vertex_attrib.h"
 
 namespace tessel {
+
+namespace {
+
+constexpr GLsizei kVertexStride = sizeof(SpriteVertex);
+
+// Room for the commands of a busy frame, so that steady frames do not grow
+// the lists.
+constexpr size_t kInitialPendingQuads = 1024;
+constexpr size_t kInitialRenderQueues = 16;
+
+}  // namespace
+
+Renderer::Renderer() {
+    _groupCommandManager = new GroupCommandManager(this);
+    _commandGroupStack.reserve(kInitialRenderQueues);
+    _commandGroupStack.push_back(0);
+    _renderGroups.reserve(kInitialRenderQueues);
+    _renderGroups.emplace_back();
+    _pendingQuads.reserve(kInitialPendingQuads);
+}
+
+Renderer::~Renderer() {
+    _renderGroups.clear();
+    _groupCommandManager->forgetRenderer();
+    _groupCommandManager->release();
+    if (!_glViewAssigned) return;
+    glDeleteBuffers(2, _quadBuffersVBO);
+    if (_quadVAO != 0) {
+        glDeleteVertexArraysOES(1, &_quadVAO);
+        GLStateCache::bindVAO(0);
+    }
+}
+
+void Renderer::setupGLBuffers() {
+    for (int i = 0; i < MAX_QUADS; ++i) {
+        const GLushort first = static_cast<GLushort>(i * 4);
+        GLushort* quad = &_quadIndices[static_cast<size_t>(i) * 6];
+        quad[0] = first;
+        quad[1] = first + 1;
+        quad[2] = first + 2;
+        quad[3] = first + 3;
+        quad[4] = first + 2;
+        quad[5] = first + 1;
+    }
+    if (Configuration::getInstance()->supportsShareableVAO()) {
+        setupVBOAndVAO();
+    } else {
+        setupVBO();
+    }
+    _glViewAssigned = true;
+}
+
+void Renderer::setQuadVertexPointers() {
+    glVertexAttribPointer(VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kVertexStride,
+                          reinterpret_cast<const void*>(offsetof(SpriteVertex, position)));
+    glVertexAttribPointer(VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
+                          reinterpret_cast<const void*>(offsetof(SpriteVertex, color)));
+    glVertexAttribPointer(VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kVertexStride,
+                          reinterpret_cast<const void*>(offsetof(SpriteVertex, texCoord)));
+}
+
+void Renderer::setupVBOAndVAO() {
+    glGenVertexArraysOES(1, &_quadVAO);
+    GLStateCache::bindVAO(_quadVAO);
+    glGenBuffers(2, _quadBuffersVBO);
+    glBindBuffer(GL_ARRAY_BUFFER, _quadBuffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(_quadVerts), _quadVerts.data(), GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(VERTEX_ATTRIB_POSITION);
+    glEnableVertexAttribArray(VERTEX_ATTRIB_COLOR);
+    glEnableVertexAttribArray(VERTEX_ATTRIB_TEX_COORD);
+    setQuadVertexPointers();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadBuffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_quadIndices), _quadIndices.data(), GL_STATIC_DRAW);
+    GLStateCache::bindVAO(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void Renderer::setupVBO() {
+    glGenBuffers(2, _quadBuffersVBO);
+    GLStateCache::bindVAO(0);
+    glBindBuffer(GL_ARRAY_BUFFER, _quadBuffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(_quadVerts), _quadVerts.data(), GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadBuffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_quadIndices), _quadIndices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void Renderer::addCommand(RenderCommand* command) {
+    _renderGroups[static_cast<size_t>(_commandGroupStack.back())].pushBack(command);
+}
+
+void Renderer::pushGroup(int renderQueueId) {
+    // An id that names no queue would make every later command unreachable.
+    if (renderQueueId < 0 || renderQueueId >= static_cast<int>(_renderGroups.size())) return;
+    _commandGroupStack.push_back(renderQueueId);
+}
+
+void Renderer::popGroup() {
+    // The root queue stays: commands always have somewhere to go.
+    if (_commandGroupStack.size() > 1) _commandGroupStack.pop_back();
+}
+
+int Renderer::createRenderQueue() {
+    _renderGroups.emplace_back();
+    return static_cast<int>(_renderGroups.size()) - 1;
+}
+
+void Renderer::render() {
+    _isRendering = true;
+    if (_glViewAssigned) {
+        for (RenderQueue& queue : _renderGroups) queue.sort();
+        visitRenderQueue(_renderGroups[0]);
+    }
+    clean();
+    _isRendering = false;
+}
+
+void Renderer::clean() {
+    for (RenderQueue& queue : _renderGroups) queue.clear();
+    _pendingQuads.clear();
+    _numberQuads = 0;
+    _lastMaterialId = 0;
+    _lastBatchedMeshCommand = nullptr;
+}
 
 void Renderer::clear() {
     glDepthMask(GL_TRUE);
@@ -19,6 +157,233 @@ void Renderer::setDepthTest(bool enable) {
         glDisable(GL_DEPTH_TEST);
     }
     _isDepthTestFor2D = enable;
+}
+
+void Renderer::apply2DDepthState() const {
+    if (_isDepthTestFor2D) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+    }
+}
+
+void Renderer::visitRenderQueue(RenderQueue& queue) {
+    queue.saveGLState();
+    auto processList = [&](RenderQueue::QueueGroup group) {
+        // Indexing rather than iterators: the sizes are fixed during the walk.
+        const size_t count = queue.getSubQueueSize(group);
+        for (size_t i = 0; i < count; ++i) processRenderCommand(queue.getSubQueueCommand(group, i));
+        flush();
+    };
+    if (queue.getSubQueueSize(RenderQueue::GLOBALZ_NEG) > 0) {
+        apply2DDepthState();
+        processList(RenderQueue::GLOBALZ_NEG);
+    }
+    if (queue.getSubQueueSize(RenderQueue::OPAQUE_3D) > 0) {
+        glDepthMask(GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+        processList(RenderQueue::OPAQUE_3D);
+    }
+    if (queue.getSubQueueSize(RenderQueue::TRANSPARENT_3D) > 0) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        processList(RenderQueue::TRANSPARENT_3D);
+    }
+    if (queue.getSubQueueSize(RenderQueue::GLOBALZ_ZERO) > 0) {
+        apply2DDepthState();
+        processList(RenderQueue::GLOBALZ_ZERO);
+    }
+    if (queue.getSubQueueSize(RenderQueue::GLOBALZ_POS) > 0) {
+        // Drawn with the depth state the previous list left.
+        processList(RenderQueue::GLOBALZ_POS);
+    }
+    queue.restoreGLState();
+}
+
+void Renderer::processRenderCommand(RenderCommand* command) {
+    switch (command->getType()) {
+        case RenderCommand::Type::QUAD_COMMAND:
+            processQuadCommand(static_cast<const QuadCommand*>(command));
+            break;
+        case RenderCommand::Type::CUSTOM_COMMAND:
+            flush();
+            static_cast<CustomCommand*>(command)->execute();
+            break;
+        case RenderCommand::Type::GROUP_COMMAND: {
+            flush();
+            const int id = static_cast<GroupCommand*>(command)->getRenderQueueId();
+            // Queue 0 holds the group itself; an unknown id has nothing to draw.
+            if (id > 0 && id < static_cast<int>(_renderGroups.size())) {
+                visitRenderQueue(_renderGroups[static_cast<size_t>(id)]);
+            }
+            break;
+        }
+        case RenderCommand::Type::MESH_COMMAND:
+            processMeshCommand(static_cast<MeshCommand*>(command));
+            break;
+        default:
+            break;
+    }
+}
+
+void Renderer::processQuadCommand(const QuadCommand* command) {
+    endMeshBatch();
+    const std::ptrdiff_t total = command->getQuadCount();
+    if (total <= 0 || !command->getQuads()) {
+        // Nothing to copy; a command that skips batching still ends the run.
+        if (command->isSkipBatching()) drawQuadBatch();
+        return;
+    }
+    if (command->isSkipBatching() || _numberQuads + total > MAX_QUADS) drawQuadBatch();
+    // A command larger than the array goes out in array-sized parts; each
+    // part after the first starts a fresh array.
+    std::ptrdiff_t done = 0;
+    while (done < total) {
+        const int room = MAX_QUADS - _numberQuads;
+        const int part = static_cast<int>(std::min<std::ptrdiff_t>(room, total - done));
+        appendQuads(command, static_cast<int>(done), part);
+        done += part;
+        if (done < total) drawQuadBatch();
+    }
+    if (command->isSkipBatching()) drawQuadBatch();
+}
+
+void Renderer::appendQuads(const QuadCommand* command, int firstQuad, int quadCount) {
+    _pendingQuads.push_back(PendingQuads{command, quadCount});
+    const SpriteVertex* source = &command->getQuads()[firstQuad].tl;
+    SpriteVertex* target = &_quadVerts[static_cast<size_t>(_numberQuads) * kVerticesPerQuad];
+    const size_t vertexCount = static_cast<size_t>(quadCount) * kVerticesPerQuad;
+    std::memcpy(target, source, vertexCount * sizeof(SpriteVertex));
+    const float* m = command->getModelView().m;
+    for (size_t i = 0; i < vertexCount; ++i) {
+        Vec3& p = target[i].position;
+        const float x = p.x;
+        const float y = p.y;
+        const float z = p.z;
+        p.x = x * m[0] + y * m[4] + z * m[8] + m[12];
+        p.y = x * m[1] + y * m[5] + z * m[9] + m[13];
+        p.z = x * m[2] + y * m[6] + z * m[10] + m[14];
+    }
+    _numberQuads += quadCount;
+}
+
+void Renderer::drawQuadBatch() {
+    if (_numberQuads == 0 || _pendingQuads.empty()) {
+        _pendingQuads.clear();
+        _numberQuads = 0;
+        return;
+    }
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(SpriteQuad)) * _numberQuads;
+    const bool useVAO = _quadVAO != 0 && Configuration::getInstance()->supportsShareableVAO();
+    if (useVAO) {
+        GLStateCache::bindVAO(_quadVAO);
+        glBindBuffer(GL_ARRAY_BUFFER, _quadBuffersVBO[0]);
+        // Orphan the old storage so the driver need not wait for draws that
+        // still read it.
+        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+        void* mapped = glMapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+        if (mapped) {
+            std::memcpy(mapped, _quadVerts.data(), static_cast<size_t>(bytes));
+            glUnmapBufferOES(GL_ARRAY_BUFFER);
+        } else {
+            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, _quadVerts.data());
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, _quadBuffersVBO[0]);
+        glBufferData(GL_ARRAY_BUFFER, bytes, _quadVerts.data(), GL_DYNAMIC_DRAW);
+        GLStateCache::enableVertexAttribs(VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        setQuadVertexPointers();
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadBuffersVBO[1]);
+
+    int indexCount = 0;
+    int startIndex = 0;
+    auto drawRun = [&]() {
+        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * sizeof(GLushort)));
+        _drawnBatches += 1;
+        _drawnVertices += indexCount;
+        startIndex += indexCount;
+        indexCount = 0;
+    };
+    for (const PendingQuads& pending : _pendingQuads) {
+        const uint32_t materialId = pending.command->getMaterialId();
+        if (materialId == 0 || materialId != _lastMaterialId) {
+            if (indexCount > 0) drawRun();
+            pending.command->applyMaterial();
+            // A program state that enables attribute arrays itself leaves
+            // the default vertex array state bound; the quads need theirs.
+            if (useVAO) GLStateCache::bindVAO(_quadVAO);
+            _lastMaterialId = materialId;
+        }
+        indexCount += pending.quadCount * kIndicesPerQuad;
+    }
+    if (indexCount > 0) drawRun();
+
+    if (useVAO) {
+        GLStateCache::bindVAO(0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    _pendingQuads.clear();
+    _numberQuads = 0;
+}
+
+void Renderer::processMeshCommand(MeshCommand* command) {
+    // Pending quads go first; an open mesh batch may continue.
+    if (!_pendingQuads.empty()) {
+        drawQuadBatch();
+        _lastMaterialId = 0;
+    }
+    if (command->isSkipBatching()) {
+        endMeshBatch();
+        command->execute();
+        return;
+    }
+    if (_lastBatchedMeshCommand &&
+        _lastBatchedMeshCommand->getMaterialId() == command->getMaterialId()) {
+        command->drawInBatch();
+        return;
+    }
+    endMeshBatch();
+    command->beginBatch();
+    command->drawInBatch();
+    _lastBatchedMeshCommand = command;
+}
+
+void Renderer::endMeshBatch() {
+    if (!_lastBatchedMeshCommand) return;
+    _lastBatchedMeshCommand->endBatch();
+    _lastBatchedMeshCommand = nullptr;
+}
+
+void Renderer::flush() {
+    if (!_pendingQuads.empty()) {
+        drawQuadBatch();
+        _lastMaterialId = 0;
+    }
+    endMeshBatch();
+}
+
+bool Renderer::isBoxVisible(const Mat4& transform, const Size& size) const {
+    if (RenderEnvironment::isVisitingNonDefaultCamera()) return true;
+    const Size screen = RenderEnvironment::winSize();
+    const float halfScreenWidth = screen.width * 0.5f;
+    const float halfScreenHeight = screen.height * 0.5f;
+    const float hw = size.width * 0.5f;
+    const float hh = size.height * 0.5f;
+    const float* m = transform.m;
+    // The box centre in window coordinates, relative to the window centre.
+    const float vx = m[0] * hw + m[4] * hh + m[12] - halfScreenWidth;
+    const float vy = m[1] * hw + m[5] * hh + m[13] - halfScreenHeight;
+    // Half extents of the transformed box along x and y.
+    const float ex = std::max(std::fabs(hw * m[0] + hh * m[4]), std::fabs(hw * m[0] - hh * m[4]));
+    const float ey = std::max(std::fabs(hw * m[1] + hh * m[5]), std::fabs(hw * m[1] - hh * m[5]));
+    return halfScreenWidth > std::fabs(vx) - ex && halfScreenHeight > std::fabs(vy) - ey;
 }
 
 }  // namespace tessel

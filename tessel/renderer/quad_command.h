@@ -1,0 +1,56 @@
+#pragma once
+
+#include <GLES2/gl2.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tessel/math/blend_func.h"
+#include "tessel/renderer/render_command.h"
+#include "tessel/renderer/sprite_types.h"
+
+namespace tessel {
+
+class GLProgramState;
+
+// Draws a run of quads that the issuing node owns. The renderer copies the
+// quads into its shared vertex array (transformed to world space) and draws
+// neighbouring commands of equal non-zero material id with one call.
+class QuadCommand : public RenderCommand {
+public:
+    QuadCommand();
+
+    // Called by the issuing node every frame. The material id is recomputed
+    // only when the texture, the blend function or the program state changed.
+    // Neither the quads nor the program state are retained: they must stay
+    // alive until the frame's render.
+    void init(float globalOrder, GLuint textureId, GLProgramState* programState, const BlendFunc& blendType,
+              const SpriteQuad* quads, std::ptrdiff_t quadCount, const Mat4& modelView, uint32_t flags);
+
+    // Binds the texture, sets the blend function and applies the program
+    // state with the command's model-view.
+    void applyMaterial() const;
+
+    uint32_t getMaterialId() const { return _materialId; }
+    GLuint getTextureId() const { return _textureId; }
+    GLProgramState* getGLProgramState() const { return _glProgramState; }
+    const BlendFunc& getBlendType() const { return _blendType; }
+    const SpriteQuad* getQuads() const { return _quads; }
+    std::ptrdiff_t getQuadCount() const { return _quadCount; }
+    const Mat4& getModelView() const { return _modelView; }
+
+private:
+    // 0 (never merged) when the program has uniforms of its own; otherwise a
+    // hash of program, texture and blend factors.
+    void computeMaterialId();
+
+    uint32_t _materialId = 0;
+    GLuint _textureId = 0;
+    GLProgramState* _glProgramState = nullptr;
+    BlendFunc _blendType = BlendFunc::NO_BLEND;
+    const SpriteQuad* _quads = nullptr;
+    std::ptrdiff_t _quadCount = 0;
+    Mat4 _modelView;
+};
+
+}  // namespace tessel

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "tessel/math/mat4.h"
+#include "tessel/math/size.h"
+
+namespace tessel {
+
+class Renderer;
+
+// What rendering needs of the director and of the cameras, kept in one place.
+namespace RenderEnvironment {
+
+// The director's renderer.
+Renderer* directorRenderer();
+// The director's window size in points.
+Size winSize();
+// The depth of a model-view transform in front of the camera that is
+// visiting the scene; false when no camera visits.
+bool depthInVisitingCamera(const Mat4& modelView, float* depth);
+// True when a camera other than the running scene's default camera visits:
+// such cameras are not culled against the window.
+bool isVisitingNonDefaultCamera();
+
+}  // namespace RenderEnvironment
+}  // namespace tessel
