@@ -4,6 +4,7 @@
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/gl_view.h"
 #include "tessel/renderer/gl_state_cache.h"
+#include "tessel/renderer/texture2d.h"
 
 namespace tessel {
 namespace test {
@@ -33,6 +34,8 @@ void HeadlessDirectorTest::TearDown() {
     GLViewImpl::resetSurfaceFormats();
     AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
     GLStateCache::reset();
+    // The director sets this process-wide default when it is created.
+    Texture2D::setDefaultPixelFormat(Texture2D::PixelFormat::AUTO);
 }
 
 void HeadlessDirectorTest::stepFrame(double seconds) {
