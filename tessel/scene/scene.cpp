@@ -29,18 +29,21 @@ Scene::Scene() {
 
     if (EventDispatcher* dispatcher = _director->getEventDispatcher()) {
         _projectionListener = dispatcher->addCustomEventListener(
-            "director_projection_changed", [this](EventCustom* event) { onProjectionChanged(event); });
+            Director::EVENT_PROJECTION_CHANGED, [this](EventCustom* event) { onProjectionChanged(event); });
         safeRetain(_projectionListener);
+        // Held so that the listener can be removed even from a scene that
+        // outlives the director.
+        _projectionDispatcher = dispatcher;
+        _projectionDispatcher->retain();
     }
 }
 
 Scene::~Scene() {
-    if (_projectionListener) {
-        if (EventDispatcher* dispatcher = _director->getEventDispatcher()) {
-            dispatcher->removeEventListener(_projectionListener);
-        }
-        safeReleaseNull(_projectionListener);
+    if (_projectionDispatcher) {
+        _projectionDispatcher->removeEventListener(_projectionListener);
+        safeReleaseNull(_projectionDispatcher);
     }
+    safeReleaseNull(_projectionListener);
     // Children outlive this part of the object; let registered cameras
     // forget the scene before its list goes.
     for (Camera* camera : _cameras) camera->_scene = nullptr;

@@ -9,6 +9,7 @@ namespace tessel {
 
 class Camera;
 class EventCustom;
+class EventDispatcher;
 class EventListenerCustom;
 class Renderer;
 
@@ -46,7 +47,8 @@ private:
     std::vector<Camera*> _cameras;  // not retained; cameras add and remove themselves
     Camera* _defaultCamera = nullptr;  // retained
     bool _cameraOrderDirty = true;
-    EventListenerCustom* _projectionListener = nullptr;
+    EventListenerCustom* _projectionListener = nullptr;  // retained
+    EventDispatcher* _projectionDispatcher = nullptr;    // retained
 };
 
 }  // namespace tessel

@@ -4,6 +4,7 @@
 #include "tessel/core/event_custom.h"
 #include "tessel/core/event_dispatcher.h"
 #include "tessel/core/event_listener_custom.h"
+#include "tessel/scene/scene.h"
 
 namespace tessel {
 namespace test {
@@ -196,6 +197,17 @@ TEST_F(NodeLifecycleTest, CameraMaskReachesChildrenWhenAsked) {
     EXPECT_EQ(child->getCameraMask(), 1);
     parent->setCameraMask(2);
     EXPECT_EQ(child->getCameraMask(), 2);
+}
+
+TEST_F(NodeLifecycleTest, NodesAndScenesOutlivingTheDirectorGoCleanly) {
+    Scene* scene = Scene::create();
+    Node* node = Node::create();
+    node->runAction(ProbeAction::create("a"));
+    scene->addChild(node);
+    scene->retain();
+    clearPool();
+    director->purgeDirector();
+    scene->release();
 }
 
 }  // namespace

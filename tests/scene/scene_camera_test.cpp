@@ -6,6 +6,9 @@
 #include "scene_fixture.h"
 #include "support/headless_director.h"
 #include "tessel/3d/aabb.h"
+#include "tessel/renderer/gl_program_cache.h"
+#include "tessel/renderer/gl_program_state.h"
+#include "tessel/renderer/shaders.h"
 #include "tessel/scene/camera.h"
 #include "tessel/scene/protected_node.h"
 #include "tessel/scene/scene.h"
@@ -207,6 +210,26 @@ TEST_F(SceneCameraTest, DefaultCamerasFollowProjectionChanges) {
     camera->setPosition3D(Vec3(1, 2, 3));
     director()->setProjection(Director::Projection::CUSTOM);
     EXPECT_EQ(camera->getPosition3D().z, 3.0f);
+}
+
+TEST_F(SceneCameraTest, NodesTakeTheSharedStateOfAProgram) {
+    GLProgram* textured = GLProgramCache::getInstance()->getGLProgram(SHADER_NAME_POSITION_TEXTURE_COLOR);
+    GLProgram* coloured = GLProgramCache::getInstance()->getGLProgram(SHADER_NAME_POSITION_COLOR);
+    ASSERT_NE(textured, nullptr);
+    Node* a = Node::create();
+    Node* b = Node::create();
+    EXPECT_EQ(a->getGLProgram(), nullptr);
+    a->setGLProgram(textured);
+    b->setGLProgram(textured);
+    EXPECT_EQ(a->getGLProgram(), textured);
+    EXPECT_EQ(a->getGLProgramState(), b->getGLProgramState());
+    GLProgramState* shared = a->getGLProgramState();
+    a->setGLProgram(textured);  // already in use: kept
+    EXPECT_EQ(a->getGLProgramState(), shared);
+    a->setGLProgram(coloured);
+    EXPECT_EQ(a->getGLProgram(), coloured);
+    a->setGLProgramState(nullptr);
+    EXPECT_EQ(a->getGLProgram(), nullptr);
 }
 
 }  // namespace
