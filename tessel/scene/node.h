@@ -310,16 +310,27 @@ protected:
         _transformDirty = _inverseDirty = _transformUpdated = true;
     }
 
-    // Tree and identity.
+    // What every visit reads, kept together at the front of the object: a
+    // walk of a large tree is bound by the cache lines it touches per node.
     Vector<Node*> _children;
     Node* _parent = nullptr;
+    Director* _director = nullptr;
+    int _localZOrder = 0;
+    unsigned short _cameraMask = 1;
+    bool _visible = true;
+    bool _reorderChildDirty = false;
+    bool _transformUpdated = true;
+    bool _contentSizeDirty = true;
+    bool _usingNormalizedPosition = false;
+    bool _normalizedPositionDirty = false;
+    Mat4 _modelViewTransform;
+
+    // Tree and identity.
     int _tag = -1;
     std::string _name;
     std::size_t _hashOfName = 0;
-    int _localZOrder = 0;
     float _globalZOrder = 0.0f;
     int _orderOfArrival = 0;
-    bool _reorderChildDirty = false;
     void* _userData = nullptr;
     Ref* _userObject = nullptr;
 
@@ -335,29 +346,22 @@ protected:
     Vec2 _position;
     float _positionZ = 0.0f;
     Vec2 _normalizedPosition;
-    bool _usingNormalizedPosition = false;
-    bool _normalizedPositionDirty = false;
     float _skewX = 0.0f;
     float _skewY = 0.0f;
     Vec2 _anchorPointInPoints;
     Vec2 _anchorPoint;
     Size _contentSize;
-    bool _contentSizeDirty = true;
-    Mat4 _modelViewTransform;
     mutable Mat4 _transform;
     mutable Mat4 _inverse;
     Mat4 _additionalTransform;
     mutable bool _transformDirty = true;
     mutable bool _inverseDirty = true;
     bool _useAdditionalTransform = false;
-    bool _transformUpdated = true;
-    bool _visible = true;
     bool _ignoreAnchorPointForPosition = false;
 
     // Lifecycle and services.
     bool _running = false;
     bool _isTransitionFinished = false;
-    Director* _director = nullptr;
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
@@ -376,7 +380,6 @@ protected:
     ColorRGB _realColor = ColorRGB(255, 255, 255);
     bool _cascadeColorEnabled = false;
     bool _cascadeOpacityEnabled = false;
-    unsigned short _cameraMask = 1;
 
 private:
     Node(const Node&) = delete;
