@@ -2,6 +2,8 @@
 
 #include "tessel/core/director.h"
 #include "tessel/renderer/renderer.h"
+#include "tessel/scene/camera.h"
+#include "tessel/scene/scene.h"
 
 namespace tessel {
 namespace RenderEnvironment {
@@ -10,10 +12,17 @@ Renderer* directorRenderer() { return Director::getInstance()->getRenderer(); }
 
 Size winSize() { return Director::getInstance()->getWinSize(); }
 
-// TEMPORARY until the cameras are in: no camera visits.
-bool depthInVisitingCamera(const Mat4&, float*) { return false; }
+bool depthInVisitingCamera(const Mat4& modelView, float* depth) {
+    const Camera* camera = Camera::getVisitingCamera();
+    if (!camera) return false;
+    *depth = camera->getDepthInView(modelView);
+    return true;
+}
 
-bool isVisitingNonDefaultCamera() { return false; }
+bool isVisitingNonDefaultCamera() {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    return scene && Camera::getVisitingCamera() != scene->getDefaultCamera();
+}
 
 }  // namespace RenderEnvironment
 }  // namespace tessel

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "tessel/renderer/batch_command.h"
 #include "tessel/renderer/custom_command.h"
 #include "tessel/core/configuration.h"
 #include "tessel/renderer/gl_extensions.h"
@@ -210,6 +211,10 @@ void Renderer::processRenderCommand(RenderCommand* command) {
         case RenderCommand::Type::CUSTOM_COMMAND:
             flush();
             static_cast<CustomCommand*>(command)->execute();
+            break;
+        case RenderCommand::Type::BATCH_COMMAND:
+            flush();
+            static_cast<BatchCommand*>(command)->execute();
             break;
         case RenderCommand::Type::GROUP_COMMAND: {
             flush();
