@@ -91,9 +91,9 @@ bool Texture2D::initFromImage(Image* image, PixelFormat requestedFormat) {
                                                                                               : nullptr);
     if (convertedLength > INT_MAX) return false;
     const MipmapLevel level{converted, static_cast<int>(convertedLength)};
-    const bool uploaded = initWithMipmaps(&level, 1, uploadFormat, width, height);
+    if (!initWithMipmaps(&level, 1, uploadFormat, width, height)) return false;
     _hasPremultipliedAlpha = image->hasPremultipliedAlpha();
-    return uploaded;
+    return true;
 }
 
 bool Texture2D::initFromData(const void* data, ssize_t length, PixelFormat format, int pixelsWide,
