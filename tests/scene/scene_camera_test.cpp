@@ -6,7 +6,9 @@
 #include "scene_fixture.h"
 #include "support/headless_director.h"
 #include "tessel/3d/aabb.h"
+#include "tessel/renderer/custom_command.h"
 #include "tessel/renderer/gl_program_cache.h"
+#include "tessel/renderer/renderer.h"
 #include "tessel/renderer/gl_program_state.h"
 #include "tessel/renderer/shaders.h"
 #include "tessel/scene/camera.h"
@@ -210,6 +212,43 @@ TEST_F(SceneCameraTest, DefaultCamerasFollowProjectionChanges) {
     camera->setPosition3D(Vec3(1, 2, 3));
     director()->setProjection(Director::Projection::CUSTOM);
     EXPECT_EQ(camera->getPosition3D().z, 3.0f);
+}
+
+// During its draw: whether a 100-point box far right of the window is
+// visible, and the depth a 3D command gets.
+class CullProbe : public Node {
+public:
+    static CullProbe* create() {
+        auto* node = new (std::nothrow) CullProbe();
+        node->init();
+        node->setCameraMask(1 | 2);
+        node->autorelease();
+        return node;
+    }
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t) override {
+        Mat4 farRight = transform;
+        farRight.m[12] += 1000.0f;
+        note(renderer->isBoxVisible(farRight, Size(100, 100)) ? "visible" : "culled");
+        CustomCommand command;
+        command.init(0, transform, RenderCommand::FLAGS_RENDER_AS_3D);
+        note("depth " + std::to_string(static_cast<int>(command.getDepth() + 0.5f)));
+    }
+};
+
+TEST_F(SceneCameraTest, RenderingAsksTheVisitingCamera) {
+    Scene* scene = runScene();
+    Camera* other = Camera::create();
+    other->setCameraFlag(2);
+    other->setDepth(1);
+    other->setPosition3D(other->getPosition3D() + Vec3(0, 0, 10));
+    scene->addChild(other);
+    scene->addChild(CullProbe::create());
+    stepFrame();
+    // Only the default camera culls against the window; depth is measured
+    // from the camera drawing (the node sits on the window plane).
+    int zeye = static_cast<int>(director()->getZEye() + 0.5f);
+    EXPECT_THAT(events, ElementsAre("culled", "depth " + std::to_string(zeye), "visible",
+                                    "depth " + std::to_string(zeye + 10)));
 }
 
 TEST_F(SceneCameraTest, NodesTakeTheSharedStateOfAProgram) {
