@@ -26,6 +26,7 @@
 #include "tessel/renderer/renderer.h"
 #include "tessel/renderer/texture2d.h"
 #include "tessel/renderer/texture_cache.h"
+#include "tessel/scene/sprite_frame_cache.h"
 
 namespace tessel {
 
@@ -193,9 +194,10 @@ void Director::reset() {
     if (_textureCache) _textureCache->stopLoadingThread();
 
     // Statistics labels, bitmap-font configurations, the FreeType library,
-    // the animation and sprite-frame caches and the user settings store are
-    // purged here too as they come.
+    // the animation cache and the user settings store are purged here too as
+    // they come.
     ImmediateDraw::free();
+    SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();
