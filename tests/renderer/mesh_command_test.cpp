@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/gl_call_counter.h"
+#include "support/configuration_override.h"
 #include "support/headless_director.h"
 #include "tessel/core/configuration.h"
 #include "tessel/core/autorelease_pool.h"
@@ -31,12 +32,7 @@ class MeshCommandTest : public test::HeadlessDirectorTest, public ::testing::Wit
 protected:
     void SetUp() override {
         HeadlessDirectorTest::SetUp();
-        // The director's view reports the GPU's features; a configuration
-        // that has not asked the GPU reports none.
-        if (!GetParam()) {
-            Configuration::destroyInstance();
-            Configuration::getInstance();
-        }
+        test::setVertexArrayObjectsSupported(GetParam());
         ASSERT_EQ(Configuration::getInstance()->supportsShareableVAO(), GetParam());
         renderer = director()->getRenderer();
         GLProgram* program = GLProgramCache::getInstance()->getGLProgram(SHADER_3D_SKINPOSITION_TEXTURE);
@@ -60,6 +56,8 @@ protected:
         GLProgramStateCache::destroyInstance();
         GLProgramCache::destroyInstance();
         HeadlessDirectorTest::TearDown();
+        // The switch above must not outlive the test.
+        Configuration::destroyInstance();
     }
 
     MeshCommand* mesh(bool transparent = false) {

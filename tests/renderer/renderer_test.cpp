@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/gl_call_counter.h"
+#include "support/configuration_override.h"
 #include "support/headless_director.h"
 #include "tessel/core/configuration.h"
 #include "tessel/renderer/custom_command.h"
@@ -61,12 +62,7 @@ class RendererTest : public test::HeadlessDirectorTest, public ::testing::WithPa
 protected:
     void SetUp() override {
         HeadlessDirectorTest::SetUp();
-        // The director's view reports the GPU's features; a configuration
-        // that has not asked the GPU reports none.
-        if (!GetParam()) {
-            Configuration::destroyInstance();
-            Configuration::getInstance();
-        }
+        test::setVertexArrayObjectsSupported(GetParam());
         ASSERT_EQ(Configuration::getInstance()->supportsShareableVAO(), GetParam());
         renderer = director()->getRenderer();
         state = GLProgramState::getForProgramKey(SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
@@ -80,6 +76,8 @@ protected:
         GLProgramStateCache::destroyInstance();
         GLProgramCache::destroyInstance();
         HeadlessDirectorTest::TearDown();
+        // The switch above must not outlive the test.
+        Configuration::destroyInstance();
     }
 
     // A quad command over `count` quads of the shared array, at global order z.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/gl_call_counter.h"
+#include "support/configuration_override.h"
 #include "support/headless_director.h"
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/configuration.h"
@@ -41,10 +42,7 @@ class TextureAtlasTest : public test::HeadlessDirectorTest, public ::testing::Wi
 protected:
     void SetUp() override {
         HeadlessDirectorTest::SetUp();
-        if (!GetParam()) {
-            Configuration::destroyInstance();
-            Configuration::getInstance();
-        }
+        test::setVertexArrayObjectsSupported(GetParam());
         ASSERT_EQ(Configuration::getInstance()->supportsShareableVAO(), GetParam());
         texture = new Texture2D();
         const std::vector<uint8_t> pixels(16, 0xFF);
@@ -56,6 +54,8 @@ protected:
         safeRelease(atlas);
         safeRelease(texture);
         HeadlessDirectorTest::TearDown();
+        // The switch above must not outlive the test.
+        Configuration::destroyInstance();
     }
 
     static std::vector<std::vector<int64_t>> callsNamed(const std::string& name) {

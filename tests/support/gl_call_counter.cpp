@@ -17,8 +17,10 @@ std::vector<GLCall>& recorded() {
     return calls;
 }
 
+bool g_recording = true;
+
 void record(const char* name, std::initializer_list<int64_t> args) {
-    recorded().push_back(GLCall{name, std::vector<int64_t>(args)});
+    if (g_recording) recorded().push_back(GLCall{name, std::vector<int64_t>(args)});
 }
 
 // The GL library's own definition of `name`: the next one after this
@@ -36,6 +38,8 @@ Function nextDefinition(const char* name) {
 }  // namespace
 
 void GLCallCounter::reset() { recorded().clear(); }
+
+void GLCallCounter::setRecording(bool recording) { g_recording = recording; }
 
 int GLCallCounter::count(const std::string& name) {
     int n = 0;

@@ -28,6 +28,9 @@ class GLCallCounter {
 public:
     // Forgets every recorded call.
     static void reset();
+    // Stops (false) or resumes recording; recording allocates, so tests that
+    // count allocations switch it off. On by default.
+    static void setRecording(bool recording);
     // Calls of `name` since the last reset.
     static int count(const std::string& name);
     // Calls of `name` whose first argument was `firstArg`.
