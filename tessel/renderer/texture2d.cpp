@@ -12,6 +12,8 @@
 #include "tessel/core/configuration.h"
 #include "tessel/core/director.h"
 #include "tessel/core/log.h"
+#include "tessel/platform/linux/device.h"
+#include "tessel/renderer/font_description.h"
 #include "tessel/renderer/gl_program.h"
 #include "tessel/renderer/gl_program_cache.h"
 #include "tessel/renderer/gl_state_cache.h"
@@ -101,6 +103,60 @@ bool Texture2D::initFromData(const void* data, ssize_t length, PixelFormat forma
     if (length < 0 || length > INT_MAX) return false;
     const MipmapLevel level{static_cast<unsigned char*>(const_cast<void*>(data)), static_cast<int>(length)};
     return initWithMipmaps(&level, 1, format, pixelsWide, pixelsHigh);
+}
+
+bool Texture2D::initFromText(const char* text, const FontDescription& description) {
+    if (!text || text[0] == '\0') return false;
+
+    int vertical;
+    switch (description.verticalAlignment) {
+        case TextVAlignment::TOP:
+            vertical = 1;
+            break;
+        case TextVAlignment::BOTTOM:
+            vertical = 2;
+            break;
+        case TextVAlignment::CENTER:
+            vertical = 3;
+            break;
+        default:
+            return false;
+    }
+    int horizontal = 2;  // anything but left and centre reads as right
+    if (description.horizontalAlignment == TextHAlignment::LEFT) horizontal = 1;
+    if (description.horizontalAlignment == TextHAlignment::CENTER) horizontal = 3;
+    const auto align = static_cast<Device::TextAlign>(vertical * 16 + horizontal);
+
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    FontDescription scaled = description;
+    scaled.fontSize = static_cast<int>(static_cast<float>(description.fontSize) * scale);
+    scaled.dimensions = Size(description.dimensions.width * scale, description.dimensions.height * scale);
+    scaled.stroke.size = description.stroke.size * scale;
+    scaled.shadow.enabled = false;
+
+    int width = 0;
+    int height = 0;
+    bool premultiplied = false;
+    Data pixels = Device::renderTextToRGBAData(text, scaled, align, width, height, premultiplied);
+    if (pixels.isNull()) return false;
+
+    PixelFormat format = PF::RGBA8888;
+    unsigned char* uploadData = pixels.getBytes();
+    ssize_t uploadLength = pixels.getSize();
+    const PixelFormat defaultFormat = getDefaultPixelFormat();
+    if (defaultFormat != PF::AUTO && defaultFormat != PF::RGBA8888) {
+        format = convertToFormat(pixels.getBytes(), pixels.getSize(), PF::RGBA8888, defaultFormat, &uploadData,
+                                 &uploadLength);
+    }
+    std::unique_ptr<unsigned char, FreeDeleter> ownedConversion(uploadData != pixels.getBytes() ? uploadData
+                                                                                                : nullptr);
+    if (uploadLength > INT_MAX) return false;
+    const MipmapLevel level{uploadData, static_cast<int>(uploadLength)};
+    // A failed upload keeps the earlier premultiplied state with the other
+    // fields.
+    if (!initWithMipmaps(&level, 1, format, width, height)) return false;
+    _hasPremultipliedAlpha = premultiplied;
+    return true;
 }
 
 bool Texture2D::initWithMipmaps(const MipmapLevel* levels, int count, PixelFormat format, int pixelsWide,

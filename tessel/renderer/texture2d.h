@@ -14,6 +14,7 @@ namespace tessel {
 
 class GLProgram;
 class Image;
+struct FontDescription;
 
 // One OpenGL ES 2D texture: uploads an image or raw pixels (converting
 // uncompressed pixels to a requested layout on the way) and records its size,
@@ -113,6 +114,13 @@ public:
     // the GPU cannot take, a level too short or a GL error.
     bool initWithMipmaps(const MipmapLevel* levels, int count, PixelFormat format, int pixelsWide,
                          int pixelsHigh);
+    // Uploads UTF-8 text drawn by the platform with the description (sizes
+    // scaled by the content scale factor, no shadow) as premultiplied pixels,
+    // converted to the default pixel format unless that is AUTO or RGBA8888.
+    // False for a null or empty text, a vertical alignment that is none of
+    // top, centre and bottom, text the platform cannot draw, or a failed
+    // upload.
+    bool initFromText(const char* text, const FontDescription& description);
     // Replaces a rectangle of level 0 with data in the texture's layout.
     bool updateRegion(const void* data, int x, int y, int width, int height);
 

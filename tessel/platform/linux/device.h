@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tessel/core/data.h"
+#include "tessel/math/size.h"
+#include "tessel/renderer/font_description.h"
+
+namespace tessel {
+
+class TextFont;
+
+// Services of the device that engine code reaches through plain functions.
+class Device {
+public:
+    // Where a text sits in its bitmap: the high four bits give the vertical
+    // alignment (1 top, 2 bottom, 3 centre), the low four bits the
+    // horizontal one (1 left, 2 right, 3 centre). Other byte values may be
+    // passed; see textBitmapGeometry for how they are read.
+    enum class TextAlign : uint8_t {
+        CENTER = 0x33,
+        TOP = 0x13,
+        TOP_RIGHT = 0x12,
+        RIGHT = 0x32,
+        BOTTOM_RIGHT = 0x22,
+        BOTTOM = 0x23,
+        BOTTOM_LEFT = 0x21,
+        LEFT = 0x31,
+        TOP_LEFT = 0x11,
+    };
+
+    // Draws UTF-8 text into a new zero-filled premultiplied RGBA8888 bitmap
+    // (rows top to bottom) and returns its bytes, storing the bitmap's width
+    // and height and setting hasPremultipliedAlpha. The font is the family
+    // named by the description's font name at its font size, else the system
+    // font of that size. Fails with an empty Data and the outputs untouched
+    // for a null or malformed text, when no font can be had, or when the
+    // bitmap would be empty or wider or taller than 32767 pixels.
+    static Data renderTextToRGBAData(const char* text, const FontDescription& description, TextAlign align,
+                                     int& width, int& height, bool& hasPremultipliedAlpha);
+
+    // The size, in whole pixels, that UTF-8 text needs with the font when
+    // wrapped at the constraint's width (no limit when it is 0 or less). All
+    // lines count, however tall the constraint. Zero for malformed text.
+    static Size calculateStringSize(const std::string& text, const TextFont& font, const Size& constraint);
+
+    Device() = delete;
+};
+
+// The bitmap a rendered text gets and where its lines go in it.
+struct TextBitmapGeometry {
+    int width = 0;        // the whole bitmap, stroke margins included
+    int height = 0;
+    int verticalStart = 0;  // rows between the text box's top and the first line
+    int margin = 0;         // room for the stroke on every side
+};
+
+// The box is the constraint where it is non-zero and larger than the
+// measured text, else the measured size; the stroke margin (stroke size
+// rounded up) is added on every side. A box taller than the text moves the
+// text down by the difference, by half of it for vertical centre, and not at
+// all for top. Sizes beyond int saturate.
+TextBitmapGeometry textBitmapGeometry(const Size& constraint, const Size& measured, Device::TextAlign align,
+                                      bool strokeEnabled, float strokeSize);
+
+}  // namespace tessel
