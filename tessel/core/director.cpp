@@ -4,6 +4,7 @@
 #include <sys/time.h>
 
 #include <new>
+#include <string>
 
 #include "tessel/core/action_manager.h"
 #include "tessel/core/autorelease_pool.h"
@@ -16,12 +17,15 @@
 #include "tessel/core/log.h"
 #include "tessel/core/scene_graph_access.h"
 #include "tessel/core/scheduler.h"
+#include "tessel/core/user_default.h"
+#include "tessel/core/value.h"
 #include "tessel/math/vec3.h"
 #include "tessel/math/vec4.h"
 #include "tessel/platform/linux/application.h"
 #include "tessel/renderer/gl_program_cache.h"
 #include "tessel/renderer/gl_program_state_cache.h"
 #include "tessel/renderer/gl_state_cache.h"
+#include "tessel/renderer/image.h"
 #include "tessel/renderer/immediate_draw.h"
 #include "tessel/renderer/renderer.h"
 #include "tessel/renderer/texture2d.h"
@@ -45,10 +49,23 @@ constexpr size_t kMatrixStackReserve = 16;
 constexpr double kPausedAnimationInterval = 1.0 / 4;
 constexpr float kZEyeDivisor = 1.1566f;
 
-// The frame rate and projection the engine starts with. No configuration
-// file sets them, so these defaults always apply.
+// The settings the director starts from, with the defaults that apply while
+// nothing stores them.
+constexpr const char* kFramesPerSecondKey = "tessel.fps";
 constexpr double kDefaultFramesPerSecond = 60.0;
-constexpr Director::Projection kDefaultProjection = Director::Projection::_3D;
+constexpr const char* kDisplayStatsKey = "tessel.display_fps";
+constexpr const char* kProjectionKey = "tessel.gl.projection";
+constexpr const char* kDefaultProjection = "3d";
+constexpr const char* kPngPixelFormatKey = "tessel.texture.pixel_format_for_png";
+constexpr const char* kDefaultPngPixelFormat = "rgba8888";
+constexpr const char* kPVRv2PremultipliedKey = "tessel.texture.pvrv2_has_alpha_premultiplied";
+
+Director::Projection projectionNamed(const std::string& name) {
+    if (name == "2d") return Director::Projection::_2D;
+    if (name == "custom") return Director::Projection::CUSTOM;
+    // "3d", and anything unknown: the engine's usual projection.
+    return Director::Projection::_3D;
+}
 
 bool readWallClock(ClockTime& now) {
     struct timeval tv;
@@ -83,11 +100,22 @@ Director* Director::getInstance() {
 }
 
 bool Director::init() {
-    _animationInterval = 1.0 / kDefaultFramesPerSecond;
+    const Configuration* conf = Configuration::getInstance();
+    const double framesPerSecond = conf->getValue(kFramesPerSecondKey, Value(kDefaultFramesPerSecond)).asDouble();
+    // A rate of zero or below would make the interval meaningless.
+    _animationInterval = 1.0 / (framesPerSecond > 0 ? framesPerSecond : kDefaultFramesPerSecond);
     _oldAnimationInterval = _animationInterval;
-    _displayStats = false;
-    _projection = kDefaultProjection;
-    Texture2D::setDefaultPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    _displayStats = conf->getValue(kDisplayStatsKey, Value(false)).asBool();
+    _projection = projectionNamed(conf->getValue(kProjectionKey, Value(kDefaultProjection)).asString());
+    const std::string pngFormat = conf->getValue(kPngPixelFormatKey, Value(kDefaultPngPixelFormat)).asString();
+    if (pngFormat == "rgba8888") {
+        Texture2D::setDefaultPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    } else if (pngFormat == "rgba4444") {
+        Texture2D::setDefaultPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    } else if (pngFormat == "rgba5551") {
+        Texture2D::setDefaultPixelFormat(Texture2D::PixelFormat::RGBA5551);
+    }
+    Image::setPVRv2HasPremultipliedAlpha(conf->getValue(kPVRv2PremultipliedKey, Value(false)).asBool());
 
     _runningScene = nullptr;
     _nextScene = nullptr;
@@ -141,6 +169,8 @@ Director::~Director() {
     delete _renderer;
     safeReleaseNull(_console);
     safeReleaseNull(_eventDispatcher);
+    // GPU facts and settings are gathered afresh by the next director.
+    Configuration::destroyInstance();
 
     if (s_sharedDirector == this) s_sharedDirector = nullptr;
 
@@ -193,14 +223,14 @@ void Director::reset() {
     // loader reads files through the file utilities purged below.
     if (_textureCache) _textureCache->stopLoadingThread();
 
-    // Statistics labels, bitmap-font configurations, the FreeType library,
-    // the animation cache and the user settings store are purged here too as
-    // they come.
+    // Statistics labels, bitmap-font configurations, the FreeType library
+    // and the animation cache are purged here too as they come.
     ImmediateDraw::free();
     SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();
+    UserDefault::destroyInstance();
     // Invalidating the GL state cache goes with fresh matrix stacks.
     resetMatrixStack();
     GLStateCache::invalidate();

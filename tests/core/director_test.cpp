@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "support/fake_scene_graph.h"
 #include "support/headless_director.h"
 #include "tessel/core/autorelease_pool.h"
+#include "tessel/core/configuration.h"
 #include "tessel/core/console.h"
 #include "tessel/core/director.h"
 #include "tessel/core/event_custom.h"
@@ -13,6 +15,7 @@
 #include "tessel/core/file_utils.h"
 #include "tessel/core/log.h"
 #include "tessel/core/scheduler.h"
+#include "tessel/core/user_default.h"
 #include "tessel/math/vec4.h"
 #include "tessel/renderer/renderer.h"
 
@@ -191,6 +194,13 @@ TEST_F(DirectorTest, EndPurgesAtTheNextTickInsteadOfDrawing) {
 
     FileUtils::getInstance()->addSearchPath("levels/");
     const size_t searchPaths = FileUtils::getInstance()->getSearchPaths().size();
+    ASSERT_GT(Configuration::getInstance()->getMaxTextureSize(), 0) << "gathered when the view was set";
+    // The settings store keeps where its legacy file lives until it is reset.
+    const char* oldCache = std::getenv("XDG_CACHE_HOME");
+    const std::string savedCache = oldCache ? oldCache : "";
+    setenv("XDG_CACHE_HOME", "/tmp/tessel-director-test-cache-a", 1);
+    const std::string legacyBefore = UserDefault::getXMLFilePath();
+    setenv("XDG_CACHE_HOME", "/tmp/tessel-director-test-cache-b", 1);
 
     director()->end();
     endDirector();
@@ -200,6 +210,15 @@ TEST_F(DirectorTest, EndPurgesAtTheNextTickInsteadOfDrawing) {
     closed->release();
     EXPECT_EQ(FileUtils::getInstance()->getSearchPaths().size(), searchPaths - 1)
         << "the file utilities were reset with the director";
+    EXPECT_NE(UserDefault::getXMLFilePath(), legacyBefore) << "the settings store was reset with the director";
+    UserDefault::destroyInstance();
+    if (oldCache) {
+        setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
+    } else {
+        unsetenv("XDG_CACHE_HOME");
+    }
+    EXPECT_EQ(Configuration::getInstance()->getMaxTextureSize(), 0)
+        << "the configuration went with the director; the next view gathers the GPU afresh";
 
     // The next use makes a fresh director.
     Director* fresh = Director::getInstance();
