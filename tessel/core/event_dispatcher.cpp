@@ -515,7 +515,11 @@ void EventDispatcher::updateListeners(Event* event) {
             if (sceneGraph->empty()) record->clearSceneGraphListeners();
         }
         if (std::vector<EventListener*>* fixed = record->getFixedPriorityListeners()) {
+            const size_t before = fixed->size();
             eraseUnregistered(*fixed, released);
+            // A nested dispatch may have counted the negative priorities with
+            // the removed listeners still in place: count them again.
+            if (fixed->size() != before) setDirty(listenerID, FIXED_PRIORITY);
             if (fixed->empty()) record->clearFixedListeners();
         }
     };

@@ -395,6 +395,26 @@ TEST_F(SceneGraphDispatchTest, NegativeFixedThenSceneGraphThenPositiveFixed) {
     EXPECT_EQ(calls, (Calls{"p-5", "node", "p3"}));
 }
 
+TEST_F(SceneGraphDispatchTest, ANegativeListenerRemovedBeforeANestedDispatchLeavesTheOrderIntact) {
+    test::FakeNode* node = scene->addChild(graph.makeNode("node"));
+    runScene();
+    addFor(node);
+    addFixed("p3", 3);
+    EventListenerCustom* leaver = nullptr;
+    leaver = EventListenerCustom::create("e", [this, &leaver](EventCustom*) {
+        calls.push_back("p-5");
+        dispatcher()->removeEventListener(leaver);
+        // Sorted again while the removed listener is still in the list.
+        dispatcher()->dispatchCustomEvent("e");
+    });
+    dispatcher()->addEventListenerWithFixedPriority(leaver, -5);
+    dispatcher()->dispatchCustomEvent("e");
+    EXPECT_EQ(calls, (Calls{"p-5", "node", "p3", "node", "p3"}));
+    calls.clear();
+    dispatcher()->dispatchCustomEvent("e");
+    EXPECT_EQ(calls, (Calls{"node", "p3"})) << "the positive listener still comes after the scene graph";
+}
+
 TEST_F(SceneGraphDispatchTest, NodesDrawnLaterAreCalledFirst) {
     test::FakeNode* first = scene->addChild(graph.makeNode("first"));
     test::FakeNode* second = scene->addChild(graph.makeNode("second"));
