@@ -17,6 +17,16 @@ int64_t scaledTruncated(float f) {
 
 uint8_t lowByte(int64_t v) { return static_cast<uint8_t>(static_cast<uint64_t>(v) & 0xffu); }
 
+// The comparison must not use the 0 stand-in above: a huge float or NaN is no
+// byte value at all, so it never matches.
+bool byteMatches(uint8_t byte, float f) {
+    const float v = f * 255.0f;
+    if (!(std::fabs(v) < 9.0e18f)) {
+        return false;
+    }
+    return byte == static_cast<int64_t>(v);
+}
+
 }  // namespace
 
 ColorRGB::ColorRGB(const ColorRGBA& c) : r(c.r), g(c.g), b(c.b) {}
@@ -28,8 +38,7 @@ ColorRGBA::ColorRGBA(const ColorRGBAFloat& c)
       a(lowByte(scaledTruncated(c.a))) {}
 
 bool ColorRGBA::equalsColorRGBAFloat(const ColorRGBAFloat& c) const {
-    return r == scaledTruncated(c.r) && g == scaledTruncated(c.g) && b == scaledTruncated(c.b) &&
-           a == scaledTruncated(c.a);
+    return byteMatches(r, c.r) && byteMatches(g, c.g) && byteMatches(b, c.b) && byteMatches(a, c.a);
 }
 
 ColorRGBAFloat::ColorRGBAFloat(const ColorRGB& c)

@@ -45,6 +45,11 @@ TEST(ColorTest, EqualsFloatComparesTruncatedIntegers) {
     EXPECT_FALSE(ColorRGBA(255, 0, 0, 0).equalsColorRGBAFloat(ColorRGBAFloat(1.004f, 0, 0, 0)));
     // Gray's byte and float forms differ: 0.65 x 255 = 165.75 -> 165, not 166.
     EXPECT_FALSE(ColorRGBA::GRAY.equalsColorRGBAFloat(ColorRGBAFloat::GRAY));
+    // Floats too large for an integer (or NaN) match no byte, 0 included.
+    for (float huge : {1e30f, -1e30f, NAN, INFINITY}) {
+        EXPECT_FALSE(ColorRGBA(0, 0, 0, 0).equalsColorRGBAFloat(ColorRGBAFloat(huge, 0, 0, 0))) << huge;
+        EXPECT_FALSE(ColorRGBA(0, 0, 0, 0).equalsColorRGBAFloat(ColorRGBAFloat(0, 0, 0, huge))) << huge;
+    }
 }
 
 TEST(ColorTest, ConversionsBetweenByteTypes) {

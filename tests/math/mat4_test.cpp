@@ -220,6 +220,12 @@ TEST(Mat4Test, InverseOfTranslatedScale) {
     EXPECT_FLOAT_EQ(inv.m[2], 0.4f);
     EXPECT_FLOAT_EQ(inv.m[3], -0.2f);
     expectNear(g * inv, Mat4(), 1e-6f);
+
+    // A symmetric matrix cannot tell the adjugate from its transpose; this one can.
+    const Mat4 n = fromValues({1, 2, 0, 1, 0, 1, 3, 0, 4, 0, 1, 2, 1, 1, 0, 1});
+    const Mat4 nInv = n.getInversed();
+    expectNear(n * nInv, Mat4(), 1e-6f);
+    expectNear(nInv * n, Mat4(), 1e-6f);
 }
 
 TEST(Mat4Test, InverseFailsAtTinyDeterminant) {
