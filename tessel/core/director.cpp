@@ -30,6 +30,7 @@
 #include "tessel/renderer/renderer.h"
 #include "tessel/renderer/texture2d.h"
 #include "tessel/renderer/texture_cache.h"
+#include "tessel/scene/animation_cache.h"
 #include "tessel/scene/sprite_frame_cache.h"
 
 namespace tessel {
@@ -223,9 +224,10 @@ void Director::reset() {
     // loader reads files through the file utilities purged below.
     if (_textureCache) _textureCache->stopLoadingThread();
 
-    // Statistics labels, bitmap-font configurations, the FreeType library
-    // and the animation cache are purged here too as they come.
+    // Statistics labels, bitmap-font configurations and the FreeType library
+    // are purged here too as they come.
     ImmediateDraw::free();
+    AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();

@@ -89,12 +89,18 @@ std::string Node::getDescription() const {
 // Adding children
 
 void Node::addChild(Node* child) {
-    if (!child) return;
+    if (!child) {
+        log("Node::addChild: the child is null");
+        return;
+    }
     addChild(child, child->_localZOrder, child->_name);
 }
 
 void Node::addChild(Node* child, int localZOrder) {
-    if (!child) return;
+    if (!child) {
+        log("Node::addChild: the child is null");
+        return;
+    }
     addChild(child, localZOrder, child->_name);
 }
 

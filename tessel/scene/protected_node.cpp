@@ -27,12 +27,18 @@ ProtectedNode::~ProtectedNode() {
 // Adding and removing
 
 void ProtectedNode::addProtectedChild(Node* child) {
-    if (!child) return;
+    if (!child) {
+        log("ProtectedNode::addProtectedChild: the child is null");
+        return;
+    }
     addProtectedChild(child, child->getLocalZOrder(), child->getTag());
 }
 
 void ProtectedNode::addProtectedChild(Node* child, int localZOrder) {
-    if (!child) return;
+    if (!child) {
+        log("ProtectedNode::addProtectedChild: the child is null");
+        return;
+    }
     addProtectedChild(child, localZOrder, child->getTag());
 }
 
