@@ -129,7 +129,7 @@ void Renderer::render() {
     _isRendering = true;
     if (_glViewAssigned) {
         for (RenderQueue& queue : _renderGroups) queue.sort();
-        visitRenderQueue(_renderGroups[0]);
+        visitRenderQueue(0);
     }
     clean();
     _isRendering = false;
@@ -170,37 +170,39 @@ void Renderer::apply2DDepthState() const {
     }
 }
 
-void Renderer::visitRenderQueue(RenderQueue& queue) {
-    queue.saveGLState();
+void Renderer::visitRenderQueue(int queueId) {
+    // By index: a command that makes a group command while it runs may add a
+    // render queue, moving the list of queues.
+    auto queue = [this, queueId]() -> RenderQueue& { return _renderGroups[static_cast<size_t>(queueId)]; };
     auto processList = [&](RenderQueue::QueueGroup group) {
-        // Indexing rather than iterators: the sizes are fixed during the walk.
-        const size_t count = queue.getSubQueueSize(group);
-        for (size_t i = 0; i < count; ++i) processRenderCommand(queue.getSubQueueCommand(group, i));
+        const size_t count = queue().getSubQueueSize(group);
+        for (size_t i = 0; i < count; ++i) processRenderCommand(queue().getSubQueueCommand(group, i));
         flush();
     };
-    if (queue.getSubQueueSize(RenderQueue::GLOBALZ_NEG) > 0) {
+    queue().saveGLState();
+    if (queue().getSubQueueSize(RenderQueue::GLOBALZ_NEG) > 0) {
         apply2DDepthState();
         processList(RenderQueue::GLOBALZ_NEG);
     }
-    if (queue.getSubQueueSize(RenderQueue::OPAQUE_3D) > 0) {
+    if (queue().getSubQueueSize(RenderQueue::OPAQUE_3D) > 0) {
         glDepthMask(GL_TRUE);
         glEnable(GL_DEPTH_TEST);
         processList(RenderQueue::OPAQUE_3D);
     }
-    if (queue.getSubQueueSize(RenderQueue::TRANSPARENT_3D) > 0) {
+    if (queue().getSubQueueSize(RenderQueue::TRANSPARENT_3D) > 0) {
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         processList(RenderQueue::TRANSPARENT_3D);
     }
-    if (queue.getSubQueueSize(RenderQueue::GLOBALZ_ZERO) > 0) {
+    if (queue().getSubQueueSize(RenderQueue::GLOBALZ_ZERO) > 0) {
         apply2DDepthState();
         processList(RenderQueue::GLOBALZ_ZERO);
     }
-    if (queue.getSubQueueSize(RenderQueue::GLOBALZ_POS) > 0) {
+    if (queue().getSubQueueSize(RenderQueue::GLOBALZ_POS) > 0) {
         // Drawn with the depth state the previous list left.
         processList(RenderQueue::GLOBALZ_POS);
     }
-    queue.restoreGLState();
+    queue().restoreGLState();
 }
 
 void Renderer::processRenderCommand(RenderCommand* command) {
@@ -220,8 +222,13 @@ void Renderer::processRenderCommand(RenderCommand* command) {
             flush();
             const int id = static_cast<GroupCommand*>(command)->getRenderQueueId();
             // Queue 0 holds the group itself; an unknown id has nothing to draw.
-            if (id > 0 && id < static_cast<int>(_renderGroups.size())) {
-                visitRenderQueue(_renderGroups[static_cast<size_t>(id)]);
+            // A group nested deeper than there are queues draws a queue that
+            // holds itself: it is cut off rather than recursing for ever.
+            if (id > 0 && id < static_cast<int>(_renderGroups.size()) &&
+                _groupDepth < static_cast<int>(_renderGroups.size())) {
+                ++_groupDepth;
+                visitRenderQueue(id);
+                --_groupDepth;
             }
             break;
         }

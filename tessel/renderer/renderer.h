@@ -86,7 +86,7 @@ private:
     void setupVBO();
     void setQuadVertexPointers();
 
-    void visitRenderQueue(RenderQueue& queue);
+    void visitRenderQueue(int queueId);
     void processRenderCommand(RenderCommand* command);
     void processQuadCommand(const QuadCommand* command);
     void processMeshCommand(MeshCommand* command);
@@ -116,6 +116,7 @@ private:
     long _drawnBatches = 0;
     long _drawnVertices = 0;
     bool _isRendering = false;
+    int _groupDepth = 0;  // group commands being drawn inside each other
     bool _isDepthTestFor2D = false;
 
     GroupCommandManager* _groupCommandManager = nullptr;

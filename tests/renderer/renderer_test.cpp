@@ -197,6 +197,19 @@ TEST_P(RendererTest, AGroupDrawsItsQueueAtItsOwnPlace) {
     EXPECT_EQ(journal, (std::vector<std::string>{"outer -1", "inner -10", "inner 0", "outer 0", "outer 1"}));
 }
 
+TEST_P(RendererTest, AGroupDrawingItsOwnQueueIsCutOff) {
+    GroupCommand group;
+    group.init(0.0f);
+    renderer->addCommand(&group);
+    renderer->pushGroup(group.getRenderQueueId());
+    renderer->addCommand(&group);
+    probe("inner", 0.0f);
+    renderer->popGroup();
+    renderer->render();
+    EXPECT_FALSE(journal.empty());
+    EXPECT_LE(journal.size(), static_cast<size_t>(renderer->getRenderQueueCount()));
+}
+
 TEST_P(RendererTest, GroupQueueIdsAreKeptAndReused) {
     const int queues = renderer->getRenderQueueCount();
     auto first = std::make_unique<GroupCommand>();
