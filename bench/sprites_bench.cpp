@@ -4,7 +4,7 @@
 // the software rasteriser's share is counted too. Two layouts: standalone
 // sprites (the renderer merges their quad commands) and one sprite batch
 // node (its atlas is drawn as one batch command). The counter draw_calls is
-// the glDrawElements calls of one frame. The "Culled" variants draw into a
+// the glDrawElements calls of one frame. The "NoFill" variants draw into a
 // one-pixel viewport: the engine's work and Mesa's vertex processing stay,
 // the rasteriser's fill almost disappears, which isolates what the engine
 // costs.
@@ -159,13 +159,13 @@ void runFrames(benchmark::State& state, bool batched, bool onePixelViewport) {
 
 void BM_SpriteFrameStandalone(benchmark::State& state) { runFrames(state, false, false); }
 void BM_SpriteFrameBatchNode(benchmark::State& state) { runFrames(state, true, false); }
-void BM_SpriteFrameStandaloneCulled(benchmark::State& state) { runFrames(state, false, true); }
-void BM_SpriteFrameBatchNodeCulled(benchmark::State& state) { runFrames(state, true, true); }
+void BM_SpriteFrameStandaloneNoFill(benchmark::State& state) { runFrames(state, false, true); }
+void BM_SpriteFrameBatchNodeNoFill(benchmark::State& state) { runFrames(state, true, true); }
 
 #define SPRITE_COUNTS Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_SpriteFrameStandalone)->SPRITE_COUNTS;
 BENCHMARK(BM_SpriteFrameBatchNode)->SPRITE_COUNTS;
-BENCHMARK(BM_SpriteFrameStandaloneCulled)->SPRITE_COUNTS;
-BENCHMARK(BM_SpriteFrameBatchNodeCulled)->SPRITE_COUNTS;
+BENCHMARK(BM_SpriteFrameStandaloneNoFill)->SPRITE_COUNTS;
+BENCHMARK(BM_SpriteFrameBatchNodeNoFill)->SPRITE_COUNTS;
 
 }  // namespace
