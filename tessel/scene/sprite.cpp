@@ -13,6 +13,7 @@
 #include "tessel/renderer/texture2d.h"
 #include "tessel/renderer/texture_atlas.h"
 #include "tessel/renderer/texture_cache.h"
+#include "tessel/scene/animation_cache.h"
 #include "tessel/scene/sprite_batch_node.h"
 #include "tessel/scene/sprite_frame.h"
 #include "tessel/scene/sprite_frame_cache.h"
@@ -309,9 +310,10 @@ SpriteFrame* Sprite::getFrame() const {
                                Size(size.width * s, size.height * s));
 }
 
-void Sprite::showAnimationFrame(const std::string& /*animationName*/, int64_t /*frameIndex*/) {
-    // TEMPORARY until the animation cache is in: no animation is known, so
-    // nothing changes.
+void Sprite::showAnimationFrame(const std::string& animationName, int64_t frameIndex) {
+    AnimationCache* cache = AnimationCache::getInstance();
+    Animation* animation = cache ? cache->getAnimation(animationName) : nullptr;
+    if (animation) setFrame(animation->getFrame(frameIndex));
 }
 
 // Colour

@@ -120,9 +120,10 @@ TEST_F(SpriteBasicsTest, TrimmedFramesArePlacedInsideTheirOriginalSize) {
     EXPECT_EQ(shown->getOriginalSizeInPixels(), Size(40, 40));
     EXPECT_EQ(shown->getTexture(), texture);
 
-    // Unknown frame names and null frames change nothing.
+    // Unknown frame and animation names and null frames change nothing.
     sprite->setFrameByName("unknown");
     sprite->setFrame(nullptr);
+    sprite->showAnimationFrame("unknown", 0);
     EXPECT_TRUE(sprite->isFrameShown(frame));
 }
 
