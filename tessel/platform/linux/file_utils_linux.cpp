@@ -34,7 +34,8 @@ bool pathExists(const std::string& path) {
 // Strings, booleans, numbers, dictionaries and arrays have a Value form;
 // data and dates have none and are left out wherever they stand. Integers
 // become 32-bit INTEGER values (wider ones keep their low 32 bits), reals
-// become DOUBLE values.
+// become DOUBLE values, or FLOAT ones when stored as 32-bit floats (only a
+// binary list can do that).
 
 bool toValue(const PlistObject& object, Value* out);
 
@@ -64,7 +65,9 @@ bool toValue(const PlistObject& object, Value* out) {
         case PlistObject::Type::Integer:
             *out = Value(static_cast<int>(static_cast<uint32_t>(object.integer)));
             return true;
-        case PlistObject::Type::Real: *out = Value(object.real); return true;
+        case PlistObject::Type::Real:
+            *out = object.singlePrecision ? Value(static_cast<float>(object.real)) : Value(object.real);
+            return true;
         case PlistObject::Type::Dictionary: *out = Value(toValueMap(object)); return true;
         case PlistObject::Type::Array: *out = Value(toValueVector(object)); return true;
         case PlistObject::Type::Data:

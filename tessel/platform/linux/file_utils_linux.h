@@ -12,7 +12,7 @@ namespace tessel {
 // program); setResourceRoot points it elsewhere. The writable directory is
 // the per-user data directory ($XDG_DATA_HOME/flood/ or
 // ~/.local/share/flood/) unless setWritablePath overrides it. Property lists
-// are XML property lists.
+// are read in XML and binary form and written as XML.
 class FileUtilsLinux : public FileUtils {
 public:
     ~FileUtilsLinux() override;

@@ -205,8 +205,19 @@ bool parseObject(const tinyxml2::XMLElement* e, int depth, PlistObject* out) {
 // --- writing ---------------------------------------------------------------
 
 void appendEscaped(std::string* out, const std::string& text) {
+    // The reader drops a text node of blanks alone, so such a text starts
+    // with a character reference that keeps the node.
+    bool blanksOnly = !text.empty();
+    for (const char ch : text) blanksOnly = blanksOnly && isXmlSpace(ch);
     for (const char ch : text) {
         const unsigned char c = static_cast<unsigned char>(ch);
+        if (blanksOnly) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "&#x%X;", c);
+            out->append(buf);
+            blanksOnly = false;
+            continue;
+        }
         switch (c) {
             case '&': out->append("&amp;"); break;
             case '<': out->append("&lt;"); break;
@@ -291,6 +302,7 @@ void writeObject(std::string* out, const PlistObject& o, int indent) {
 
 bool parse(const char* bytes, size_t size, PlistObject* root) {
     if (!bytes || size == 0 || !root) return false;
+    if (isBinary(bytes, size)) return parseBinary(bytes, size, root);
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     if (doc.Parse(bytes, size) != tinyxml2::XML_SUCCESS) return false;
     const tinyxml2::XMLElement* top = doc.RootElement();

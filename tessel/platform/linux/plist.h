@@ -8,9 +8,10 @@
 
 namespace tessel {
 
-// One object of an XML property list (version 1.0), as the file holds it.
-// Numbers keep the kind they were written with: <integer> is Integer (64-bit),
-// <real> is Real (double), <true/> and <false/> are Boolean.
+// One object of a property list, as the file holds it. Numbers keep the kind
+// they were written with: <integer> is Integer (64-bit), <real> is Real
+// (double), <true/> and <false/> are Boolean; a binary list's 4-byte real is
+// a Real marked singlePrecision.
 struct PlistObject {
     enum class Type { String, Boolean, Integer, Real, Data, Date, Array, Dictionary };
 
@@ -19,6 +20,7 @@ struct PlistObject {
     bool boolean = false;
     int64_t integer = 0;
     double real = 0.0;
+    bool singlePrecision = false;  // Real stored as a 32-bit float
     std::vector<unsigned char> data;
     std::vector<PlistObject> array;
     // In file order; a key that appears twice keeps both entries here, and
@@ -39,12 +41,20 @@ namespace plist {
 // Deepest nesting of arrays and dictionaries accepted when reading.
 constexpr int kMaxDepth = 64;
 
-// Parses an XML property list. The root is the single object inside <plist>
-// (a bare object as the document's root element is accepted too). Any
-// malformed part (bad XML, an unknown element, a key without a value, a
-// number or base64 text that does not parse, nesting deeper than kMaxDepth)
-// makes the whole parse fail: `root` is then left unchanged.
+// Parses a property list, binary ("bplist00") or XML (version 1.0). In XML
+// the root is the single object inside <plist> (a bare object as the
+// document's root element is accepted too). Any malformed part (bad XML, an
+// unknown element, a key without a value, a number or base64 text that does
+// not parse, nesting deeper than kMaxDepth; in a binary list an offset or
+// reference outside the file, a non-string key, or an object kind without a
+// form here: null, UID, set) makes the whole parse fail: `root` is then left
+// unchanged.
 bool parse(const char* bytes, size_t size, PlistObject* root);
+
+// Whether the bytes begin with the binary property-list header.
+bool isBinary(const char* bytes, size_t size);
+// The binary half of parse.
+bool parseBinary(const char* bytes, size_t size, PlistObject* root);
 
 // The XML property-list text of `root`, with the usual header and doctype.
 std::string serialize(const PlistObject& root);

@@ -120,6 +120,21 @@ TEST(PlistTest, SerializeRoundTripsEveryKind) {
     EXPECT_EQ(l[4].type, PlistObject::Type::Dictionary);
 }
 
+// A text of blanks alone must not read back empty: the settings store keeps
+// the player's strings in this form.
+TEST(PlistTest, WhitespaceOnlyTextsSurviveTheRoundTrip) {
+    for (const std::string text : {" ", "  ", "\t", "\n", " \n\t ", "\r", " \r "}) {
+        PlistObject root = PlistObject::makeDictionary();
+        root.dictionary.emplace_back(text, PlistObject::makeString(text));
+        const std::string written = plist::serialize(root);
+        PlistObject back;
+        ASSERT_TRUE(parseText(written, &back)) << written;
+        ASSERT_EQ(back.dictionary.size(), 1u);
+        EXPECT_EQ(back.dictionary[0].first, text) << written;
+        EXPECT_EQ(back.dictionary[0].second.text, text) << written;
+    }
+}
+
 TEST(PlistTest, Base64) {
     const struct {
         std::string text;
