@@ -236,6 +236,11 @@ bool Texture2D::updateRegion(const void* data, int x, int y, int width, int heig
     if (_name == 0) return false;
     const auto row = getPixelFormatInfoTable().find(_pixelFormat);
     if (row == getPixelFormatInfoTable().end()) return false;
+    // The caller's rows follow each other without padding; the alignment left
+    // by the last full upload could make GL skip bytes between rows and read
+    // past the end of the region.
+    const int64_t rowBytes = static_cast<int64_t>(width) * row->second.bpp / 8;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignmentForRow(rowBytes));
     GLStateCache::bindTexture2D(_name);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, row->second.format, row->second.type, data);
     return true;

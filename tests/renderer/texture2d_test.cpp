@@ -338,6 +338,23 @@ TEST_F(Texture2DTest, UpdateRegionReplacesPixels) {
     const std::vector<Pixel> back = readTexture(texture.texture);
     EXPECT_EQ(back[3], (Pixel{255, 0, 0, 255}));
     EXPECT_EQ(back[0], (Pixel{0, 0, 0, 0}));
+
+    // A region whose rows (12 bytes) do not fill the alignment of the last
+    // upload (16-byte rows, alignment 8) is still read row after row.
+    std::vector<uint8_t> wide(4 * 2 * 4, 0);
+    TextureHolder wideTexture;
+    ASSERT_TRUE(wideTexture->initFromData(wide.data(), static_cast<ssize_t>(wide.size()), PF::RGBA8888, 4, 2, Size()));
+    ASSERT_EQ(unpackAlignment(), 8);
+    std::vector<uint8_t> region;
+    for (uint8_t i = 1; i <= 6; ++i) region.insert(region.end(), {static_cast<uint8_t>(i * 40), 0, 0, 255});
+    EXPECT_TRUE(wideTexture->updateRegion(region.data(), 0, 0, 3, 2));
+    const std::vector<Pixel> wideBack = readTexture(wideTexture.texture);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            const auto red = static_cast<uint8_t>((y * 3 + x + 1) * 40);
+            EXPECT_EQ(wideBack[static_cast<size_t>(y * 4 + x)], (Pixel{red, 0, 0, 255})) << "pixel " << x << "," << y;
+        }
+    }
 }
 
 TEST_F(Texture2DTest, FilteringSwitchesAndParameters) {
