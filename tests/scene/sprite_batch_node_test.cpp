@@ -77,6 +77,47 @@ TEST_F(SpriteBatchNodeTest, ChildrenBelowZeroComeBeforeTheirParent) {
     EXPECT_EQ(atlasOrder(batch), (std::vector<std::string>{"other", "plus one", "minus one", "parent", "zero"}));
 }
 
+TEST_F(SpriteBatchNodeTest, QuadsMoveWithTheirSpritesWhenReindexed) {
+    // Each sprite's red component names it, so that the quad found at an
+    // atlas index shows which sprite it belongs to.
+    SpriteBatchNode* batch = SpriteBatchNode::createFromTexture(texture);
+    std::vector<Sprite*> sprites;
+    auto make = [&](int id) {
+        Sprite* s = sprite(std::to_string(id));
+        s->setColor(ColorRGB(static_cast<uint8_t>(id), 0, 0));
+        sprites.push_back(s);
+        return s;
+    };
+    Sprite* parent = make(1);
+    batch->addChild(make(2), 3);
+    batch->addChild(parent, 0);
+    parent->addChild(make(3), 2);
+    parent->addChild(make(4), -1);
+    Sprite* grandchild = make(5);
+    sprites[3]->addChild(grandchild, -4);
+    batch->addChild(make(6), -2);
+    auto quadsMatchSprites = [&]() {
+        const SpriteQuad* quads = batch->getTextureAtlas()->getQuads();
+        for (Sprite* s : batch->getDescendants()) {
+            EXPECT_EQ(quads[s->getAtlasIndex()].tl.color.r, s->getColor().r) << s->getName();
+            EXPECT_EQ(quads[s->getAtlasIndex()].br.color.r, s->getColor().r) << s->getName();
+        }
+    };
+    batch->sortAllChildren();
+    EXPECT_EQ(atlasOrder(batch), (std::vector<std::string>{"6", "5", "4", "1", "3", "2"}));
+    quadsMatchSprites();
+
+    sprites[5]->setLocalZOrder(9);
+    grandchild->setLocalZOrder(1);
+    batch->sortAllChildren();
+    EXPECT_EQ(atlasOrder(batch), (std::vector<std::string>{"4", "5", "1", "3", "2", "6"}));
+    quadsMatchSprites();
+
+    parent->removeChild(sprites[3]);
+    EXPECT_EQ(atlasOrder(batch), (std::vector<std::string>{"1", "3", "2", "6"}));
+    quadsMatchSprites();
+}
+
 TEST_F(SpriteBatchNodeTest, RemovingASpriteReindexesTheRest) {
     SpriteBatchNode* batch = SpriteBatchNode::createFromTexture(texture);
     std::vector<Sprite*> sprites;
