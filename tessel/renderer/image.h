@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -88,6 +89,23 @@ public:
     bool isUnpacked() const { return _unpacked; }
 
 private:
+    // One mip level of 4x4-block compressed data.
+    struct BlockLevel {
+        int w, h;
+        size_t encodedOffset, encodedSize;
+    };
+    using BlockDecoder =
+        std::function<void(const unsigned char* blocks, size_t length, unsigned char* rgba, int w, int h)>;
+    // Lists the levels present, down to 1 x 1 at most, each of which must be
+    // whole; `levelGap` bytes separate consecutive levels.
+    static bool planBlockLevels(uint32_t width, uint32_t height, int levels, size_t blockSize,
+                                size_t encodedLength, size_t levelGap, const char* container,
+                                std::vector<BlockLevel>& plan);
+    // Keeps the blocks for a GPU that reads them, or decodes every level to
+    // RGBA8888.
+    void storeBlockLevels(const unsigned char* encoded, size_t encodedLength,
+                          const std::vector<BlockLevel>& plan, bool hardware,
+                          Texture2D::PixelFormat compressedFormat, const BlockDecoder& decode);
     // The pixel-format table's row for a layout, or null when it has none.
     static const Texture2D::PixelFormatInfo* pixelFormatRow(Texture2D::PixelFormat format);
     // Drops any pixels of an earlier decode so that a reader starts clean.

@@ -66,42 +66,13 @@ bool Image::initFromATITC(const unsigned char* data, ssize_t length) {
     const size_t encodedLength = static_cast<size_t>(length) - static_cast<size_t>(start);
     const bool hardware = image_gpu_support::atitc();
 
-    struct Level {
-        int w, h;
-        size_t encodedOffset, encodedSize;
-    };
-    std::vector<Level> plan;
-    size_t encodedOffset = 0;
-    size_t decodedTotal = 0;
-    for (uint32_t w = width, h = height; static_cast<int>(plan.size()) < levels && (w > 0 || h > 0); w /= 2, h /= 2) {
-        const int lw = static_cast<int>(std::max<uint32_t>(w, 1));
-        const int lh = static_cast<int>(std::max<uint32_t>(h, 1));
-        const size_t size = static_cast<size_t>((lw + 3) / 4) * static_cast<size_t>((lh + 3) / 4) * blockSize;
-        if (encodedOffset > encodedLength || size > encodedLength - encodedOffset) {
-            log("Image: KTX level %zu is truncated", plan.size());
-            return false;
-        }
-        plan.push_back({lw, lh, encodedOffset, size});
-        encodedOffset += size + kLevelSizeField;
-        decodedTotal += static_cast<size_t>(lw) * static_cast<size_t>(lh) * 4;
-    }
-
-    if (hardware) {
-        _data.assign(encoded, encoded + encodedLength);
-        _renderFormat = compressedFormat;
-        for (const Level& level : plan) addPackedLevel(level.encodedOffset, level.encodedSize);
-    } else {
-        _renderFormat = Texture2D::PixelFormat::RGBA8888;
-        _data.assign(decodedTotal, 0);
-        size_t decodedOffset = 0;
-        for (const Level& level : plan) {
-            decodeATC(encoded + level.encodedOffset, level.encodedSize, _data.data() + decodedOffset, level.w,
-                      level.h, kind);
-            const size_t size = static_cast<size_t>(level.w) * static_cast<size_t>(level.h) * 4;
-            addPackedLevel(decodedOffset, size);
-            decodedOffset += size;
-        }
-    }
+    std::vector<BlockLevel> plan;
+    if (!planBlockLevels(width, height, levels, blockSize, encodedLength, kLevelSizeField, "KTX", plan))
+        return false;
+    storeBlockLevels(encoded, encodedLength, plan, hardware, compressedFormat,
+                     [kind](const unsigned char* blocks, size_t blockLength, unsigned char* rgba, int w, int h) {
+                         decodeATC(blocks, blockLength, rgba, w, h, kind);
+                     });
     _dataLength = static_cast<ssize_t>(_data.size());
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);

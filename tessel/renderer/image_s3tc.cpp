@@ -50,44 +50,13 @@ bool Image::initFromS3TC(const unsigned char* data, ssize_t length) {
     const size_t encodedLength = static_cast<size_t>(length) - kDDSHeaderLength;
     const bool hardware = image_gpu_support::s3tc();
 
-    // The levels present: down to 1 x 1 at most, and each must be whole.
-    struct Level {
-        int w, h;
-        size_t encodedOffset, encodedSize;
-    };
-    std::vector<Level> plan;
-    size_t encodedOffset = 0;
-    size_t decodedTotal = 0;
-    for (uint32_t w = width, h = height; static_cast<int>(plan.size()) < levels && (w > 0 || h > 0); w /= 2, h /= 2) {
-        const int lw = static_cast<int>(std::max<uint32_t>(w, 1));
-        const int lh = static_cast<int>(std::max<uint32_t>(h, 1));
-        const size_t size = static_cast<size_t>((lw + 3) / 4) * static_cast<size_t>((lh + 3) / 4) * blockSize;
-        if (size > encodedLength - encodedOffset) {
-            log("Image: DDS level %zu is truncated", plan.size());
-            return false;
-        }
-        plan.push_back({lw, lh, encodedOffset, size});
-        encodedOffset += size;
-        decodedTotal += static_cast<size_t>(lw) * static_cast<size_t>(lh) * 4;
-    }
-
-    if (hardware) {
-        _data.assign(encoded, encoded + encodedLength);
-        _renderFormat = compressedFormat;
-        for (const Level& level : plan) addPackedLevel(level.encodedOffset, level.encodedSize);
-    } else {
-        _renderFormat = Texture2D::PixelFormat::RGBA8888;
-        _data.assign(decodedTotal, 0);
-        size_t decodedOffset = 0;
-        for (const Level& level : plan) {
-            // Levels narrower or lower than a block stay zero.
-            decodeS3TC(encoded + level.encodedOffset, level.encodedSize, _data.data() + decodedOffset, level.w,
-                       level.h, kind);
-            const size_t size = static_cast<size_t>(level.w) * static_cast<size_t>(level.h) * 4;
-            addPackedLevel(decodedOffset, size);
-            decodedOffset += size;
-        }
-    }
+    std::vector<BlockLevel> plan;
+    if (!planBlockLevels(width, height, levels, blockSize, encodedLength, 0, "DDS", plan))
+        return false;
+    storeBlockLevels(encoded, encodedLength, plan, hardware, compressedFormat,
+                     [kind](const unsigned char* blocks, size_t blockLength, unsigned char* rgba, int w, int h) {
+                         decodeS3TC(blocks, blockLength, rgba, w, h, kind);
+                     });
     _dataLength = static_cast<ssize_t>(_data.size());
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);

@@ -208,7 +208,7 @@ TEST_F(FileUtilsTest, ZipMembers) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(block), static_cast<size_t>(size)), "hello zip");
     std::free(block);
 
-    for (const std::string& name : {"dir/member.txt", "nothing"}) {
+    for (const char* name : {"dir/member.txt", "nothing"}) {
         size = -1;
         EXPECT_EQ(fu->getFileDataFromZip(zip, name, &size), nullptr) << name;
         EXPECT_EQ(size, 0);
