@@ -329,7 +329,9 @@ void Sprite::updateColor() {
     _quad.bl.color = _quad.br.color = _quad.tl.color = _quad.tr.color = color;
 
     if (!_batchNode) return;
-    if (_atlasIndex != INDEX_NOT_INITIALIZED && _textureAtlas && _atlasIndex < _textureAtlas->getCapacity()) {
+    // Only a slot the atlas holds may be written; any other index waits for
+    // the next batched transform.
+    if (_textureAtlas && _atlasIndex >= 0 && _atlasIndex < _textureAtlas->getCapacity()) {
         _textureAtlas->updateQuad(_quad, _atlasIndex);
     } else {
         setDirty(true);

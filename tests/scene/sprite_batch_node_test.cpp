@@ -198,6 +198,29 @@ TEST_F(SpriteBatchNodeTest, OneDrawForTheWholeBatchAndNoneWhenEmpty) {
     EXPECT_EQ(batch->getDescription(), "<SpriteBatchNode | tag = -1>");
 }
 
+TEST_F(SpriteBatchNodeTest, ColourChangesReachTheAtlasOnlyThroughSlotsItHolds) {
+    SpriteBatchNode* batch = SpriteBatchNode::createFromTexture(texture, 4);
+    Sprite* placed = sprite("placed");
+    batch->addChild(placed);
+    batch->getTextureAtlas()->updateQuad(placed->getQuad(), 0);
+    placed->setDirty(false);
+    placed->setColor(ColorRGB(10, 20, 30));
+    EXPECT_EQ(batch->getTextureAtlas()->getQuads()[0].tl.color.g, 20);
+    EXPECT_FALSE(placed->isDirty());
+
+    // Indices the atlas does not hold write nothing and leave the quad to
+    // the next batched transform.
+    for (int64_t index : {int64_t{-1}, int64_t{-5}, int64_t{7}}) {
+        Sprite* loose = sprite("loose");
+        loose->setBatchNode(batch);
+        loose->setAtlasIndex(index);
+        loose->setColor(ColorRGB(1, 2, 3));
+        EXPECT_TRUE(loose->isDirty()) << index;
+        EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 1) << index;
+        loose->setBatchNode(nullptr);
+    }
+}
+
 TEST_F(SpriteBatchNodeTest, SpritesOutlivingTheirBatchNodeForgetIt) {
     auto* batch = SpriteBatchNode::createFromTexture(texture);
     batch->retain();
