@@ -97,9 +97,14 @@ void SpriteBatchNode::appendSprite(Sprite* sprite) {
     sprite->setBatchNode(this);
     sprite->setDirty(true);
     if (_textureAtlas->getTotalQuads() == _textureAtlas->getCapacity() && !increaseAtlasCapacity()) return;
+    // Sprites added without a quad count as descendants but hold no slot, so
+    // the new index can lie beyond the atlas: grow until it fits.
+    const std::ptrdiff_t index = static_cast<std::ptrdiff_t>(_descendants.size());
+    while (index >= _textureAtlas->getCapacity()) {
+        if (!increaseAtlasCapacity()) return;
+    }
 
     _descendants.push_back(sprite);
-    const std::ptrdiff_t index = static_cast<std::ptrdiff_t>(_descendants.size()) - 1;
     sprite->setAtlasIndex(index);
     _textureAtlas->insertQuad(sprite->getQuad(), index);
 

@@ -221,6 +221,16 @@ TEST_F(SpriteBatchNodeTest, ColourChangesReachTheAtlasOnlyThroughSlotsItHolds) {
     }
 }
 
+TEST_F(SpriteBatchNodeTest, AppendingAfterSpritesWithoutQuadsStaysInsideTheAtlas) {
+    // Sprites added without a quad fill the descendants but not the atlas.
+    SpriteBatchNode* batch = SpriteBatchNode::createFromTexture(texture, 3);
+    for (int i = 0; i < 3; ++i) batch->addSpriteNoQuad(sprite("no quad"), i, i);
+    Sprite* appended = sprite("appended");
+    batch->addChild(appended);
+    EXPECT_EQ(appended->getAtlasIndex(), 3);
+    EXPECT_GT(batch->getTextureAtlas()->getCapacity(), 3);
+}
+
 TEST_F(SpriteBatchNodeTest, SpritesOutlivingTheirBatchNodeForgetIt) {
     auto* batch = SpriteBatchNode::createFromTexture(texture);
     batch->retain();
