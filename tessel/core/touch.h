@@ -9,6 +9,13 @@ namespace tessel {
 // points with the origin at the top left. The id is the GL view's touch slot.
 class Touch : public Ref {
 public:
+    // How a layer takes its touches: all current touches in one call, or
+    // one touch at a time (a touch claimed in its began phase).
+    enum class DispatchMode : int {
+        ALL_AT_ONCE = 0,
+        ONE_BY_ONE = 1,
+    };
+
     Touch() = default;
 
     // Records a new point; the first call also fixes the start point.

@@ -121,6 +121,10 @@ bool GLProgram::link() {
     for (int index = 0; index < kBoundVertexAttribCount; ++index) {
         glBindAttribLocation(_program, index, vertexAttribName(index));
     }
+    // The outline program spells its texture coordinate with a lower-case c;
+    // left unbound, the linker could put it anywhere, away from the index
+    // the draw node feeds.
+    glBindAttribLocation(_program, VERTEX_ATTRIB_TEX_COORD, "a_texcoord");
     glLinkProgram(_program);
     GLint status = 0;
     glGetProgramiv(_program, GL_LINK_STATUS, &status);

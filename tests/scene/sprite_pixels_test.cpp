@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "sprite_test_support.h"
 #include "support/configuration_override.h"
 #include "support/gl_call_counter.h"
@@ -17,35 +15,6 @@
 #include "tessel/scene/sprite.h"
 #include "tessel/scene/sprite_batch_node.h"
 #include "tessel/scene/sprite_frame.h"
-
-// Counts the allocations made through operator new on the thread that asks
-// for it, so that a test can check that a frame allocates nothing.
-namespace {
-thread_local bool t_countAllocations = false;
-std::atomic<long> g_allocations{0};
-
-void* allocate(std::size_t size) {
-    if (t_countAllocations) ++g_allocations;
-    return std::malloc(size ? size : 1);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace tessel {
 namespace {
@@ -232,11 +201,9 @@ TEST_P(SpritePixelsTest, SteadyFramesAllocateNothing) {
         moveAll(frame);
         clock().advance(1.0 / 60);
         view()->makeCurrent();
-        g_allocations = 0;
-        t_countAllocations = true;
+        test::startCountingAllocations();
         director()->mainLoop();
-        t_countAllocations = false;
-        allocations += g_allocations;
+        allocations += test::stopCountingAllocations();
     }
     GLCallCounter::setRecording(true);
     EXPECT_EQ(allocations, 0);

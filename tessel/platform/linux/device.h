@@ -45,6 +45,12 @@ public:
     // lines count, however tall the constraint. Zero for malformed text.
     static Size calculateStringSize(const std::string& text, const TextFont& font, const Size& constraint);
 
+    // Switches the accelerometer's readings (acceleration events) on or off,
+    // and sets the time between two readings. This machine has no
+    // accelerometer: both only log.
+    static void setAccelerometerEnabled(bool enabled);
+    static void setAccelerometerInterval(float interval);
+
     Device() = delete;
 };
 
