@@ -73,6 +73,14 @@ public:
     // Multiplies R, G and B of RGBA8888 data by alpha: (C * (A + 1)) >> 8.
     void premultiplyAlpha();
 
+    // Writes the pixels to `path`, replacing the file as a whole: PNG when
+    // the lower-cased path contains ".png", else JPEG at the best quality.
+    // Alpha is kept only for PNG without `toRGB`; a PNG with alpha stores
+    // the premultiplied pixels unmultiplied. Only RGBA8888 and RGB888 images
+    // can be saved. False when nothing was written. (The platform layer
+    // provides the encoders.)
+    bool saveToFile(const std::string& path, bool toRGB = true) const;
+
     bool hasAlpha() const;
     bool isCompressed() const;
 

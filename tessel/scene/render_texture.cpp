@@ -1,0 +1,407 @@
+#include "tessel/scene/render_texture.h"
+
+#include <climits>
+#include <new>
+#include <vector>
+
+#include "tessel/core/configuration.h"
+#include "tessel/core/director.h"
+#include "tessel/core/file_utils.h"
+#include "tessel/core/log.h"
+#include "tessel/renderer/image.h"
+#include "tessel/renderer/renderer.h"
+#include "tessel/scene/sprite.h"
+
+namespace tessel {
+
+namespace {
+
+constexpr GLbitfield kColorBit = GL_COLOR_BUFFER_BIT;                                         // 0x4000
+constexpr GLbitfield kColorDepthBits = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;             // 0x4100
+constexpr GLbitfield kAllBits = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;  // 0x4500
+constexpr GLuint kDepth24Stencil8 = 0x88F0;
+
+int nextPowerOfTwo(int value) {
+    int result = 1;
+    while (result < value && result <= INT_MAX / 2) result *= 2;
+    return result;
+}
+
+// A name that stays inside the directory it is appended to.
+bool isPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos;
+}
+
+GLint currentFramebuffer() {
+    GLint binding = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &binding);
+    return binding;
+}
+
+// Clears with depth writes on, whatever the 2D drawing left: a masked
+// depth buffer would silently stay as it was.
+void clearWithDepthWrites(GLbitfield mask) {
+    GLboolean depthWrites = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    if (!depthWrites && (mask & GL_DEPTH_BUFFER_BIT)) glDepthMask(GL_TRUE);
+    glClear(mask);
+    if (!depthWrites && (mask & GL_DEPTH_BUFFER_BIT)) glDepthMask(GL_FALSE);
+}
+
+}  // namespace
+
+RenderTexture::RenderTexture() {
+    // The commands run what the caller left in the members; binding only
+    // `this` keeps their functions free of per-frame allocations.
+    _beginWithClearCommand.func = [this] { onClear(); };
+    _clearDepthCommand.func = [this] { onClearDepth(); };
+    _clearCommand.func = [this] { onClear(); };
+    _beginCommand.func = [this] { onBegin(); };
+    _endCommand.func = [this] { onEnd(); };
+    _saveToFileCommand.func = [this] { onSaveToFile(); };
+}
+
+RenderTexture::~RenderTexture() {
+    safeReleaseNull(_sprite);
+    safeReleaseNull(_textureCopy);
+    if (_FBO) glDeleteFramebuffers(1, &_FBO);
+    if (_depthRenderBuffer) glDeleteRenderbuffers(1, &_depthRenderBuffer);
+}
+
+RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelFormat format) {
+    return create(width, height, format, 0);
+}
+
+RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelFormat format,
+                                     GLuint depthStencilFormat) {
+    auto* texture = new (std::nothrow) RenderTexture();
+    if (texture && texture->initWithWidthAndHeight(width, height, format, depthStencilFormat)) {
+        texture->autorelease();
+        return texture;
+    }
+    delete texture;
+    return nullptr;
+}
+
+bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format,
+                                           GLuint depthStencilFormat) {
+    const float scale = _director->getContentScaleFactor();
+    const int pixelsWide = static_cast<int>(static_cast<float>(width) * scale);
+    const int pixelsHigh = static_cast<int>(static_cast<float>(height) * scale);
+    Configuration* configuration = Configuration::getInstance();
+    const int maxSize = configuration->getMaxTextureSize();
+    if (pixelsWide <= 0 || pixelsHigh <= 0 || (maxSize > 0 && (pixelsWide > maxSize || pixelsHigh > maxSize))) {
+        log("RenderTexture: no texture of %d x %d pixels", pixelsWide, pixelsHigh);
+        return false;
+    }
+
+    _rtTextureRect = Rect(0, 0, static_cast<float>(width), static_cast<float>(height));
+    _fullRect = _rtTextureRect;
+    _fullviewPort = Rect(0, 0, static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh));
+
+    _oldFBO = currentFramebuffer();
+
+    int textureWide = pixelsWide;
+    int textureHigh = pixelsHigh;
+    if (!configuration->supportsNPOT()) {
+        textureWide = nextPowerOfTwo(pixelsWide);
+        textureHigh = nextPowerOfTwo(pixelsHigh);
+    }
+
+    const size_t length = static_cast<size_t>(textureWide) * static_cast<size_t>(textureHigh) * 4;
+    std::vector<unsigned char> zeros(length, 0);
+    _pixelFormat = format;
+
+    auto* texture = new (std::nothrow) Texture2D();
+    if (!texture || !texture->initFromData(zeros.data(), static_cast<ssize_t>(length), format, textureWide,
+                                           textureHigh, Size(static_cast<float>(pixelsWide),
+                                                             static_cast<float>(pixelsHigh)))) {
+        log("RenderTexture: the texture could not be made");
+        if (texture) texture->release();
+        return false;
+    }
+
+    GLint oldRenderBuffer = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &oldRenderBuffer);
+
+    if (configuration->checkForGLExtension("GL_QCOM")) {
+        _textureCopy = new (std::nothrow) Texture2D();
+        if (!_textureCopy ||
+            !_textureCopy->initFromData(zeros.data(), static_cast<ssize_t>(length), format, textureWide,
+                                        textureHigh, Size(static_cast<float>(pixelsWide),
+                                                          static_cast<float>(pixelsHigh)))) {
+            safeReleaseNull(_textureCopy);
+            texture->release();
+            return false;
+        }
+    }
+
+    glGenFramebuffers(1, &_FBO);
+    glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getGLName(), 0);
+
+    if (depthStencilFormat != 0) {
+        glGenRenderbuffers(1, &_depthRenderBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, _depthRenderBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, depthStencilFormat, textureWide, textureHigh);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthRenderBuffer);
+        if (depthStencilFormat == kDepth24Stencil8) {
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depthRenderBuffer);
+        }
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        log("RenderTexture: the framebuffer of %d x %d pixels is not complete", textureWide, textureHigh);
+    }
+
+    texture->setNearestFiltering();
+
+    // The sprite keeps the texture; the framebuffer's rows run bottom-up.
+    safeReleaseNull(_sprite);
+    _sprite = Sprite::createFromTexture(texture);
+    _texture = texture;
+    if (_sprite) _sprite->retain();
+    texture->release();
+    if (!_sprite) {
+        _texture = nullptr;
+        glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(oldRenderBuffer));
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
+        return false;
+    }
+    _sprite->setFlippedY(true);
+    _sprite->setBlendFunc(BlendFunc::PREMULTIPLIED_ALPHA);
+
+    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(oldRenderBuffer));
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
+
+    _autoDraw = false;
+    addChild(_sprite);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Visiting
+
+void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!_visible || !isSeenByVisitingCamera()) return;
+    const uint32_t flags = updateTransformFlags(parentTransform, parentFlags);
+    _director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+    _director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    if (_sprite) _sprite->visit(renderer, _modelViewTransform, flags);
+    draw(renderer, _modelViewTransform, flags);
+    _director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+}
+
+void RenderTexture::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/) {
+    // Drawing the other children into the texture every frame is never
+    // switched on: nothing to queue.
+}
+
+// ---------------------------------------------------------------------------
+// The off-screen pass
+
+void RenderTexture::applyOffscreenProjection() {
+    _director->setProjection(_director->getProjection());
+    const Size window = _director->getWinSizeInPixels();
+    const Size& texture = _texture->getContentSizeInPixels();
+    const float widthRatio = window.width / texture.width;
+    const float heightRatio = window.height / texture.height;
+    Mat4 orthoMatrix;
+    Mat4::createOrthographicOffCenter(-1.0f / widthRatio, 1.0f / widthRatio, -1.0f / heightRatio,
+                                      1.0f / heightRatio, -1, 1, &orthoMatrix);
+    _director->multiplyMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION, orthoMatrix);
+}
+
+void RenderTexture::begin() {
+    _director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
+    _projectionMatrix = _director->getMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
+    _director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+    _transformMatrix = _director->getMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+
+    if (_texture) applyOffscreenProjection();
+
+    Renderer* renderer = _director->getRenderer();
+    _groupCommand.init(_globalZOrder);
+    renderer->addCommand(&_groupCommand);
+    renderer->pushGroup(_groupCommand.getRenderQueueId());
+
+    _beginCommand.init(_globalZOrder);
+    renderer->addCommand(&_beginCommand);
+}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a) {
+    beginWithClear(r, g, b, a, 0, 0, kColorBit);
+}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a, float depth) {
+    beginWithClear(r, g, b, a, depth, 0, kColorDepthBits);
+}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a, float depth, int stencil) {
+    beginWithClear(r, g, b, a, depth, stencil, kAllBits);
+}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a, float depth, int stencil,
+                                   GLbitfield flags) {
+    _clearColor = ColorRGBAFloat(r, g, b, a);
+    _clearDepth = depth;
+    _clearStencil = stencil;
+    _clearFlags = flags;
+    begin();
+    _beginWithClearCommand.init(_globalZOrder);
+    _director->getRenderer()->addCommand(&_beginWithClearCommand);
+}
+
+void RenderTexture::end() {
+    Renderer* renderer = _director->getRenderer();
+    _endCommand.init(_globalZOrder);
+    renderer->addCommand(&_endCommand);
+    renderer->popGroup();
+    _director->popMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
+    _director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+}
+
+void RenderTexture::clearDepth(float depth) {
+    _clearDepth = depth;
+    begin();
+    _clearDepthCommand.init(_globalZOrder);
+    _director->getRenderer()->addCommand(&_clearDepthCommand);
+    end();
+}
+
+void RenderTexture::clearStencil(int stencil) {
+    GLint oldStencil = 0;
+    glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &oldStencil);
+    glClearStencil(stencil);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glClearStencil(oldStencil);
+}
+
+void RenderTexture::onBegin() {
+    _oldProjMatrix = _director->getMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
+    _director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION, _projectionMatrix);
+    _oldTransMatrix = _director->getMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+    _director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _transformMatrix);
+
+    if (_texture) applyOffscreenProjection();
+
+    // The part of the full rectangle the texture covers, in pixels.
+    const float scaleX = _fullviewPort.size.width / _fullRect.size.width;
+    const float scaleY = _fullviewPort.size.height / _fullRect.size.height;
+    const float originX = (_fullRect.origin.x - _rtTextureRect.origin.x) * scaleX;
+    const float originY = (_fullRect.origin.y - _rtTextureRect.origin.y) * scaleY;
+    glViewport(static_cast<GLint>(originX), static_cast<GLint>(originY),
+               static_cast<GLsizei>(_fullviewPort.size.width), static_cast<GLsizei>(_fullviewPort.size.height));
+
+    _oldFBO = currentFramebuffer();
+    glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
+    if (_textureCopy) clearTextureCopy();
+}
+
+void RenderTexture::clearTextureCopy() {
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _textureCopy->getGLName(), 0);
+    clearWithDepthWrites(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getGLName(), 0);
+}
+
+void RenderTexture::onEnd() {
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
+    _director->setViewport();
+    _director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION, _oldProjMatrix);
+    _director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _oldTransMatrix);
+}
+
+void RenderTexture::onClear() {
+    GLfloat oldColor[4] = {0, 0, 0, 0};
+    GLfloat oldDepth = 0;
+    GLint oldStencil = 0;
+    if (_clearFlags & GL_COLOR_BUFFER_BIT) {
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, oldColor);
+        glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+    }
+    if (_clearFlags & GL_DEPTH_BUFFER_BIT) {
+        glGetFloatv(GL_DEPTH_CLEAR_VALUE, &oldDepth);
+        glClearDepthf(_clearDepth);
+    }
+    if (_clearFlags & GL_STENCIL_BUFFER_BIT) {
+        glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &oldStencil);
+        glClearStencil(_clearStencil);
+    }
+    clearWithDepthWrites(_clearFlags);
+    if (_clearFlags & GL_COLOR_BUFFER_BIT) glClearColor(oldColor[0], oldColor[1], oldColor[2], oldColor[3]);
+    if (_clearFlags & GL_DEPTH_BUFFER_BIT) glClearDepthf(oldDepth);
+    if (_clearFlags & GL_STENCIL_BUFFER_BIT) glClearStencil(oldStencil);
+}
+
+void RenderTexture::onClearDepth() {
+    GLfloat oldDepth = 0;
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &oldDepth);
+    glClearDepthf(_clearDepth);
+    clearWithDepthWrites(GL_DEPTH_BUFFER_BIT);
+    glClearDepthf(oldDepth);
+}
+
+// ---------------------------------------------------------------------------
+// Reading back and saving
+
+bool RenderTexture::saveToFile(const std::string& fileName, ImageFormat /*format*/, bool keepAlpha,
+                               const SaveCallback& callback) {
+    if (!isPlainFileName(fileName)) {
+        log("RenderTexture: \"%s\" is not a plain file name inside the writable directory; nothing saved",
+            fileName.c_str());
+        if (callback) callback(this, std::string());
+        return false;
+    }
+    _saveFileCallback = callback;
+    _saveFullPath = FileUtils::getInstance()->getWritablePath() + fileName;
+    _saveKeepAlpha = keepAlpha;
+    _saveToFileCommand.init(_globalZOrder);
+    _director->getRenderer()->addCommand(&_saveToFileCommand);
+    return true;
+}
+
+void RenderTexture::onSaveToFile() {
+    Image* image = newImage(true);
+    const bool saved = image && image->saveToFile(_saveFullPath, !_saveKeepAlpha);
+    if (!saved) log("RenderTexture: \"%s\" could not be saved", _saveFullPath.c_str());
+    if (_saveFileCallback) _saveFileCallback(this, saved ? _saveFullPath : std::string());
+    if (image) image->release();
+}
+
+Image* RenderTexture::newImage(bool flipImage) {
+    if (!_texture) return nullptr;
+    const Size& size = _texture->getContentSizeInPixels();
+    const int width = static_cast<int>(size.width);
+    const int height = static_cast<int>(size.height);
+    if (width <= 0 || height <= 0) return nullptr;
+
+    const size_t stride = static_cast<size_t>(width) * 4;
+    std::vector<unsigned char> read(stride * static_cast<size_t>(height));
+
+    const GLint oldFBO = currentFramebuffer();
+    glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
+    if (_textureCopy) clearTextureCopy();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFBO));
+
+    std::vector<unsigned char> flipped;
+    if (flipImage) {
+        // The framebuffer's first row is the bottom of the picture.
+        flipped.resize(read.size());
+        for (int y = 0; y < height; ++y) {
+            std::copy_n(read.data() + stride * static_cast<size_t>(height - 1 - y), stride,
+                        flipped.data() + stride * static_cast<size_t>(y));
+        }
+    }
+    auto* image = new (std::nothrow) Image();
+    if (!image) return nullptr;
+    const std::vector<unsigned char>& pixels = flipImage ? flipped : read;
+    if (!image->initFromRawPixels(pixels.data(), static_cast<ssize_t>(pixels.size()), width, height, 8, false)) {
+        image->release();
+        return nullptr;
+    }
+    return image;
+}
+
+}  // namespace tessel

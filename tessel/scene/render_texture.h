@@ -1,0 +1,141 @@
+#pragma once
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "tessel/math/color.h"
+#include "tessel/math/mat4.h"
+#include "tessel/math/rect.h"
+#include "tessel/renderer/custom_command.h"
+#include "tessel/renderer/group_command.h"
+#include "tessel/renderer/texture2d.h"
+#include "tessel/scene/node.h"
+
+namespace tessel {
+
+class Image;
+class Sprite;
+
+// A node with an off-screen framebuffer whose colour attachment is a
+// texture. Nodes visited between `begin` (or a `beginWithClear`) and `end`
+// queue their commands into a group that draws into the texture when the
+// renderer executes it. The texture is shown by an internal sprite child;
+// its pixels can be read back into an image and saved in the writable
+// directory.
+class RenderTexture : public Node {
+public:
+    // Called once a save has run: the full path written, or an empty path
+    // when nothing could be written.
+    using SaveCallback = std::function<void(RenderTexture*, const std::string&)>;
+
+    // An image kind for saveToFile; the file name's extension decides.
+    enum class ImageFormat : int { JPEG = 0, PNG = 1 };
+
+    // width x height points (times the content scale factor in pixels),
+    // without depth or stencil; null when the texture cannot be made.
+    static RenderTexture* create(int width, int height,
+                                 Texture2D::PixelFormat format = Texture2D::PixelFormat::RGBA8888);
+    // With a depth (and stencil) renderbuffer of that GL format; 0 for none.
+    static RenderTexture* create(int width, int height, Texture2D::PixelFormat format, GLuint depthStencilFormat);
+
+    ~RenderTexture() override;
+
+    virtual bool initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format,
+                                        GLuint depthStencilFormat = 0);
+
+    // Only the sprite is drawn: other children of a render texture never are.
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    using Node::visit;
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    using Node::draw;
+
+    // The off-screen pass: begin and end must pair within one frame (they
+    // push and pop the director's projection and model-view stacks and the
+    // renderer's group stack).
+    virtual void begin();
+    virtual void beginWithClear(float r, float g, float b, float a);
+    virtual void beginWithClear(float r, float g, float b, float a, float depth);
+    virtual void beginWithClear(float r, float g, float b, float a, float depth, int stencil);
+    virtual void beginWithClear(float r, float g, float b, float a, float depth, int stencil,
+                                GLbitfield flags);
+    virtual void end();
+    // A pass of its own that clears the depth buffer.
+    virtual void clearDepth(float depth);
+    // At once, on whatever framebuffer is bound now.
+    virtual void clearStencil(int stencil);
+
+    // Queues the save of the texture's picture (top row first) as
+    // writable path + file name, written when the renderer reaches it in
+    // this frame; the callback hears the outcome. A file name that is empty,
+    // absolute, holds a separator or is ".." is refused at once: false, and
+    // the callback (when given) is called with an empty path.
+    bool saveToFile(const std::string& fileName, ImageFormat format = ImageFormat::JPEG, bool keepAlpha = true,
+                    const SaveCallback& callback = nullptr);
+
+    // The texture's pixels as a new RGBA8888 image owned by the caller
+    // (released with release()), top row first when flipped; null without a
+    // texture.
+    Image* newImage(bool flipImage = true);
+
+    Sprite* getSprite() const { return _sprite; }
+    Texture2D* getTexture() const { return _texture; }
+    GLuint getFramebuffer() const { return _FBO; }
+    GLuint getDepthRenderbuffer() const { return _depthRenderBuffer; }
+    GLbitfield getClearFlags() const { return _clearFlags; }
+    const ColorRGBAFloat& getClearColor() const { return _clearColor; }
+    float getClearDepth() const { return _clearDepth; }
+    int getClearStencil() const { return _clearStencil; }
+
+protected:
+    RenderTexture();
+
+    void onBegin();
+    void onEnd();
+    void onClear();
+    void onClearDepth();
+    void onSaveToFile();
+    // The director's projection again, shrunk so that the window maps onto the texture.
+    void applyOffscreenProjection();
+    // Attaches the copy texture, clears it and attaches the texture again.
+    void clearTextureCopy();
+
+    Rect _rtTextureRect;
+    Rect _fullRect;
+    Rect _fullviewPort;
+    GLuint _FBO = 0;
+    GLuint _depthRenderBuffer = 0;
+    GLint _oldFBO = 0;
+    Texture2D* _texture = nullptr;      // owned through the sprite
+    Texture2D* _textureCopy = nullptr;  // retained
+    Texture2D::PixelFormat _pixelFormat = Texture2D::PixelFormat::RGBA8888;
+
+    GLbitfield _clearFlags = 0;
+    ColorRGBAFloat _clearColor;
+    float _clearDepth = 0.0f;
+    int _clearStencil = 0;
+    bool _autoDraw = false;
+
+    Sprite* _sprite = nullptr;  // retained, and a child
+
+    GroupCommand _groupCommand;
+    CustomCommand _beginWithClearCommand;
+    CustomCommand _clearDepthCommand;
+    CustomCommand _clearCommand;
+    CustomCommand _beginCommand;
+    CustomCommand _endCommand;
+    CustomCommand _saveToFileCommand;
+
+    SaveCallback _saveFileCallback;
+    std::string _saveFullPath;
+    bool _saveKeepAlpha = true;
+
+    Mat4 _oldTransMatrix;
+    Mat4 _oldProjMatrix;
+    Mat4 _transformMatrix;
+    Mat4 _projectionMatrix;
+};
+
+}  // namespace tessel

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sprite_test_support.h"
+#include "support/frame_capture.h"
+#include "support/scratch_dir.h"
+#include "tessel/core/file_utils.h"
+#include "tessel/renderer/custom_command.h"
+#include "tessel/renderer/image.h"
+#include "tessel/renderer/renderer.h"
+#include "tessel/scene/layer_color.h"
+#include "tessel/scene/render_texture.h"
+#include "tessel/scene/scene.h"
+#include "tessel/scene/sprite.h"
+
+namespace tessel {
+namespace {
+
+using Rgba = std::array<uint8_t, 4>;
+constexpr GLuint kDepth24Stencil8 = 0x88F0;
+
+const Rgba kRed{255, 0, 0, 255};
+const Rgba kBlue{0, 0, 255, 255};
+
+void expectPixel(const Rgba& actual, const Rgba& expected, const std::string& what) {
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(actual[i], expected[i], 2) << what << " channel " << i;
+}
+
+Rgba imagePixel(const Image* image, int x, int y) {
+    const unsigned char* p = image->getData() + (static_cast<size_t>(y) * image->getWidth() + x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// A GL state change at its place among the queued commands.
+struct GLStep {
+    explicit GLStep(std::function<void()> f) { command.func = std::move(f); }
+    void queue(Renderer* renderer) {
+        command.init(0.0f);
+        renderer->addCommand(&command);
+    }
+    CustomCommand command;
+};
+
+class RenderTextureTest : public test::SpriteTest {
+protected:
+    void SetUp() override {
+        SpriteTest::SetUp();
+        scene = Scene::create();
+        director()->runWithScene(scene);
+        stepFrame();
+        FileUtils::getInstance()->setWritablePath(scratch.path());
+    }
+    void TearDown() override {
+        for (RenderTexture* target : kept) target->release();
+        SpriteTest::TearDown();
+    }
+
+    // Kept alive across frames, outside the scene.
+    RenderTexture* keep(RenderTexture* target) {
+        if (target) {
+            target->retain();
+            kept.push_back(target);
+        }
+        return target;
+    }
+
+    // Red in the top half, blue in the bottom half of the window.
+    Node* makePicture() {
+        Node* picture = Node::create();
+        auto* top = LayerColor::create(ColorRGBA(255, 0, 0, 255), kWidth, kHeight / 2);
+        top->setPosition(0, kHeight / 2);
+        picture->addChild(top);
+        picture->addChild(LayerColor::create(ColorRGBA(0, 0, 255, 255), kWidth, kHeight / 2));
+        return picture;
+    }
+
+    Scene* scene = nullptr;
+    testing::ScratchDir scratch;
+    std::vector<RenderTexture*> kept;
+};
+
+TEST_F(RenderTextureTest, InitialisationMakesAFramebufferWithTheAskedAttachments) {
+    RenderTexture* plain = RenderTexture::create(20, 10);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_NE(plain->getFramebuffer(), 0u);
+    EXPECT_EQ(plain->getDepthRenderbuffer(), 0u);
+    EXPECT_EQ(plain->getTexture()->getContentSizeInPixels(), Size(20, 10));
+    EXPECT_EQ(plain->getTexture()->getPixelFormat(), Texture2D::PixelFormat::RGBA8888);
+    ASSERT_NE(plain->getSprite(), nullptr);
+    EXPECT_TRUE(plain->getSprite()->isFlippedY());
+    EXPECT_EQ(plain->getSprite()->getParent(), plain);
+    EXPECT_EQ(plain->getSprite()->getBlendFunc(), BlendFunc::PREMULTIPLIED_ALPHA);
+
+    RenderTexture* deep = RenderTexture::create(20, 10, Texture2D::PixelFormat::RGBA8888, kDepth24Stencil8);
+    ASSERT_NE(deep, nullptr);
+    EXPECT_NE(deep->getDepthRenderbuffer(), 0u);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, deep->getFramebuffer());
+    for (GLenum attachment : {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT}) {
+        GLint type = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                              &type);
+        EXPECT_EQ(type, GL_RENDERBUFFER) << attachment;
+    }
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    // The binding was put back.
+    GLint after = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &after);
+    EXPECT_EQ(after, previous);
+
+    EXPECT_EQ(RenderTexture::create(0, 10), nullptr);
+    EXPECT_EQ(RenderTexture::create(-5, 10), nullptr);
+}
+
+TEST_F(RenderTextureTest, APassRendersIntoTheTextureWhichItsSpriteShowsUpright) {
+    RenderTexture* target = RenderTexture::create(kWidth, kHeight);
+    ASSERT_NE(target, nullptr);
+    target->setPosition(kWidth / 2.0f, kHeight / 2.0f);
+    scene->addChild(target);
+    // Children besides the sprite are never drawn.
+    auto* stray = LayerColor::create(ColorRGBA(0, 255, 0, 255));
+    target->addChild(stray);
+
+    Node* picture = makePicture();
+    target->beginWithClear(0, 0, 0, 0);
+    picture->visit();
+    target->end();
+    stepFrame();
+
+    expectPixel(readPixel(10, 40), kRed, "screen top");
+    expectPixel(readPixel(10, 5), kBlue, "screen bottom");
+    EXPECT_EQ(target->getClearFlags(), static_cast<GLbitfield>(GL_COLOR_BUFFER_BIT));
+    testing::saveFramePng("render_texture_screen.png", kWidth, kHeight);
+
+    Image* flipped = target->newImage(true);
+    ASSERT_NE(flipped, nullptr);
+    expectPixel(imagePixel(flipped, 5, 0), kRed, "image row 0 is the top");
+    expectPixel(imagePixel(flipped, 5, kHeight - 1), kBlue, "image last row is the bottom");
+    flipped->release();
+    Image* raw = target->newImage(false);
+    expectPixel(imagePixel(raw, 5, 0), kBlue, "unflipped row 0 is the bottom");
+    raw->release();
+
+    // A later pass with another clear colour replaces the picture.
+    target->beginWithClear(0, 1, 0, 1);
+    target->end();
+    stepFrame();
+    expectPixel(readPixel(10, 40), {0, 255, 0, 255}, "cleared green");
+}
+
+TEST_F(RenderTextureTest, DepthAndStencilAreClearedAsAsked) {
+    struct Case {
+        GLuint format;
+        float depth;
+        int stencil;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {kDepth24Stencil8, 1.0f, 5, true},   // depth passes, stencil equal
+        {kDepth24Stencil8, 1.0f, 3, false},  // stencil differs
+        {kDepth24Stencil8, 0.0f, 5, false},  // nothing is nearer than 0
+        {0, 0.0f, 3, true},                  // without the buffers both tests pass
+    };
+    for (const Case& c : cases) {
+        RenderTexture* target = keep(RenderTexture::create(16, 16, Texture2D::PixelFormat::RGBA8888, c.format));
+        ASSERT_NE(target, nullptr);
+        Renderer* renderer = director()->getRenderer();
+        GLStep on([] {
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(GL_EQUAL, 5, 0xFF);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LESS);
+        });
+        GLStep off([] {
+            glDisable(GL_STENCIL_TEST);
+            glDisable(GL_DEPTH_TEST);
+        });
+        auto* layer = LayerColor::create(ColorRGBA(255, 0, 0, 255));
+        target->beginWithClear(0, 0, 0, 1, c.depth, c.stencil);
+        on.queue(renderer);
+        layer->visit();
+        off.queue(renderer);
+        target->end();
+        stepFrame();
+        EXPECT_EQ(target->getClearFlags(), static_cast<GLbitfield>(0x4500));
+        Image* image = target->newImage();
+        ASSERT_NE(image, nullptr);
+        expectPixel(imagePixel(image, 8, 8), c.drawn ? kRed : Rgba{0, 0, 0, 255},
+                    "depth " + std::to_string(c.depth) + " stencil " + std::to_string(c.stencil));
+        image->release();
+    }
+}
+
+TEST_F(RenderTextureTest, SavedFilesHaveTheTopRowFirstAndTheCallbackHearsThePath) {
+    RenderTexture* target = keep(RenderTexture::create(kWidth, kHeight));
+    Node* picture = makePicture();
+    target->beginWithClear(0, 0, 0, 0);
+    picture->visit();
+    target->end();
+
+    std::vector<std::string> heard;
+    auto callback = [&heard](RenderTexture*, const std::string& path) { heard.push_back(path); };
+    EXPECT_TRUE(target->saveToFile("shot.png", RenderTexture::ImageFormat::PNG, true, callback));
+    EXPECT_TRUE(heard.empty());  // written when the frame renders
+    stepFrame();
+    ASSERT_EQ(heard, std::vector<std::string>{scratch.path("shot.png")});
+
+    auto* image = new Image();
+    ASSERT_TRUE(image->initFromFile(scratch.path("shot.png")));
+    EXPECT_EQ(image->getWidth(), kWidth);
+    EXPECT_EQ(image->getHeight(), kHeight);
+    EXPECT_TRUE(image->hasAlpha());
+    expectPixel(imagePixel(image, 3, 0), kRed, "saved top row");
+    expectPixel(imagePixel(image, 3, kHeight - 1), kBlue, "saved bottom row");
+    image->release();
+
+    // Without alpha and as JPEG: the extension decides, not the format argument.
+    target->saveToFile("shot.JPG", RenderTexture::ImageFormat::PNG, false, callback);
+    stepFrame();
+    const std::string jpeg = testing::ScratchDir::read(scratch.path("shot.JPG"));
+    ASSERT_GE(jpeg.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(jpeg[0]), 0xFF);
+    EXPECT_EQ(static_cast<unsigned char>(jpeg[1]), 0xD8);
+}
+
+TEST_F(RenderTextureTest, NamesLeavingTheWritableDirectoryAndFailedWritesReachTheCallbackAsEmptyPaths) {
+    RenderTexture* target = keep(RenderTexture::create(8, 8));
+    std::vector<std::string> heard;
+    auto callback = [&heard](RenderTexture*, const std::string& path) { heard.push_back(path); };
+    for (const char* name : {"", "..", "../escape.png", "/tmp/absolute.png", "sub/dir.png", "back\\slash.png"}) {
+        heard.clear();
+        EXPECT_FALSE(target->saveToFile(name, RenderTexture::ImageFormat::PNG, true, callback)) << name;
+        EXPECT_EQ(heard, std::vector<std::string>{""}) << name;
+    }
+    stepFrame();
+    EXPECT_FALSE(testing::ScratchDir::read(scratch.path() + "../escape.png").size() > 0);
+
+    // A directory that does not exist: the write fails and the callback learns it.
+    FileUtils::getInstance()->setWritablePath(scratch.path("missing/"));
+    heard.clear();
+    EXPECT_TRUE(target->saveToFile("lost.png", RenderTexture::ImageFormat::PNG, true, callback));
+    stepFrame();
+    EXPECT_EQ(heard, std::vector<std::string>{""});
+}
+
+}  // namespace
+}  // namespace tessel
