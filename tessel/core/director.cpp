@@ -123,6 +123,9 @@ bool Director::init() {
     _scenesStack.reserve(kSceneStackReserve);
     _totalFrames = 0;
     _isStatusLabelUpdated = true;
+    _accumDt = 0.0f;
+    _frameRate = 0.0f;
+    _secondsPerFrame = 1.0f;
     _paused = false;
     _purgeDirectorInNextLoop = false;
     _winSizeInPoints = Size::ZERO;
@@ -156,6 +159,7 @@ bool Director::init() {
 }
 
 Director::~Director() {
+    releaseStatsLabels();
     if (_runningScene) {
         if (SceneGraphAccess* access = SceneGraphAccess::get()) releaseScene(access, _runningScene);
         _runningScene = nullptr;
@@ -219,13 +223,14 @@ void Director::reset() {
     _scenesStack.clear();
 
     stopAnimation();
+    releaseStatsLabels();
 
     // Worker threads stop before anything they use is destroyed: the texture
     // loader reads files through the file utilities purged below.
     if (_textureCache) _textureCache->stopLoadingThread();
 
-    // Statistics labels, bitmap-font configurations and the FreeType library
-    // are purged here too as they come.
+    // Bitmap-font configurations and the FreeType library are purged here
+    // too as they come.
     ImmediateDraw::free();
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
@@ -505,7 +510,7 @@ void Director::drawScene() {
         _eventDispatcher->dispatchEvent(_eventAfterVisit);
     }
 
-    // The statistics display draws here once its labels exist.
+    if (_displayStats) showStats();
 
     _renderer->render();
     _eventDispatcher->dispatchEvent(_eventAfterDraw);
@@ -515,6 +520,8 @@ void Director::drawScene() {
     ++_totalFrames;
 
     if (_openGLView) _openGLView->swapBuffers();
+
+    if (_displayStats) calculateSecondsPerFrame();
 }
 
 void Director::pause() {

@@ -16,6 +16,7 @@ class Console;
 class EventCustom;
 class EventDispatcher;
 class GLView;
+class LabelAtlas;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -72,6 +73,13 @@ public:
     double getAnimationInterval() const { return _animationInterval; }
     bool isDisplayStats() const { return _displayStats; }
     void setShowStats(bool displayStats) { _displayStats = displayStats; }
+    // The smoothed frame rate and seconds per frame the statistics show.
+    float getFrameRate() const { return _frameRate; }
+    float getSecondsPerFrame() const { return _secondsPerFrame; }
+    // The three statistics lines (null until first shown).
+    LabelAtlas* getFrameRateLabel() const { return _FPSLabel; }
+    LabelAtlas* getDrawnBatchesLabel() const { return _drawnBatchesLabel; }
+    LabelAtlas* getDrawnVerticesLabel() const { return _drawnVerticesLabel; }
     bool isPaused() const { return _paused; }
     unsigned int getTotalFrames() const { return _totalFrames; }
     float getDeltaTime() const { return _deltaTime; }
@@ -145,6 +153,13 @@ protected:
     void destroyTextureCache();
     std::vector<Mat4>* matrixStack(MatrixStackType type);
 
+    // The statistics display: (re)creates the three lines, updates and
+    // visits them after the scene, and smooths the time a frame took.
+    void createStatsLabel();
+    void showStats();
+    void calculateSecondsPerFrame();
+    void releaseStatsLabels();
+
     bool _purgeDirectorInNextLoop = false;
 
     std::vector<Mat4> _modelViewMatrixStack;
@@ -168,6 +183,18 @@ protected:
     bool _displayStats = false;
     // The statistics labels need re-creation (the view or its size changed).
     bool _isStatusLabelUpdated = true;
+    float _accumDt = 0.0f;
+    float _frameRate = 0.0f;
+    float _secondsPerFrame = 1.0f;
+    LabelAtlas* _FPSLabel = nullptr;
+    LabelAtlas* _drawnBatchesLabel = nullptr;
+    LabelAtlas* _drawnVerticesLabel = nullptr;
+    // Smoothing state and the counts last shown. Kept with the director, so
+    // that a new director starts afresh instead of showing stale counts.
+    float _prevFilteredDelta = 0.016f;
+    float _prevSecondsPerFrame = 0.0f;
+    unsigned long _prevDrawnBatches = 0;
+    unsigned long _prevDrawnVertices = 0;
 
     bool _paused = false;
     unsigned int _totalFrames = 0;
