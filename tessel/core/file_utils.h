@@ -57,6 +57,8 @@ public:
 
     virtual void setSearchPaths(const std::vector<std::string>& searchPaths);
     virtual const std::vector<std::string>& getSearchPaths() const;
+    // The names resolved so far, with their full paths.
+    const std::unordered_map<std::string, std::string>& getFullPathCache() const { return _fullPathCache; }
 
     // The writable directory, ending in "/".
     virtual std::string getWritablePath() const = 0;

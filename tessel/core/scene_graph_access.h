@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace tessel {
 
@@ -25,6 +26,8 @@ public:
     virtual int getLocalZOrder(Node* node) const = 0;
     virtual float getGlobalZOrder(Node* node) const = 0;
     virtual bool isRunning(Node* node) const = 0;
+    // The node's one-line description (the console prints the tree with it).
+    virtual std::string getDescription(Node* /*node*/) const { return std::string(); }
 
     // Conversions the core cannot make on incomplete types.
     virtual Node* sceneAsNode(Scene* scene) const = 0;

@@ -17,6 +17,7 @@ public:
     int getLocalZOrder(Node* node) const override { return node->getLocalZOrder(); }
     float getGlobalZOrder(Node* node) const override { return node->getGlobalZOrder(); }
     bool isRunning(Node* node) const override { return node->isRunning(); }
+    std::string getDescription(Node* node) const override { return node->getDescription(); }
 
     Node* sceneAsNode(Scene* scene) const override { return scene; }
     Ref* nodeAsRef(Node* node) const override { return node; }

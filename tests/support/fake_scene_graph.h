@@ -52,6 +52,8 @@ public:
     int getLocalZOrder(Node* node) const override;
     float getGlobalZOrder(Node* node) const override;
     bool isRunning(Node* node) const override;
+    // "<name>".
+    std::string getDescription(Node* node) const override { return "<" + FakeNode::of(node)->name + ">"; }
     Node* sceneAsNode(Scene* scene) const override;
     Ref* nodeAsRef(Node* node) const override;
     void onEnter(Node* node) override;
