@@ -229,8 +229,8 @@ void Director::reset() {
     // loader reads files through the file utilities purged below.
     if (_textureCache) _textureCache->stopLoadingThread();
 
-    // Bitmap-font configurations and the FreeType library are purged here
-    // too as they come.
+    // Statistics labels, bitmap-font configurations and the FreeType library
+    // are purged here too as they come.
     ImmediateDraw::free();
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
