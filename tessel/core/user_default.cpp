@@ -91,7 +91,10 @@ bool migrateLegacyValue(const char* key, const std::function<bool(const char* te
 // crash in between loses nothing).
 void dropLegacyValue(const char* key) {
     XmlDocument doc;
-    deleteLegacyElement(doc.get(), findLegacyElement(key, &doc));
+    // Two statements: the lookup fills `doc`, and argument evaluation order
+    // is unspecified, so `doc.get()` must be read only after it.
+    tinyxml2::XMLElement* element = findLegacyElement(key, &doc);
+    deleteLegacyElement(doc.get(), element);
 }
 
 UserDefaultsStore* store() { return UserDefaultsStore::getInstance(); }

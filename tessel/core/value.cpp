@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "tessel/core/log.h"
@@ -95,7 +96,7 @@ Value& Value::operator=(Value&& other) noexcept {
     // container, which the clear destroys.
     const Field field = other._field;
     const Type type = other._type;
-    other._field = Field{};
+    other.clearField();
     other._type = Type::NONE;
     clear();
     _field = field;
@@ -111,9 +112,13 @@ void Value::clear() {
         case Type::INT_KEY_MAP: delete _field.intKeyMapVal; break;
         default: break;
     }
-    _field = Field{};
+    clearField();
     _type = Type::NONE;
 }
+
+// `Field{}` zeroes only the union's first member (a byte), so the wider
+// members would keep stale bytes; clear every byte instead.
+void Value::clearField() { std::memset(&_field, 0, sizeof _field); }
 
 void Value::reset(Type type) {
     if (_type == type) return;

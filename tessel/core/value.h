@@ -95,6 +95,7 @@ private:
         IntValueMap* intKeyMapVal;
     };
 
+    void clearField();
     static std::string visit(const Value& v, int depth);
     static std::string getTabs(int depth);
 
