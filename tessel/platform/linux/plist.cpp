@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <tinyxml2.h>
 
 namespace tessel {
@@ -202,6 +203,63 @@ bool parseObject(const tinyxml2::XMLElement* e, int depth, PlistObject* out) {
     return false;
 }
 
+// tinyxml2 drops a text node made of blanks alone, whitespace mode or not,
+// while other tools write such texts literally (`<string>  </string>`). The
+// copy returned here starts each such text of a <string> or <key> with a
+// character reference, which keeps the node; comments and CDATA sections are
+// left alone. Empty when the document holds no such text.
+std::string withBlankTextsKept(const char* bytes, size_t size) {
+    const std::string_view doc(bytes, size);
+    std::string out;
+    size_t copied = 0;
+    size_t i = 0;
+    while ((i = doc.find('<', i)) != std::string_view::npos) {
+        const std::string_view rest = doc.substr(i);
+        if (rest.substr(0, 4) == "<!--" || rest.substr(0, 9) == "<![CDATA[") {
+            const bool comment = rest[2] == '-';
+            const size_t end = doc.find(comment ? "-->" : "]]>", i + (comment ? 4 : 9));
+            if (end == std::string_view::npos) break;
+            i = end + 3;
+            continue;
+        }
+        const char* closing = nullptr;
+        size_t open = 0;
+        if (rest.substr(0, 8) == "<string>") {
+            closing = "</string>";
+            open = 8;
+        } else if (rest.substr(0, 5) == "<key>") {
+            closing = "</key>";
+            open = 5;
+        } else {
+            ++i;
+            continue;
+        }
+        size_t blanksEnd = i + open;
+        while (blanksEnd < doc.size() && isXmlSpace(doc[blanksEnd])) ++blanksEnd;
+        if (blanksEnd == i + open || doc.substr(blanksEnd, std::strlen(closing)) != closing) {
+            i += open;
+            continue;
+        }
+        // The first blank becomes a reference; a CR LF pair or a lone CR is a
+        // line feed to XML.
+        size_t first = i + open;
+        out.append(doc.substr(copied, first - copied));
+        char c = doc[first];
+        if (c == '\r') {
+            c = '\n';
+            if (first + 1 < blanksEnd && doc[first + 1] == '\n') ++first;
+        }
+        char reference[8];
+        std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(c));
+        out.append(reference);
+        copied = first + 1;
+        i = blanksEnd;
+    }
+    if (copied == 0) return std::string();
+    out.append(doc.substr(copied));
+    return out;
+}
+
 // --- writing ---------------------------------------------------------------
 
 void appendEscaped(std::string* out, const std::string& text) {
@@ -304,7 +362,9 @@ bool parse(const char* bytes, size_t size, PlistObject* root) {
     if (!bytes || size == 0 || !root) return false;
     if (isBinary(bytes, size)) return parseBinary(bytes, size, root);
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (doc.Parse(bytes, size) != tinyxml2::XML_SUCCESS) return false;
+    const std::string kept = withBlankTextsKept(bytes, size);
+    const tinyxml2::XMLError parsed = kept.empty() ? doc.Parse(bytes, size) : doc.Parse(kept.data(), kept.size());
+    if (parsed != tinyxml2::XML_SUCCESS) return false;
     const tinyxml2::XMLElement* top = doc.RootElement();
     if (!top) return false;
     if (std::strcmp(top->Name(), "plist") == 0) {

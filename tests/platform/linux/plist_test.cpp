@@ -135,6 +135,38 @@ TEST(PlistTest, WhitespaceOnlyTextsSurviveTheRoundTrip) {
     }
 }
 
+// Other tools write texts of blanks literally; they read back as written,
+// while comments and CDATA sections that merely look like such texts stay as
+// they are.
+TEST(PlistTest, LiteralBlankTextsFromOtherWritersReadFaithfully) {
+    const std::string document =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n<dict>\n"
+        "\t<key>spaces</key>\n\t<string>   </string>\n"
+        "\t<key>  </key>\n\t<string>\t</string>\n"
+        "\t<key>lines</key>\n\t<string>\r\n \r\n</string>\n"
+        "\t<key>empty</key>\n\t<string></string>\n"
+        "\t<!-- <string> </string> -->\n"
+        "\t<key>cdata</key>\n\t<string><![CDATA[<key> </key>]]></string>\n"
+        "\t<key>list</key>\n\t<array>\n\t\t<string> </string>\n\t\t<string>a </string>\n\t</array>\n"
+        "</dict>\n</plist>\n";
+    PlistObject root;
+    ASSERT_TRUE(parseText(document, &root));
+    ASSERT_EQ(root.dictionary.size(), 6u);
+    EXPECT_EQ(root.dictionary[0].second.text, "   ");
+    EXPECT_EQ(root.dictionary[1].first, "  ");
+    EXPECT_EQ(root.dictionary[1].second.text, "\t");
+    EXPECT_EQ(root.dictionary[2].second.text, "\n \n");
+    EXPECT_EQ(root.dictionary[3].second.text, "");
+    EXPECT_EQ(root.dictionary[4].second.text, "<key> </key>");
+    const std::vector<PlistObject>& list = root.dictionary[5].second.array;
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].text, " ");
+    EXPECT_EQ(list[1].text, "a ");
+}
+
 TEST(PlistTest, Base64) {
     const struct {
         std::string text;
