@@ -1,9 +1,9 @@
 // Reading binary property lists ("bplist00"): a header, the objects, a table
 // of object offsets and a 32-byte trailer that says where everything is.
 // Everything is checked against the buffer: offsets, counts, reference
-// numbers, nesting depth, and the number of objects produced (references may
-// share containers, so without a budget a small file could expand without
-// bound).
+// numbers, nesting depth, and the memory produced: references may share
+// objects, so a small file could otherwise expand without bound (a long
+// string referenced thousands of times is copied each time).
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -19,6 +19,13 @@ constexpr size_t kHeaderLength = 8;
 constexpr size_t kTrailerLength = 32;
 // Seconds from 1970-01-01 to 2001-01-01, the epoch of binary dates.
 constexpr double kDateEpochOffset = 978307200.0;
+// Bytes the parsed tree may take per byte of file, plus a fixed allowance.
+// Every object costs its node and its text or data. A file without shared
+// objects needs at least one byte of reference per object, and files that
+// share their keys (as writers do) stay far below this; shared long strings
+// referenced over and over do not.
+constexpr uint64_t kBudgetPerFileByte = 256;
+constexpr uint64_t kBudgetBase = uint64_t{4} << 20;
 
 class BinaryReader {
 public:
@@ -43,8 +50,7 @@ public:
         _objectCount = objectCount;
         _table = _bytes + tableOffset;
         _tableOffset = tableOffset;
-        // A tree without shared containers has at most one object per byte.
-        _budget = 16 * static_cast<uint64_t>(_size) + 1024;
+        _budget = kBudgetPerFileByte * static_cast<uint64_t>(_size) + kBudgetBase;
         return readObject(topObject, 0, root);
     }
 
@@ -138,9 +144,15 @@ private:
         return std::string(text, n);
     }
 
+    // Takes `bytes` from the budget; false once it is spent.
+    bool spend(uint64_t bytes) {
+        if (bytes > _budget) return false;
+        _budget -= bytes;
+        return true;
+    }
+
     bool readObject(uint64_t ref, int depth, PlistObject* out) {
-        if (depth > kMaxDepth || _budget == 0) return false;
-        --_budget;
+        if (depth > kMaxDepth || !spend(sizeof(PlistObject))) return false;
         uint64_t offset = 0;
         if (!objectOffset(ref, &offset)) return false;
         const unsigned char marker = _bytes[offset++];
@@ -191,13 +203,13 @@ private:
             }
             case 0x4: {
                 uint64_t count = 0;
-                if (!readCount(&offset, nibble, &count) || !inObjects(offset, count)) return false;
+                if (!readCount(&offset, nibble, &count) || !inObjects(offset, count) || !spend(count)) return false;
                 *out = PlistObject::makeData(std::vector<unsigned char>(_bytes + offset, _bytes + offset + count));
                 return true;
             }
             case 0x5: {
                 uint64_t count = 0;
-                if (!readCount(&offset, nibble, &count) || !inObjects(offset, count)) return false;
+                if (!readCount(&offset, nibble, &count) || !inObjects(offset, count) || !spend(count)) return false;
                 // ASCII as marked; a NUL has no place in a property-list text.
                 for (uint64_t i = 0; i < count; ++i) {
                     if (_bytes[offset + i] == 0 || _bytes[offset + i] >= 0x80) return false;
@@ -208,7 +220,9 @@ private:
             }
             case 0x6: {
                 uint64_t count = 0;
-                if (!readCount(&offset, nibble, &count) || count > _tableOffset || !inObjects(offset, count * 2)) {
+                // Up to three bytes of UTF-8 per UTF-16 unit.
+                if (!readCount(&offset, nibble, &count) || count > _tableOffset || !inObjects(offset, count * 2) ||
+                    !spend(count * 3)) {
                     return false;
                 }
                 std::string text;
@@ -220,6 +234,7 @@ private:
                 uint64_t count = 0;
                 std::vector<uint64_t> refs;
                 if (!readCount(&offset, nibble, &count) || !readRefs(offset, count, &refs)) return false;
+                if (!spend(count * sizeof(PlistObject))) return false;
                 PlistObject array = PlistObject::makeArray();
                 array.array.reserve(refs.size());
                 for (const uint64_t element : refs) {
@@ -234,7 +249,8 @@ private:
                 uint64_t count = 0;
                 std::vector<uint64_t> refs;
                 if (!readCount(&offset, nibble, &count) || count > std::numeric_limits<uint64_t>::max() / 2 ||
-                    !readRefs(offset, count * 2, &refs)) {
+                    !readRefs(offset, count * 2, &refs) ||
+                    !spend(count * sizeof(std::pair<std::string, PlistObject>))) {
                     return false;
                 }
                 PlistObject dictionary = PlistObject::makeDictionary();

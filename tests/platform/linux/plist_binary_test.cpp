@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -204,6 +205,61 @@ TEST(PlistBinaryTest, DamagedListsFailWithoutTouchingTheResult) {
         EXPECT_FALSE(parseBytes(bytes, &root)) << what;
         EXPECT_EQ(root.text, "untouched") << what;
     }
+}
+
+// A list with two-byte offsets and references: object 0 an array of
+// `count` references to object 1, `shared`.
+Bytes arrayOfOneSharedObject(const Bytes& shared, size_t count) {
+    Bytes out = {'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+    const size_t arrayOffset = out.size();
+    out.insert(out.end(), {0xAF, 0x11, static_cast<unsigned char>(count >> 8), static_cast<unsigned char>(count)});
+    for (size_t i = 0; i < count; ++i) out.insert(out.end(), {0x00, 0x01});
+    const size_t sharedOffset = out.size();
+    out.insert(out.end(), shared.begin(), shared.end());
+    const size_t table = out.size();
+    for (const size_t off : {arrayOffset, sharedOffset}) {
+        out.insert(out.end(), {static_cast<unsigned char>(off >> 16), static_cast<unsigned char>(off >> 8),
+                               static_cast<unsigned char>(off)});
+    }
+    Bytes trailer(32, 0);
+    trailer[6] = 3;
+    trailer[7] = 2;
+    trailer[15] = 2;
+    trailer[29] = static_cast<unsigned char>(table >> 16);
+    trailer[30] = static_cast<unsigned char>(table >> 8);
+    trailer[31] = static_cast<unsigned char>(table);
+    out.insert(out.end(), trailer.begin(), trailer.end());
+    return out;
+}
+
+Bytes asciiObject(size_t length) {
+    Bytes b = {0x5F, 0x11, static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length)};
+    b.insert(b.end(), length, 'a');
+    return b;
+}
+
+// Writers share equal strings, so a long one may be referenced again and
+// again: the memory parsed is budgeted by the file's size, for the object
+// tree and for the values made of it, while sharing as writers do passes.
+TEST(PlistBinaryTest, SharedObjectsCannotExpandBeyondTheBudget) {
+    const Bytes bomb = arrayOfOneSharedObject(asciiObject(4096), 12000);  // 16 KiB -> 49 MB of text
+    PlistObject root = PlistObject::makeString("untouched");
+    EXPECT_FALSE(parseBytes(bomb, &root));
+    EXPECT_EQ(root.text, "untouched");
+    FileUtils::destroyInstance();
+    const std::string path = ::testing::TempDir() + "tessel_plist_bomb.plist";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bomb.data(), 1, bomb.size(), f);
+    std::fclose(f);
+    EXPECT_TRUE(FileUtils::getInstance()->getValueVectorFromFile(path).empty());
+    std::remove(path.c_str());
+    FileUtils::destroyInstance();
+
+    const Bytes shared = arrayOfOneSharedObject(asciiObject(40), 12000);  // a key-sized text, shared
+    ASSERT_TRUE(parseBytes(shared, &root));
+    ASSERT_EQ(root.array.size(), 12000u);
+    EXPECT_EQ(root.array.back().text, std::string(40, 'a'));
 }
 
 }  // namespace
