@@ -1,8 +1,10 @@
 #include <cstdio>
 // libjpeg's header needs FILE and size_t declared first.
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +14,11 @@
 
 namespace tessel {
 namespace {
+
+// A progressive file may hold any number of scans, each a pass over the whole
+// image; real files use about ten. More than this is refused before the
+// decoder spends minutes on them.
+constexpr int kMaxJpegScans = 100;
 
 struct JpegErrorManager {
     jpeg_error_mgr base;
@@ -25,11 +32,52 @@ void jpegErrorExit(j_common_ptr info) {
     longjmp(errors->jump, 1);
 }
 
-void jpegSilentMessage(j_common_ptr) {}
+// Warnings about damaged data (and data that ends early) would otherwise let
+// the decoder make up the missing pixels; they fail the decode instead.
+// Other warnings (an unknown JFIF revision, say) are harmless.
+void jpegMessage(j_common_ptr info, int level) {
+    if (level >= 0) return;  // trace messages
+    switch (info->err->msg_code) {
+        case JWRN_ARITH_BAD_CODE:
+        case JWRN_BOGUS_PROGRESSION:
+        case JWRN_EXTRANEOUS_DATA:
+        case JWRN_HIT_MARKER:
+        case JWRN_HUFF_BAD_CODE:
+        case JWRN_JPEG_EOF:
+        case JWRN_MUST_RESYNC:
+        case JWRN_NOT_SEQUENTIAL: jpegErrorExit(info); break;
+        default: break;
+    }
+}
+
+void jpegProgress(j_common_ptr info) {
+    auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number > kMaxJpegScans) {
+        auto* errors = reinterpret_cast<JpegErrorManager*>(info->err);
+        std::snprintf(errors->message, sizeof errors->message, "more than %d scans", kMaxJpegScans);
+        longjmp(errors->jump, 1);
+    }
+}
+
+// The fewest bytes of entropy-coded data a Huffman-coded image of this size
+// can have: the first scan codes the DC term of every block of its
+// components, each with a code of at least one bit. A header claiming a huge
+// image in a small file is refused before the decoder allocates for it.
+// Arithmetic coding has no such bound.
+uint64_t minimumCodedBytes(const jpeg_decompress_struct& info) {
+    if (info.arith_code || info.Ss != 0) return 0;
+    uint64_t blocks = 0;
+    for (int i = 0; i < info.comps_in_scan; ++i) {
+        const jpeg_component_info* component = info.cur_comp_info[i];
+        if (component) blocks += uint64_t{component->width_in_blocks} * component->height_in_blocks;
+    }
+    return blocks / 8;
+}
 
 struct JpegReadState {
     jpeg_decompress_struct info{};
     JpegErrorManager errors{};
+    jpeg_progress_mgr progress{};
 };
 
 // Runs the library with its error jump armed; everything the jump must not
@@ -39,19 +87,26 @@ bool decodeJpeg(JpegReadState& state, const unsigned char* data, ssize_t length,
     jpeg_decompress_struct& info = state.info;
     info.err = jpeg_std_error(&state.errors.base);
     state.errors.base.error_exit = jpegErrorExit;
-    state.errors.base.output_message = jpegSilentMessage;
+    state.errors.base.emit_message = jpegMessage;
+    state.progress.progress_monitor = jpegProgress;
     if (setjmp(state.errors.jump)) {
         jpeg_destroy_decompress(&info);
         log("Image: JPEG decoding failed: %s", state.errors.message);
         return false;
     }
     jpeg_create_decompress(&info);
+    info.progress = &state.progress;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(length));
     jpeg_read_header(&info, TRUE);
     grey = info.jpeg_color_space == JCS_GRAYSCALE;
     info.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     if (!imageSizeWithinLimits(info.image_width, info.image_height)) {
         log("Image: JPEG of %u x %u pixels is too large", info.image_width, info.image_height);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    if (minimumCodedBytes(info) > static_cast<uint64_t>(length)) {
+        log("Image: JPEG of %u x %u pixels cannot fit in %zd bytes", info.image_width, info.image_height, length);
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -64,6 +119,8 @@ bool decodeJpeg(JpegReadState& state, const unsigned char* data, ssize_t length,
         JSAMPROW row = pixels.data() + static_cast<size_t>(info.output_scanline) * rowBytes;
         jpeg_read_scanlines(&info, &row, 1);
     }
+    // Reads to the end of the data, so damage after the last row counts too.
+    jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return true;
 }
