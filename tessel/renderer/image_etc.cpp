@@ -15,6 +15,12 @@ bool Image::initFromETC(const unsigned char* data, ssize_t length) {
     // ETC1 data never go to the GPU here; they are always decoded.
     if (image_gpu_support::etc1()) return false;
     if (!imageSizeWithinLimits(width, height)) return false;
+    // The blocks' size is known from the header: refuse a short file before
+    // allocating the pixels it claims.
+    if (static_cast<size_t>(length) - kPKMHeaderLength < etc1EncodedSize(width, height)) {
+        log("Image: PKM data of %d x %d pixels are truncated", width, height);
+        return false;
+    }
 
     std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
     if (decodeETC1(data + kPKMHeaderLength, static_cast<size_t>(length) - kPKMHeaderLength, pixels.data(), width,

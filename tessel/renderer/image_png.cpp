@@ -1,6 +1,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 
 namespace tessel {
 namespace {
+
+constexpr uint64_t kMaxDeflateRatio = 1032;
 
 struct MemorySource {
     const unsigned char* data;
@@ -68,6 +71,12 @@ bool decodePng(PngReadState& state, std::vector<unsigned char>& pixels, int& wid
     if (!imageSizeWithinLimits(w, h)) png_error(png, "image too large");
     const int bitDepth = png_get_bit_depth(png, info);
     const int colourType = png_get_color_type(png, info);
+    // Deflate expands at most 1032 times; a file too small to hold the rows
+    // its header claims is refused before they are allocated.
+    const uint64_t fileRows = (uint64_t{png_get_rowbytes(png, info)} + 1) * h;
+    if (fileRows > kMaxDeflateRatio * static_cast<uint64_t>(state.source.size)) {
+        png_error(png, "image data cannot fit in the file");
+    }
 
     if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);

@@ -68,6 +68,53 @@ int tiffErrorHandler(TIFF*, void* userData, const char* module, const char* form
 
 int tiffWarningHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// How many times a codec can expand its data at most; 0 when there is no
+// useful bound (fax codes, for one, spend about a bit on a blank row).
+uint64_t maxExpansion(uint16_t compression) {
+    switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1032;
+    // Codes of at least 9 bits stand for strings of at most 4096 bytes.
+    case COMPRESSION_LZW: return 4096 * 8 / 9 + 1;
+    default: return 0;
+    }
+}
+
+// Whether the strips or tiles the directory names lie inside the file and,
+// where the codec bounds it, hold enough bytes for the samples they claim.
+// Checked before the raster is allocated, so that a small file cannot make
+// the decoder allocate and clear an image it does not contain.
+bool dataCanHoldImage(TIFF* tif, toff_t fileSize) {
+    const uint32_t chunks = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    if (chunks == 0) return false;
+    uint64_t stored = 0;
+    for (uint32_t i = 0; i < chunks; ++i) {
+        const uint64_t offset = TIFFGetStrileOffset(tif, i);
+        const uint64_t count = TIFFGetStrileByteCount(tif, i);
+        if (offset > fileSize || count > fileSize - offset) return false;
+        stored += count;
+    }
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const uint64_t expansion = maxExpansion(compression);
+    if (expansion == 0) return true;
+    uint64_t needed = 0;
+    if (TIFFIsTiled(tif)) {
+        needed = TIFFTileSize64(tif) * chunks;  // edge tiles are stored whole
+    } else {
+        uint32_t height = 0;
+        uint16_t planar = PLANARCONFIG_CONTIG;
+        uint16_t samples = 1;
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        needed = TIFFVStripSize64(tif, height) * (planar == PLANARCONFIG_SEPARATE ? samples : 1);
+    }
+    return needed / expansion <= stored;
+}
+
 struct TiffCloser {
     void operator()(TIFF* tif) const { TIFFClose(tif); }
 };
@@ -102,6 +149,10 @@ bool Image::initFromTIFF(const unsigned char* data, ssize_t length) {
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
     if (!imageSizeWithinLimits(width, height)) {
         log("Image: TIFF of %u x %u pixels is unusable", width, height);
+        return false;
+    }
+    if (!dataCanHoldImage(tif.get(), source.size)) {
+        log("Image: TIFF data cannot hold %u x %u pixels", width, height);
         return false;
     }
     std::vector<uint32_t> raster(static_cast<size_t>(width) * height);

@@ -5,6 +5,25 @@
 #include "tessel/renderer/image_limits.h"
 
 namespace tessel {
+namespace {
+
+// Decodes the top-left pixel alone, into the library's own four bytes: it
+// checks the container's sizes against the data and reads the bitstream's
+// headers, so a short or damaged file is refused before the full output
+// buffer is allocated and cleared.
+bool headersDecode(const unsigned char* data, size_t length) {
+    WebPDecoderConfig probe;
+    if (!WebPInitDecoderConfig(&probe)) return false;
+    probe.options.use_cropping = 1;
+    probe.options.crop_width = 1;
+    probe.options.crop_height = 1;
+    probe.output.colorspace = MODE_RGBA;
+    const VP8StatusCode status = WebPDecode(data, length, &probe);
+    WebPFreeDecBuffer(&probe.output);
+    return status == VP8_STATUS_OK;
+}
+
+}  // namespace
 
 bool Image::initFromWebP(const unsigned char* data, ssize_t length) {
     clearPixels();
@@ -19,6 +38,10 @@ bool Image::initFromWebP(const unsigned char* data, ssize_t length) {
     const int height = config.input.height;
     if (!imageSizeWithinLimits(width, height)) {
         log("Image: WebP of %d x %d pixels is unusable", width, height);
+        return false;
+    }
+    if (!headersDecode(data, static_cast<size_t>(length))) {
+        log("Image: WebP of %d x %d pixels is damaged or truncated", width, height);
         return false;
     }
     _data.resize(static_cast<size_t>(width) * 4 * static_cast<size_t>(height));

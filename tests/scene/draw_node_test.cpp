@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "allocation_counter.h"
 #include "sprite_test_support.h"
+#include "support/allocations/allocation_counter.h"
 #include "support/configuration_override.h"
 #include "support/frame_capture.h"
 #include "support/gl_call_counter.h"
@@ -172,10 +172,10 @@ TEST_P(DrawNodePixelsTest, RedrawingEveryFrameAllocatesNothingOnceGrown) {
     for (int frame = 3; frame < 10; ++frame) {
         clock().advance(1.0 / 60);
         view()->makeCurrent();
-        test::startCountingAllocations();
+        test::AllocationCounter counter;
         redraw(frame);
         director()->mainLoop();
-        allocations += test::stopCountingAllocations();
+        allocations += counter.count();
     }
     test::GLCallCounter::setRecording(true);
     EXPECT_EQ(allocations, 0);

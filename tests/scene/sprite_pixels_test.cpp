@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "allocation_counter.h"
 #include "sprite_test_support.h"
+#include "support/allocations/allocation_counter.h"
 #include "support/configuration_override.h"
 #include "support/gl_call_counter.h"
 #include "tessel/core/configuration.h"
@@ -201,9 +201,9 @@ TEST_P(SpritePixelsTest, SteadyFramesAllocateNothing) {
         moveAll(frame);
         clock().advance(1.0 / 60);
         view()->makeCurrent();
-        test::startCountingAllocations();
+        test::AllocationCounter counter;
         director()->mainLoop();
-        allocations += test::stopCountingAllocations();
+        allocations += counter.count();
     }
     GLCallCounter::setRecording(true);
     EXPECT_EQ(allocations, 0);

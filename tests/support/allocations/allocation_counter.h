@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+
+namespace tessel::test {
+
+// Counts the allocations made through operator new on the thread that
+// creates it, for as long as it lives: a test can check that a frame
+// allocates nothing, or that a decoder does not allocate a large buffer
+// before it knows the data are there. Counters do not nest.
+//
+// The counting operator new replaces every form of the library's (plain,
+// array, nothrow, aligned), so that no sanitizer runtime's own definitions
+// are linked beside it.
+class AllocationCounter {
+public:
+    AllocationCounter();
+    ~AllocationCounter();
+    AllocationCounter(const AllocationCounter&) = delete;
+    AllocationCounter& operator=(const AllocationCounter&) = delete;
+
+    long count() const { return _count; }
+    // Size of the largest single allocation seen.
+    size_t largest() const { return _largest; }
+
+    // Called by the replaced operator new.
+    void record(size_t size);
+
+private:
+    long _count = 0;
+    size_t _largest = 0;
+};
+
+}  // namespace tessel::test
