@@ -1,7 +1,9 @@
 #include "tessel/platform/linux/atomic_file.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,6 +84,30 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, mode
         ::close(dirFd);
     }
     return true;
+}
+
+int removeStaleTemporaries(const std::string& path) {
+    const std::string directory = directoryOf(path);
+    const size_t slash = path.find_last_of('/');
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        // mkstemp's six characters are letters and digits.
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        bool suffixOk = true;
+        for (size_t i = prefix.size(); i < name.size(); ++i) {
+            suffixOk = suffixOk && std::isalnum(static_cast<unsigned char>(name[i]));
+        }
+        const std::string full = directory + "/" + name;
+        struct stat st {};
+        if (!suffixOk || ::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(full.c_str()) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 bool makeDirectories(const std::string& path) {

@@ -14,6 +14,12 @@ namespace tessel {
 bool writeFileAtomically(const std::string& path, const std::string& bytes, mode_t mode = 0644,
                          std::string* error = nullptr);
 
+// Removes the temporary files writeFileAtomically leaves beside `path` when
+// the process dies between creating and renaming one ("<name>.tmp-XXXXXX").
+// Meant for start-up, before this process writes the file. Returns how many
+// were removed.
+int removeStaleTemporaries(const std::string& path);
+
 // Creates every missing level of an absolute or relative directory path
 // (mode 0700 for new levels). True when the directory exists afterwards.
 bool makeDirectories(const std::string& path);

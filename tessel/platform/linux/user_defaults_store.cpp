@@ -202,6 +202,10 @@ bool UserDefaultsStore::readFile(const std::string& path, std::map<std::string, 
 }
 
 void UserDefaultsStore::load() {
+    // A process killed in the middle of a write leaves its temporary file
+    // behind; without this they would pile up, one per kill.
+    const int stale = removeStaleTemporaries(_path) + removeStaleTemporaries(_path + ".bak");
+    if (stale > 0) log("UserDefaultsStore: removed %d unfinished temporary file(s) beside %s", stale, _path.c_str());
     std::string reason;
     if (readFile(_path, &_entries, &_lastGoodBytes, &reason)) {
         _fileGood = true;

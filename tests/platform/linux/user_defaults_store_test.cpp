@@ -76,6 +76,22 @@ TEST_F(UserDefaultsStoreTest, EverySetIsOnDiskAtOnce) {
     EXPECT_EQ(names, (std::vector<std::string>{"UserDefaults.plist", "UserDefaults.plist.bak"}));
 }
 
+// A kill between creating a temporary file and renaming it leaves the file
+// behind; the next start removes those of the store and nothing else.
+TEST_F(UserDefaultsStoreTest, StartUpRemovesTemporariesLeftByAKilledWrite) {
+    open()->setInteger("coin", 3);
+    const std::vector<std::string> stale = {"UserDefaults.plist.tmp-a1B2c3", "UserDefaults.plist.bak.tmp-ZZZZZZ"};
+    const std::vector<std::string> kept = {"UserDefaults.plist.tmp-toolong", "UserDefaults.plist.tmp-ab.cd1",
+                                           "Other.plist.tmp-a1B2c3", "notes.txt"};
+    for (const std::string& name : stale) dir.write("sub/dir/" + name, "half a file");
+    for (const std::string& name : kept) dir.write("sub/dir/" + name, "not ours");
+    auto store = open();
+    EXPECT_EQ(store->intForKey("coin"), 3);
+    for (const std::string& name : stale) EXPECT_FALSE(fs::exists(dir.path("sub/dir/" + name))) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir.path("sub/dir/" + name))) << name;
+    EXPECT_TRUE(logged("removed 2 unfinished temporary"));
+}
+
 TEST_F(UserDefaultsStoreTest, ConversionsBetweenStoredKinds) {
     auto store = open();
     store->setString("num", "  12abc");
