@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "tessel/core/director.h"
 #include "tessel/core/gl_view.h"
@@ -119,16 +121,41 @@ bool Application::isURL(const std::string& url) {
     return true;
 }
 
+bool Application::hasAllowedScheme(const std::string& url) {
+    const size_t colon = url.find(':');
+    if (colon == std::string::npos) return false;
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // What the game links to: web pages, mail and the store. Other schemes
+    // (local files, network shares, scripts) are not the game's to open.
+    for (const char* allowed : {"http", "https", "mailto", "itms-apps"}) {
+        if (scheme == allowed) return true;
+    }
+    return false;
+}
+
 bool Application::openURL(const std::string& url) {
     if (!isURL(url)) return false;
+    if (!hasAllowedScheme(url)) {
+        log("Application: not opening \"%s\": links of this kind are not allowed", url.c_str());
+        return false;
+    }
     // The link is one argument of the opener, never shell text.
     std::string opener = "xdg-open";
     char* argv[] = {opener.data(), const_cast<char*>(url.c_str()), nullptr};
     pid_t child = 0;
-    if (posix_spawnp(&child, opener.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
-    int status = 0;
-    if (waitpid(child, &status, 0) != child) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (posix_spawnp(&child, opener.c_str(), nullptr, nullptr, argv, environ) != 0) {
+        log("Application: cannot start %s to open a link", opener.c_str());
+        return false;
+    }
+    // The opener may take as long as the browser it starts; the frame does
+    // not wait for it. A thread of its own reaps it.
+    std::thread([child] {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
 }
 
 void Application::applicationScreenSizeChanged(int /*newWidth*/, int /*newHeight*/) {}

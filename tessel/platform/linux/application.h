@@ -28,8 +28,9 @@ public:
     LanguageType getCurrentLanguage() override;
     const char* getCurrentLanguageCode() override;
     Platform getTargetPlatform() override;
-    // Hands the link to the desktop's opener; false for text that is not a
-    // URL or when the opener fails.
+    // Hands the link to the desktop's opener without waiting for it; false
+    // for text that is not a URL, for a scheme other than http, https,
+    // mailto and itms-apps (logged), or when the opener cannot be started.
     bool openURL(const std::string& url) override;
     void applicationScreenSizeChanged(int newWidth, int newHeight) override;
 
@@ -39,6 +40,8 @@ public:
     // Whether the text has a URL's shape: a scheme, a colon, no blanks or
     // control characters.
     static bool isURL(const std::string& url);
+    // Whether openURL hands out links of this URL's scheme (any case).
+    static bool hasAllowedScheme(const std::string& url);
 };
 
 }  // namespace tessel

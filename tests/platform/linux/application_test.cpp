@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "support/fake_scene_graph.h"
 #include "support/manual_clock.h"
+#include "support/scratch_dir.h"
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/director.h"
 #include "tessel/core/event_custom.h"
@@ -84,6 +88,55 @@ TEST(ApplicationTest, OnlyTextShapedLikeAURLIsOpened) {
     TestApplication app([] { return true; });
     EXPECT_FALSE(app.openURL("--version"));
     EXPECT_EQ(app.getTargetPlatform(), ApplicationProtocol::Platform::OS_IPHONE);
+}
+
+// Waits (briefly, polling) for a file the fake opener writes.
+bool appears(const std::string& path) {
+    for (int i = 0; i < 500; ++i) {
+        if (std::filesystem::exists(path)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Links go to the desktop's opener only for the schemes the game uses, and
+// the caller goes on while the opener runs.
+TEST(ApplicationTest, OpensOnlyAllowedSchemesWithoutWaitingForTheOpener) {
+    testing::ScratchDir dir;
+    // Stands in for the desktop's opener: notes its argument, then waits to
+    // be released (giving up after a few seconds).
+    const std::string opener = dir.write("bin/xdg-open",
+                                         "#!/bin/sh\n"
+                                         "printf '%s' \"$1\" > \"" + dir.path("started") + "\"\n"
+                                         "i=0\n"
+                                         "while [ ! -e \"" + dir.path("release") + "\" ] && [ $i -lt 300 ]; do\n"
+                                         "  sleep 0.01; i=$((i+1))\n"
+                                         "done\n"
+                                         "touch \"" + dir.path("finished") + "\"\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    const char* savedPath = std::getenv("PATH");
+    const std::string restore = savedPath ? savedPath : "";
+    setenv("PATH", (dir.path("bin") + ":" + restore).c_str(), 1);
+
+    TestApplication app([] { return true; });
+    for (const char* refused : {"file:///etc/passwd", "FILE:///etc/passwd", "smb://host/share", "javascript:alert(1)",
+                                "itms://x", "ftp://host/file"}) {
+        EXPECT_FALSE(app.openURL(refused)) << refused;
+        EXPECT_TRUE(Application::isURL(refused)) << refused;
+    }
+    for (const char* allowed : {"http://a", "HTTPS://a", "mailto:a@b.c", "itms-apps://store/app"}) {
+        EXPECT_TRUE(Application::hasAllowedScheme(allowed)) << allowed;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path("started")));
+
+    const std::string link = "https://example.com/app?id=1&x=$(reboot)";
+    EXPECT_TRUE(app.openURL(link));
+    EXPECT_FALSE(std::filesystem::exists(dir.path("finished"))) << "openURL waited for the opener";
+    ASSERT_TRUE(appears(dir.path("started")));
+    dir.write("release", "");
+    EXPECT_TRUE(appears(dir.path("finished")));
+    EXPECT_EQ(testing::ScratchDir::read(dir.path("started")), link);
+    setenv("PATH", restore.c_str(), 1);
 }
 
 TEST(DirectorCallerTest, IntervalsAreCountedInDisplayRefreshes) {
