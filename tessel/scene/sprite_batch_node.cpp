@@ -225,6 +225,8 @@ void SpriteBatchNode::updateAtlasIndex(Sprite* sprite, std::ptrdiff_t& index) {
 void SpriteBatchNode::takeAtlasIndex(Sprite* sprite, std::ptrdiff_t index) {
     const std::ptrdiff_t old = static_cast<std::ptrdiff_t>(sprite->getAtlasIndex());
     sprite->setAtlasIndex(index);
+    // The atlas now holds the order: equal z orders keep it at later sorts.
+    sprite->setOrderOfArrival(0);
     const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(_descendants.size());
     // Only slots that both the atlas and the descendants hold are swapped.
     if (old == index || old < 0 || old >= count || index >= count || index >= _textureAtlas->getTotalQuads() ||

@@ -158,6 +158,19 @@ TEST_F(CompositeRunTest, RunsMembersAsScheduled) {
     }
 }
 
+// Progress may run backwards (an easing below its start, a reversed
+// timeline): stepping from the second member back into the first ends the
+// second at its start and starts the first again.
+TEST_F(CompositeRunTest, SequenceSteppingBackIntoItsFirstMember) {
+    Sequence* sequence = Sequence::create(p("a", 1), p("b", 1), nullptr);
+    sequence->startWithTarget(makeNode());
+    sequence->update(0.75f);
+    sequence->update(0.25f);
+    sequence->update(0.75f);
+    EXPECT_EQ(log, (Strings{"start:a", "a:1", "stop:a", "start:b", "b:0.5", "b:0", "stop:b", "start:a", "a:0.5",
+                            "a:1", "stop:a", "start:b", "b:0.5"}));
+}
+
 TEST_F(CompositeRunTest, SpawnTakesTheLongestDuration) {
     EXPECT_FLOAT_EQ(Spawn::create(p("a", 1), p("b", 3), nullptr)->getDuration(), 3.0f);
     EXPECT_FLOAT_EQ(Spawn::create(p("a", 3), p("b", 1), nullptr)->getDuration(), 3.0f);

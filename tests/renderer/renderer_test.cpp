@@ -182,6 +182,60 @@ TEST_P(RendererTest, ThreeDCommandsSortByDepthOrJoinTheTwoDLists) {
                                                  "flat at 2"}));
 }
 
+std::string depthState() {
+    GLboolean write = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &write);
+    return std::string(glIsEnabled(GL_DEPTH_TEST) ? "test" : "no test") + (write ? ", write" : ", no write");
+}
+
+// Opaque 3D draws test and write depth, transparent 3D tests without
+// writing, the flat lists follow the 2D depth setting; the queue puts back
+// the depth and culling state it found, whatever its commands changed.
+TEST_P(RendererTest, EachListDrawsWithItsDepthStateAndTheQueueRestoresTheState) {
+    for (const bool depthFor2D : {false, true}) {
+        SCOPED_TRACE(depthFor2D ? "2D depth test on" : "2D depth test off");
+        renderer->setDepthTest(depthFor2D);
+        journal.clear();
+        auto record = [this](const std::string& name) { journal.push_back(name + ": " + depthState()); };
+        probe("below", -1.0f)->func = [=] { record("below"); };
+        probe("opaque", 0.0f, 1.0f, false)->func = [=] {
+            record("opaque");
+            glDisable(GL_CULL_FACE);  // a mesh may switch culling
+        };
+        probe("transparent", 0.0f, 1.0f, true)->func = [=] { record("transparent"); };
+        probe("flat", 0.0f)->func = [=] { record("flat"); };
+        glEnable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        renderer->render();
+        const std::string flat = depthFor2D ? "test, write" : "no test, no write";
+        EXPECT_EQ(journal, (std::vector<std::string>{"below: " + flat, "opaque: test, write",
+                                                     "transparent: test, no write", "flat: " + flat}));
+        EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+        EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+        GLboolean write = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &write);
+        EXPECT_TRUE(write);
+    }
+    glDisable(GL_CULL_FACE);
+    renderer->setDepthTest(false);
+}
+
+// A flush ends the run: after a command that draws by itself (and may bind
+// what it likes), quads of the same material apply it again.
+TEST_P(RendererTest, AfterAFlushTheNextQuadsApplyTheirMaterialAgain) {
+    quad(textures[0]);
+    probe("custom", 0.0f)->func = [this] { GLStateCache::bindTexture2D(textures[1]); };
+    quad(textures[0]);
+    renderer->render();
+    int boundFirst = 0;
+    for (const GLCall& call : GLCallCounter::calls()) {
+        if (call.name == "glBindTexture" && call.args.size() > 1 && call.args[1] == textures[0]) ++boundFirst;
+    }
+    EXPECT_EQ(boundFirst, 2);
+    EXPECT_EQ(drawsSinceReset(), (std::vector<Draw>{{6, 0}, {6, 0}}));
+}
+
 TEST_P(RendererTest, AGroupDrawsItsQueueAtItsOwnPlace) {
     probe("outer -1", -1.0f);
     GroupCommand group;

@@ -77,6 +77,22 @@ TEST_F(SpriteBatchNodeTest, ChildrenBelowZeroComeBeforeTheirParent) {
     EXPECT_EQ(atlasOrder(batch), (std::vector<std::string>{"other", "plus one", "minus one", "parent", "zero"}));
 }
 
+// Once the walk has given out the atlas indices, every sprite's order of
+// arrival is back at 0: the atlas order is what counts from then on.
+TEST_F(SpriteBatchNodeTest, TheIndexWalkResetsTheOrderOfArrival) {
+    SpriteBatchNode* batch = SpriteBatchNode::createFromTexture(texture);
+    Sprite* parent = sprite("parent");
+    batch->addChild(parent, 0);
+    parent->addChild(sprite("below"), -1);
+    parent->addChild(sprite("above"), 1);
+    batch->addChild(sprite("second"), 0);
+    batch->addChild(sprite("third"), 0);
+    for (Sprite* s : batch->getDescendants()) s->setOrderOfArrival(7);
+    batch->sortAllChildren();
+    EXPECT_EQ(atlasOrder(batch), (std::vector<std::string>{"below", "parent", "above", "second", "third"}));
+    for (Sprite* s : batch->getDescendants()) EXPECT_EQ(s->getOrderOfArrival(), 0) << s->getName();
+}
+
 TEST_F(SpriteBatchNodeTest, QuadsMoveWithTheirSpritesWhenReindexed) {
     // Each sprite's red component names it, so that the quad found at an
     // atlas index shows which sprite it belongs to.
@@ -180,6 +196,39 @@ TEST_F(SpriteBatchNodeTest, QuadsFollowTheTreeAndHiddenParentsHideTheirChildren)
     EXPECT_TRUE(child->isShouldBeHidden());
     const SpriteQuad& hidden = batch->getTextureAtlas()->getQuads()[child->getAtlasIndex()];
     for (const SpriteVertex* v : {&hidden.bl, &hidden.br, &hidden.tl, &hidden.tr}) EXPECT_EQ(v->position, Vec3());
+}
+
+// A batched sprite's corners carry its own z, whatever its parent's: the
+// atlas holds flat quads at each sprite's depth.
+TEST_F(SpriteBatchNodeTest, AtlasQuadsTakeEachSpritesOwnZ) {
+    SpriteBatchNode* batch = SpriteBatchNode::createFromTexture(texture);
+    Sprite* parent = sprite("parent");
+    Sprite* child = sprite("child");
+    parent->setPosition(10, 20);
+    parent->setPositionZ(3);
+    child->setPositionZ(-2);
+    batch->addChild(parent);
+    parent->addChild(child);
+    Sprite* flat = sprite("flat");
+    batch->addChild(flat);
+    Renderer* renderer = director()->getRenderer();
+    batch->draw(renderer, Mat4(), 0);
+    renderer->render();
+    const SpriteQuad* quads = batch->getTextureAtlas()->getQuads();
+    const struct {
+        const Sprite* sprite;
+        float z;
+    } cases[] = {{parent, 3}, {child, -2}, {flat, 0}};
+    for (const auto& c : cases) {
+        const SpriteQuad& q = quads[c.sprite->getAtlasIndex()];
+        for (const SpriteVertex* v : {&q.bl, &q.br, &q.tl, &q.tr}) EXPECT_EQ(v->position.z, c.z) << c.sprite->getName();
+    }
+    EXPECT_EQ(quads[parent->getAtlasIndex()].bl.position, Vec3(8, 18, 3));
+
+    child->setPositionZ(5);
+    batch->draw(renderer, Mat4(), 0);
+    renderer->render();
+    EXPECT_EQ(batch->getTextureAtlas()->getQuads()[child->getAtlasIndex()].tr.position.z, 5);
 }
 
 TEST_F(SpriteBatchNodeTest, OneDrawForTheWholeBatchAndNoneWhenEmpty) {

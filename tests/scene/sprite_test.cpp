@@ -4,6 +4,7 @@
 #include <string>
 
 #include "sprite_test_support.h"
+#include "support/content_scale_override.h"
 #include "tessel/renderer/renderer.h"
 #include "tessel/scene/sprite.h"
 #include "tessel/scene/sprite_frame.h"
@@ -125,6 +126,46 @@ TEST_F(SpriteBasicsTest, TrimmedFramesArePlacedInsideTheirOriginalSize) {
     sprite->setFrame(nullptr);
     sprite->showAnimationFrame("unknown", 0);
     EXPECT_TRUE(sprite->isFrameShown(frame));
+}
+
+// At a content scale of 2, frames hold pixels and give points at half;
+// sprites lay out in points and sample their textures in pixels.
+TEST_F(SpriteBasicsTest, AtContentScaleTwoPointsAreHalfThePixels) {
+    test::ContentScaleOverride scale(2.0f);
+    Texture2D* texture = makeSolidTexture("sheet at 2x", 64, 64, kWhite);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getContentSize(), Size(32, 32));
+
+    SpriteFrame* frame = SpriteFrame::create(texture, Rect(0, 16, 48, 32), false, Vec2(4, 2), Size(80, 40));
+    EXPECT_EQ(frame->getRectInPixels(), Rect(0, 16, 48, 32));
+    EXPECT_EQ(frame->getRect(), Rect(0, 8, 24, 16));
+    EXPECT_EQ(frame->getOffset(), Vec2(2, 1));
+    EXPECT_EQ(frame->getOriginalSize(), Size(40, 20));
+
+    Sprite* trimmed = Sprite::createFromFrame(frame);
+    ASSERT_NE(trimmed, nullptr);
+    EXPECT_EQ(trimmed->getContentSize(), Size(40, 20));
+    EXPECT_EQ(trimmed->getQuad().bl.position, Vec3(10, 3, 0));  // (40 - 24) / 2 + 2, (20 - 16) / 2 + 1
+    EXPECT_EQ(trimmed->getQuad().tr.position, Vec3(34, 19, 0));
+    Corners c = texCoords(trimmed);
+    expectCoord(c.bl, 0.0f, 48 / 64.0f, "trimmed bl");
+    expectCoord(c.tr, 48 / 64.0f, 16 / 64.0f, "trimmed tr");
+    EXPECT_TRUE(trimmed->isFrameShown(frame));
+
+    Sprite* sprite = Sprite::createFromTexture(texture, Rect(8, 4, 16, 8));  // points
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getContentSize(), Size(16, 8));
+    EXPECT_EQ(sprite->getQuad().tr.position, Vec3(16, 8, 0));
+    c = texCoords(sprite);
+    expectCoord(c.bl, 16 / 64.0f, 24 / 64.0f, "bl");
+    expectCoord(c.tr, 48 / 64.0f, 8 / 64.0f, "tr");
+    SpriteFrame* shown = sprite->getFrame();
+    EXPECT_EQ(shown->getRectInPixels(), Rect(16, 8, 32, 16));
+    EXPECT_EQ(shown->getRect(), Rect(8, 4, 16, 8));
+    EXPECT_EQ(shown->getOriginalSizeInPixels(), Size(32, 16));
+
+    // A sprite showing the whole texture is as large as its points.
+    EXPECT_EQ(Sprite::createFromTexture(texture)->getContentSize(), Size(32, 32));
 }
 
 TEST_F(SpriteBasicsTest, OpacityScalesColoursOnlyOnPremultipliedTextures) {
