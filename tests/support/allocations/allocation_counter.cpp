@@ -21,6 +21,36 @@ void AllocationCounter::record(size_t size) {
 
 }  // namespace tessel::test
 
+// A sanitizer that links its own allocator in whole (clang's ThreadSanitizer
+// and AddressSanitizer runtimes) defines operator new itself: a second
+// definition would not link. There the allocator's hook counts instead; it
+// sees every heap allocation of the thread, malloc included.
+#if defined(__SANITIZE_THREAD__)
+#define TESSEL_COUNT_WITH_SANITIZER_HOOK 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define TESSEL_COUNT_WITH_SANITIZER_HOOK 1
+#endif
+#endif
+
+#if defined(TESSEL_COUNT_WITH_SANITIZER_HOOK)
+
+#include <sanitizer/allocator_interface.h>
+
+namespace {
+
+void onMalloc(const volatile void*, size_t size) {
+    if (tessel::test::AllocationCounter* counter = tessel::test::t_counter) counter->record(size);
+}
+
+void onFree(const volatile void*) {}
+
+[[maybe_unused]] const bool s_hooked = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
+
+}  // namespace
+
+#else
+
 namespace {
 
 void* allocate(std::size_t size) {
@@ -72,3 +102,5 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::fre
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+
+#endif

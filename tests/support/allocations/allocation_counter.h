@@ -9,9 +9,9 @@ namespace tessel::test {
 // allocates nothing, or that a decoder does not allocate a large buffer
 // before it knows the data are there. Counters do not nest.
 //
-// The counting operator new replaces every form of the library's (plain,
-// array, nothrow, aligned), so that no sanitizer runtime's own definitions
-// are linked beside it.
+// Counted by a replacement of every form of operator new (plain, array,
+// nothrow, aligned), or, under a sanitizer whose runtime brings its own
+// operator new, by the sanitizer's allocation hook (which counts malloc too).
 class AllocationCounter {
 public:
     AllocationCounter();
