@@ -13,7 +13,9 @@
 #include "tessel/core/configuration.h"
 #include "tessel/renderer/renderer.h"
 #include "tessel/scene/draw_node.h"
+#include "tessel/scene/layer_color.h"
 #include "tessel/scene/scene.h"
+#include "tessel/scene/sprite.h"
 
 namespace tessel {
 namespace {
@@ -179,6 +181,30 @@ TEST_P(DrawNodePixelsTest, RedrawingEveryFrameAllocatesNothingOnceGrown) {
     }
     test::GLCallCounter::setRecording(true);
     EXPECT_EQ(allocations, 0);
+}
+
+TEST_P(DrawNodePixelsTest, SpritesAndLayersDrawnAroundItKeepTheirVertexState) {
+    polygon({Vec2(0, 0), Vec2(20, 0), Vec2(20, 20), Vec2(0, 20)}, kRed, 0, kClear);
+    Sprite* before = Sprite::createFromTexture(test::makeSolidTexture("blue", 8, 8, {0, 0, 255, 255}));
+    before->setPosition(40, 10);
+    scene->addChild(before, -1);
+    Sprite* after = Sprite::createFromTexture(test::makeSolidTexture("white", 8, 8, {255, 255, 255, 255}));
+    after->setPosition(10, 10);
+    scene->addChild(after, 1);
+    auto* layer = LayerColor::create(ColorRGBA(0, 255, 0, 255), 8, 8);
+    layer->setPosition(50, 30);
+    scene->addChild(layer, 2);
+    Sprite* last = Sprite::createFromTexture(test::makeSolidTexture("yellow", 8, 8, {255, 255, 0, 255}));
+    last->setPosition(30, 34);
+    scene->addChild(last, 3);
+    for (int frame = 0; frame < 2; ++frame) {
+        stepFrame();
+        expectPixel(readPixel(40, 10), {0, 0, 255, 255}, "sprite before");
+        expectPixel(readPixel(10, 10), {255, 255, 255, 255}, "sprite after, over the polygon");
+        expectPixel(readPixel(18, 18), {255, 0, 0, 255}, "polygon");
+        expectPixel(readPixel(54, 34), {0, 255, 0, 255}, "layer");
+        expectPixel(readPixel(30, 34), {255, 255, 0, 255}, "sprite after the layer");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(VertexArrayObjects, DrawNodePixelsTest, ::testing::Values(false, true),
