@@ -40,6 +40,19 @@ void upload(GLuint vbo, const std::vector<DrawNodeVertex>& vertices) {
                  vertices.data(), GL_STREAM_DRAW);
 }
 
+// A buffer already as large as the array takes only the vertices in use:
+// re-specifying the whole store every frame makes the driver reallocate it.
+void uploadChanged(GLuint vbo, const std::vector<DrawNodeVertex>& vertices, int count, size_t& storeSize) {
+    const size_t bytes = vertices.size() * sizeof(DrawNodeVertex);
+    if (storeSize != bytes) {
+        upload(vbo, vertices);
+        storeSize = bytes;
+        return;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(DrawNodeVertex)), vertices.data());
+}
+
 // Each channel times 255, truncated.
 ColorRGBA toBytes(const ColorRGBAFloat& c) {
     return ColorRGBA(static_cast<uint8_t>(c.r * 255), static_cast<uint8_t>(c.g * 255),
@@ -102,6 +115,7 @@ void DrawNode::setUpBuffers(Batch& batch, bool withVAO) {
     }
     glGenBuffers(1, &batch.vbo);
     upload(batch.vbo, batch.vertices);
+    batch.storeSize = batch.vertices.size() * sizeof(DrawNodeVertex);
     if (withVAO) {
         glEnableVertexAttribArray(VERTEX_ATTRIB_POSITION);
         glEnableVertexAttribArray(VERTEX_ATTRIB_COLOR);
@@ -207,7 +221,7 @@ void DrawNode::onDraw(const Mat4& transform, uint32_t /*flags*/) {
     GLStateCache::setBlendFunc(_blendFunc.src, _blendFunc.dst);
 
     if (_triangles.dirty) {
-        upload(_triangles.vbo, _triangles.vertices);
+        uploadChanged(_triangles.vbo, _triangles.vertices, _triangles.count, _triangles.storeSize);
         _triangles.dirty = false;
     }
     if (_usesVAO) {

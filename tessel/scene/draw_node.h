@@ -72,6 +72,7 @@ protected:
         int count = 0;
         std::vector<DrawNodeVertex> vertices;  // sized to the capacity
         bool dirty = false;
+        size_t storeSize = 0;  // bytes of the GL buffer's store
     };
 
     // Grows the batch so that `more` vertices fit after its count: by the

@@ -153,6 +153,14 @@ TEST_P(DrawNodePixelsTest, FillAndBorderReadBackInTheirColoursAndMoveWithTheNode
     polygon(square, kGreen, 0, kClear);
     stepFrame();
     expectPixel(readPixel(38, 28), {0, 255, 0, 255}, "drawn again");
+
+    // Grown past the first buffer: the larger buffer reaches GL whole.
+    for (int i = 0; i < 200; ++i) polygon({Vec2(-50, -50), Vec2(-40, -50), Vec2(-40, -40)}, kGreen, 0, kClear);
+    polygon({Vec2(40, 0), Vec2(44, 0), Vec2(44, 4), Vec2(40, 4)}, ColorRGBAFloat(0, 0, 1, 1), 0, kClear);
+    ASSERT_GT(node->getVertexCapacity(), 512);
+    stepFrame();
+    expectPixel(readPixel(62, 12), {0, 0, 255, 255}, "after growth");
+    expectPixel(readPixel(38, 28), {0, 255, 0, 255}, "still drawn after growth");
 }
 
 TEST_P(DrawNodePixelsTest, RedrawingEveryFrameAllocatesNothingOnceGrown) {
