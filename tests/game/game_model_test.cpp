@@ -1,0 +1,208 @@
+// The game's events, play state, player data and game data.
+#include "data_util.h"
+#include "game_event.h"
+#include "game_state.h"
+#include "user_data_util.h"
+
+#include "support/headless_director.h"
+#include "support/scratch_dir.h"
+#include "tessel/content/tmx_layer.h"
+#include "tessel/content/tmx_tiled_map.h"
+#include "tessel/core/event_custom.h"
+#include "tessel/core/event_listener_custom.h"
+#include "tessel/core/file_utils.h"
+#include "tessel/core/log.h"
+#include "tessel/core/user_default.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tessel::testing::ScratchDir;
+
+std::vector<std::string>& logLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+void captureLog(const char* line) { logLines().push_back(line); }
+
+// A headless director, player data in a scratch directory, and the game's
+// singletons fresh for every test.
+class GameModelTest : public tessel::test::HeadlessDirectorTest {
+protected:
+    void SetUp() override {
+        HeadlessDirectorTest::SetUp();
+        const char* old = std::getenv("XDG_DATA_HOME");
+        _oldDataHome = old ? old : "";
+        _hadDataHome = old != nullptr;
+        ::setenv("XDG_DATA_HOME", dir.path("data").c_str(), 1);
+        tessel::UserDefault::destroyInstance();
+        logLines().clear();
+        tessel::setLogForwarder(&captureLog);
+    }
+    void TearDown() override {
+        tessel::setLogForwarder(nullptr);
+        DataUtil::destroyInstance();
+        GameState::destroyInstance();
+        GameSettings::destroyInstance();
+        tessel::UserDefault::destroyInstance();
+        if (_hadDataHome) ::setenv("XDG_DATA_HOME", _oldDataHome.c_str(), 1);
+        else ::unsetenv("XDG_DATA_HOME");
+        HeadlessDirectorTest::TearDown();
+    }
+    // Data files in a scratch resource folder searched first.
+    void useData(const std::string& levels, const std::string& params) {
+        dir.write("res/Data/Level.json", levels);
+        dir.write("res/Data/Param.json", params);
+        tessel::FileUtils::getInstance()->setSearchPaths({dir.path("res/")});
+    }
+    bool logged(const std::string& text) const {
+        for (const auto& line : logLines())
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    ScratchDir dir;
+
+private:
+    std::string _oldDataHome;
+    bool _hadDataHome = false;
+};
+
+TEST_F(GameModelTest, EventsUseTheirExactNamesAndOnlyValidIndexes) {
+    EXPECT_STREQ(GameEvent::name(GameEvent::START), "EVENT_GAME_START");
+    EXPECT_STREQ(GameEvent::name(GameEvent::COIN), "EVENT_GAME_coin");
+    EXPECT_STREQ(GameEvent::name(GameEvent::LEVEL_NEXT), "EVENT_LEVEL_NEXT");
+    EXPECT_EQ(GameEvent::name(11), nullptr);
+    EXPECT_EQ(GameEvent::name(-1), nullptr);
+    EXPECT_EQ(addGameEventListener(11, [](tessel::EventCustom*) {}), nullptr);
+
+    std::vector<std::string> heard;
+    auto* listener = addGameEventListener(GameEvent::RESTART, [&](tessel::EventCustom* e) {
+        heard.push_back(e->getEventName());
+        EXPECT_EQ(e->getUserData(), nullptr);
+    });
+    ASSERT_NE(listener, nullptr);
+    EXPECT_EQ(listener->getFixedPriority(), kGameEventPriority);
+    dispatchGameEvent(GameEvent::RESTART);
+    EXPECT_EQ(heard, std::vector<std::string>{"EVENT_GAME_RESTART"}) << "handlers run before dispatch returns";
+    dispatchGameEvent(GameEvent::PAUSE);
+    dispatchGameEvent(42);
+    EXPECT_EQ(heard.size(), 1u);
+    removeGameEventListener(listener);
+    dispatchGameEvent(GameEvent::RESTART);
+    EXPECT_EQ(heard.size(), 1u);
+}
+
+TEST_F(GameModelTest, TallPhoneScreensByFrameSize) {
+    const struct {
+        float w, h;
+        bool tall;
+    } cases[] = {{640, 960, false},  {640, 1136, true},   {750, 1334, true},  {1242, 2208, true},
+                 {768, 1024, false}, {1536, 2048, false}, {1080, 1920, false}};
+    for (const auto& c : cases) {
+        view()->setFrameSize(c.w, c.h);
+        EXPECT_EQ(isTallPhoneScreen(), c.tall) << c.w << "x" << c.h;
+    }
+}
+
+TEST_F(GameModelTest, BestResultsNeverGoDownAndKeysNameAreaThenOrder) {
+    UserDataUtil::setLevelResult(3, 2, 1);
+    EXPECT_EQ(tessel::UserDefault::getInstance()->getIntegerForKey("3_2"), 1);
+    UserDataUtil::setLevelResult(3, 2, 2);
+    EXPECT_EQ(UserDataUtil::getLevelResult(3, 2), 2);
+    UserDataUtil::setLevelResult(3, 2, 1);
+    EXPECT_EQ(UserDataUtil::getLevelResult(3, 2), 2) << "a pass after a perfect keeps the perfect";
+    EXPECT_EQ(UserDataUtil::getLevelResult(2, 3), 0);
+
+    EXPECT_FALSE(UserDataUtil::isTipsUnlocked(3, 2));
+    UserDataUtil::setTipsUnlocked(3, 2, true);
+    EXPECT_TRUE(tessel::UserDefault::getInstance()->getBoolForKey("tips_3_2"));
+    EXPECT_TRUE(UserDataUtil::isFirstUsed());
+    EXPECT_TRUE(UserDataUtil::isSoundOn());
+}
+
+TEST_F(GameModelTest, FirstStartGrantsTheStartingCoinsOnce) {
+    useData(R"({"Level": []})",
+            R"({"Param": [{"id": 1, "hint_initial": 3, "hint_cost": 1, "class_nums": 9, "class_open": 5}]})");
+    GameSettings::getInstance()->initUserData();
+    EXPECT_EQ(UserDataUtil::getCoin(), 3);
+    EXPECT_FALSE(UserDataUtil::isFirstUsed());
+    UserDataUtil::setCoin(0);
+    GameSettings::getInstance()->initUserData();
+    EXPECT_EQ(UserDataUtil::getCoin(), 0) << "a later start leaves spent coins spent";
+
+    int coinEvents = 0;
+    auto* listener = addGameEventListener(GameEvent::COIN, [&](tessel::EventCustom*) { ++coinEvents; });
+    GameState::getInstance()->addCoin();
+    EXPECT_EQ(UserDataUtil::getCoin(), 1);
+    EXPECT_EQ(coinEvents, 1);
+    removeGameEventListener(listener);
+}
+
+TEST_F(GameModelTest, LevelTableRules) {
+    // Ids out of file order, a duplicate id (the first stays), a string element,
+    // an element with a missing member and one beyond 32 bits (both skipped),
+    // and two ids sharing an area and order.
+    useData(R"({"Level": [
+        {"levelId": 5, "area": 1, "order": 2, "fileId": 5},
+        "not a level",
+        {"levelId": 2, "area": 1, "order": 1, "fileId": 2},
+        {"levelId": 5, "area": 9, "order": 9, "fileId": 7},
+        {"levelId": 6, "area": 2, "fileId": 6},
+        {"levelId": 7, "area": 2, "order": 1, "fileId": 4294967296},
+        {"levelId": 3, "area": 1, "order": 2, "fileId": 3}
+    ]})",
+            R"({"Param": [{"id": 1, "hint_initial": 3, "hint_cost": 1, "class_nums": 9, "class_open": 5},
+                          {"id": 2, "hint_initial": 4, "hint_cost": 1, "class_nums": 9, "class_open": 7}]})");
+    DataUtil* data = DataUtil::getInstance();
+    std::vector<int> ids;
+    for (const auto& entry : data->levels()) ids.push_back(entry.first);
+    EXPECT_EQ(ids, (std::vector<int>{2, 3, 5}));
+    EXPECT_EQ(data->levels().at(5)->getArea(), 1) << "the first record of an id stays";
+    ASSERT_NE(data->getLevel(1, 2), nullptr);
+    EXPECT_EQ(data->getLevel(1, 2)->getLevelId(), 3) << "the smaller id wins a shared area and order";
+    EXPECT_EQ(data->getLevel(2, 1), nullptr);
+    EXPECT_TRUE(data->hasArea(1));
+    EXPECT_FALSE(data->hasArea(2));
+    EXPECT_TRUE(logged("\"order\" is missing"));
+    EXPECT_TRUE(logged("\"fileId\" is missing or not a 32-bit integer"));
+    ASSERT_NE(data->getParam(), nullptr);
+    EXPECT_EQ(data->getParam()->getClassOpen(), 7) << "the last parameter record is used";
+    EXPECT_EQ(data->getLevel(1, 1)->getTiledMap(), nullptr) << "missing map files leave the record without a map";
+}
+
+TEST_F(GameModelTest, BrokenDataFilesLeaveEmptyTables) {
+    useData("{ not json", "[1, 2]");
+    DataUtil* data = DataUtil::getInstance();
+    EXPECT_TRUE(data->levels().empty());
+    EXPECT_EQ(data->getParam(), nullptr);
+    EXPECT_TRUE(logged("DataUtil::Param parse json error!"));
+    GameSettings::getInstance()->initUserData();
+    EXPECT_EQ(UserDataUtil::getCoin(), 0);
+}
+
+TEST_F(GameModelTest, ShippedLevelsLoadWithMapsAndPictures) {
+    const char* src = std::getenv("TESSEL_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    const std::string res = std::string(src) + "/res/";
+    tessel::FileUtils::getInstance()->setSearchPaths({res, res + "tiled/"});
+    DataUtil* data = DataUtil::getInstance();
+    ASSERT_GE(data->levels().size(), 54u);
+    for (int area = 1; data->hasArea(area); ++area) {
+        for (int order = 1; order <= 9; ++order) {
+            LevelVo* level = data->getLevel(area, order);
+            ASSERT_NE(level, nullptr) << area << "_" << order;
+            ASSERT_NE(level->getTiledMap(), nullptr) << level->getLevelId();
+            EXPECT_NE(level->getTiledMap()->getLayer("layer"), nullptr);
+            EXPECT_GE(level->getTiledMap()->getProperty("step_number_min").asInt(), 1);
+            EXPECT_NE(level->getMapSprite(), nullptr);
+        }
+    }
+    ASSERT_NE(data->getParam(), nullptr);
+    EXPECT_GT(data->getParam()->getHintInitial(), 0);
+}
+
+}  // namespace
