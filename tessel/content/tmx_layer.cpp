@@ -1,5 +1,6 @@
 #include "tessel/content/tmx_layer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -114,6 +115,12 @@ void TMXLayer::setupTiles() {
     if (!_drawable) return;
     const int64_t width = tmx::saturateToInt(_layerSize.width);
     if (width <= 0) return;
+    // One atlas growth for the whole layer instead of one per third more
+    // quads: each growth reallocates and re-uploads the whole atlas.
+    const std::ptrdiff_t drawn = std::count_if(_tiles.begin(), _tiles.end(), [this](uint32_t gid) {
+        return gid != 0 && (gid & kTMXFlippedMask) >= _tileSet->getFirstGid();
+    });
+    if (drawn > _textureAtlas->getCapacity()) _textureAtlas->resizeCapacity(drawn);
     // Row by row from the top-left cell; the cell array bounds the walk.
     for (size_t i = 0; i < _tiles.size(); ++i) {
         if (_tiles[i] == 0) continue;
