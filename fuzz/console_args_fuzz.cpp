@@ -18,12 +18,21 @@ using namespace tessel;
 
 namespace {
 
+std::string g_uploadDir;
+
+void removeUploadDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(g_uploadDir, ec);
+}
+
 Console* uploadConsole() {
     static Console* console = [] {
         auto* c = new Console();
         char dir[] = "/tmp/tessel-fuzz-upload-XXXXXX";
         if (!::mkdtemp(dir)) std::abort();
-        c->setUploadDirectory(std::string(dir) + "/");
+        g_uploadDir = dir;
+        std::atexit(removeUploadDir);
+        c->setUploadDirectory(g_uploadDir + "/");
         return c;
     }();
     return console;
