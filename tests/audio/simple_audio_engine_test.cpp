@@ -1,0 +1,140 @@
+#include <AL/al.h>
+
+#include <cmath>
+
+#include "audio_fixture.h"
+#include "tessel/audio/buffer_manager.h"
+#include "tessel/audio/long_audio_source.h"
+#include "tessel/audio/simple_audio_engine.h"
+#include "tessel/audio/sound_source.h"
+
+namespace tessel::test {
+namespace {
+
+class SimpleAudioEngineTest : public AudioFixture {
+protected:
+    void SetUp() override {
+        AudioFixture::SetUp();
+        FileUtils::getInstance()->addSearchPath(audioData(""));
+    }
+    sound::SimpleAudioEngine* facade() { return sound::SimpleAudioEngine::getInstance(); }
+    SimpleAudioEngine* platform() { return SimpleAudioEngine::sharedEngine(); }
+};
+
+TEST_F(SimpleAudioEngineTest, VolumesAreClampedOnTheWayIn) {
+    const std::pair<float, float> cases[] = {{1.7f, 1.0f}, {-0.2f, 0.0f}, {0.5f, 0.5f}, {1.0f, 1.0f},
+                                             {0.0f, 0.0f}, {NAN, 1.0f},   {-INFINITY, 0.0f}};
+    for (auto [given, sent] : cases) {
+        facade()->setBackgroundMusicVolume(given);
+        EXPECT_EQ(platform()->audioManager()->backgroundMusic()->volume(), sent) << given;
+        EXPECT_EQ(facade()->getBackgroundMusicVolume(), sent) << given;
+        facade()->setEffectsVolume(given);
+        EXPECT_FLOAT_EQ(facade()->getEffectsVolume(), sent) << given;
+    }
+}
+
+TEST_F(SimpleAudioEngineTest, EffectsLoadOncePlayOnFreeSourcesAndAnswerForMissingFiles) {
+    EXPECT_EQ(facade()->playEffect("missing.wav"), kAuSoundMuted);
+    uint32_t first = facade()->playEffect("tone.WAV", true, 1.2f, 0.4f, 0.3f);
+    uint32_t second = facade()->playEffect("tone.WAV");
+    EXPECT_NE(first, kAuSoundMuted);
+    EXPECT_NE(first, second);
+    AuBufferManager* buffers = platform()->bufferManager();
+    std::string full = FileUtils::getInstance()->fullPathForFilename("tone.WAV");
+    EXPECT_EQ(buffers->bufferForFile(full, false), 0);  // the missing file's id came back
+    EXPECT_EQ(buffers->bufferForFile(audioData("stereo.mp3"), true), 1);  // one load for tone.WAV
+
+    float pitch = 0, gain = 0;
+    alGetSourcef(first, AL_PITCH, &pitch);
+    alGetSourcef(first, AL_GAIN, &gain);
+    EXPECT_FLOAT_EQ(pitch, 1.2f);
+    EXPECT_FLOAT_EQ(gain, 0.3f);
+    ALint state = 0;
+    facade()->pauseEffect(first);
+    alGetSourcei(first, AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_PAUSED);
+    facade()->resumeEffect(first);
+    alGetSourcei(first, AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_PLAYING);
+    facade()->pauseAllEffects();
+    facade()->resumeAllEffects();
+    facade()->stopEffect(first);
+    alGetSourcei(first, AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_STOPPED);
+    facade()->stopEffect(kAuSoundMuted);  // harmless
+    facade()->playEffect("tone.WAV", true);
+    facade()->stopAllEffects();
+
+    // Preload, unload and preload again loads the file twice, into one id.
+    facade()->preloadEffect("stereo.wav");
+    int id = buffers->bufferForFile(FileUtils::getInstance()->fullPathForFilename("stereo.wav"), false);
+    ASSERT_GE(id, 0);
+    facade()->unloadEffect("stereo.wav");
+    EXPECT_FALSE(platform()->soundEngine()->validateBufferId(id));
+    facade()->preloadEffect("stereo.wav");
+    EXPECT_TRUE(platform()->soundEngine()->validateBufferId(id));
+
+    AuSoundSource* held = platform()->soundSourceForFile(audioData("tone.mp3"));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(platform()->soundSourceForFile(audioData("missing.mp3")), nullptr);
+    drainPool();
+}
+
+TEST_F(SimpleAudioEngineTest, MusicPlaysPausesResumesRewindsAndIsReplaced) {
+    EXPECT_TRUE(facade()->willPlayBackgroundMusic());
+    facade()->preloadBackgroundMusic("tone.mp3");
+    EXPECT_FALSE(facade()->isBackgroundMusicPlaying());
+    facade()->playBackgroundMusic("second.mp3", true);
+    EXPECT_TRUE(facade()->isBackgroundMusicPlaying());
+    AuLongAudioSource* music = platform()->audioManager()->backgroundMusic();
+    EXPECT_EQ(music->audioSourceFilePath(), audioData("second.mp3"));
+    facade()->pauseBackgroundMusic();
+    EXPECT_FALSE(facade()->isBackgroundMusicPlaying());
+    facade()->resumeBackgroundMusic();
+    EXPECT_TRUE(facade()->isBackgroundMusicPlaying());
+    facade()->rewindBackgroundMusic();
+    EXPECT_TRUE(facade()->isBackgroundMusicPlaying());
+    facade()->playBackgroundMusic("tone.mp3");
+    EXPECT_EQ(music->audioSourceFilePath(), audioData("tone.mp3"));
+    EXPECT_EQ(music->numberOfLoops(), 0);
+    facade()->stopBackgroundMusic();
+    EXPECT_FALSE(facade()->isBackgroundMusicPlaying());
+    facade()->resumeBackgroundMusic();  // only paused music resumes
+    EXPECT_FALSE(facade()->isBackgroundMusicPlaying());
+    facade()->playBackgroundMusic("missing.mp3", true);
+    EXPECT_FALSE(facade()->isBackgroundMusicPlaying());
+}
+
+TEST_F(SimpleAudioEngineTest, MuteAndEnableAreSentOnlyWhenTheyChange) {
+    platform()->setMute(true);
+    EXPECT_TRUE(platform()->audioManager()->mute());
+    platform()->audioManager()->setMute(false);
+    platform()->setMute(true);  // unchanged
+    EXPECT_FALSE(platform()->audioManager()->mute());
+    platform()->setEnabled(false);
+    EXPECT_FALSE(platform()->audioManager()->enabled());
+    EXPECT_EQ(facade()->playEffect("tone.WAV"), kAuSoundMuted);
+    platform()->setEnabled(true);
+    EXPECT_NE(facade()->playEffect("tone.WAV"), kAuSoundMuted);
+}
+
+TEST_F(SimpleAudioEngineTest, WithoutAnOutputDeviceEverythingIsASilentNoOp) {
+    AuSoundEngine::setOutputDeviceName("no such output device");
+    LogCapture logs;
+    facade()->preloadEffect("tone.WAV");
+    EXPECT_EQ(facade()->playEffect("tone.WAV"), kAuSoundMuted);
+    facade()->playBackgroundMusic("second.mp3", true);
+    EXPECT_FALSE(facade()->isBackgroundMusicPlaying());
+    facade()->pauseBackgroundMusic();
+    facade()->resumeBackgroundMusic();
+    facade()->rewindBackgroundMusic();
+    facade()->setEffectsVolume(0.5f);
+    facade()->pauseAllEffects();
+    facade()->stopAllEffects();
+    facade()->stopBackgroundMusic();
+    AuSoundEngine::setOutputDeviceName("");
+    EXPECT_EQ(logs.count(), 1u);
+}
+
+}  // namespace
+}  // namespace tessel::test
