@@ -32,6 +32,13 @@ float SimpleAudioEngine::clampVolume(float volume) {
     return volume;
 }
 
+float SimpleAudioEngine::clampPan(float pan) {
+    if (pan != pan) return 0.0f;
+    if (pan < -1.0f) return -1.0f;
+    if (pan > 1.0f) return 1.0f;
+    return pan;
+}
+
 void SimpleAudioEngine::preloadBackgroundMusic(const char* filePath) {
     platform()->preloadBackgroundMusic(fullPath(filePath));
 }
@@ -52,7 +59,7 @@ float SimpleAudioEngine::getEffectsVolume() { return platform()->effectsVolume()
 void SimpleAudioEngine::setEffectsVolume(float volume) { platform()->setEffectsVolume(clampVolume(volume)); }
 
 uint32_t SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan, float gain) {
-    return platform()->playEffect(fullPath(filePath), loop, pitch, pan, gain);
+    return platform()->playEffect(fullPath(filePath), loop, pitch, clampPan(pan), gain);
 }
 void SimpleAudioEngine::pauseEffect(uint32_t soundId) { platform()->pauseEffect(soundId); }
 void SimpleAudioEngine::pauseAllEffects() { platform()->pauseAllEffects(); }

@@ -8,7 +8,7 @@ namespace sound {
 // The audio front end for game and engine code: resolves file names through
 // the file utilities (a name found nowhere is passed on as it is) and
 // forwards each request to the platform's audio engine, which is created by
-// the first request. Volumes are clamped to 0..1.
+// the first request. Volumes are clamped to 0..1, pans to -1..1.
 class SimpleAudioEngine {
 public:
     // Never destroyed; holds no state of its own.
@@ -41,6 +41,9 @@ public:
 
     // 1 or more, or not a number, gives 1; 0 or less gives 0.
     static float clampVolume(float volume);
+    // Pan places the sound on the x axis; beyond -1..1 it would only make
+    // the sound quieter, so it is limited there (not a number gives 0).
+    static float clampPan(float pan);
 
 protected:
     SimpleAudioEngine() = default;

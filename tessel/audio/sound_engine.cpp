@@ -276,11 +276,13 @@ bool AuSoundEngine::unloadBuffer(int bufferId) {
 }
 
 bool AuSoundEngine::validateBufferId(int bufferId) const {
+    std::lock_guard<std::recursive_mutex> lock(_bufferLoadMutex);
     return bufferId >= 0 && static_cast<std::size_t>(bufferId) < _buffers.size() &&
            _buffers[static_cast<std::size_t>(bufferId)].state == 1;
 }
 
 float AuSoundEngine::bufferDurationInSeconds(int bufferId) const {
+    std::lock_guard<std::recursive_mutex> lock(_bufferLoadMutex);
     if (!validateBufferId(bufferId)) return -1.0f;
     const BufferInfo& info = _buffers[static_cast<std::size_t>(bufferId)];
     float factor = 0.0f;
@@ -296,10 +298,12 @@ float AuSoundEngine::bufferDurationInSeconds(int bufferId) const {
 }
 
 int AuSoundEngine::bufferSizeInBytes(int bufferId) const {
+    std::lock_guard<std::recursive_mutex> lock(_bufferLoadMutex);
     return validateBufferId(bufferId) ? _buffers[static_cast<std::size_t>(bufferId)].size : -1;
 }
 
 int AuSoundEngine::bufferFrequencyInHertz(int bufferId) const {
+    std::lock_guard<std::recursive_mutex> lock(_bufferLoadMutex);
     return validateBufferId(bufferId) ? _buffers[static_cast<std::size_t>(bufferId)].frequency : -1;
 }
 
@@ -336,6 +340,8 @@ int AuSoundEngine::sourceIndexForGroup(int groupId) {
 }
 
 uint32_t AuSoundEngine::playSound(int bufferId, int sourceGroupId, float pitch, float pan, float gain, bool loop) {
+    // A load on the loader thread may grow the buffer table meanwhile.
+    std::lock_guard<std::recursive_mutex> lock(_bufferLoadMutex);
     if (!_enabled || !_functioning || !validateBufferId(bufferId)) return kAuSoundMuted;
     if (sourceGroupId >= 0 && static_cast<std::size_t>(sourceGroupId) < _sourceGroups.size() &&
         _sourceGroups[static_cast<std::size_t>(sourceGroupId)].disabled)
@@ -382,6 +388,7 @@ AuSoundSource* AuSoundEngine::soundSourceForSound(int bufferId, int sourceGroupI
 }
 
 bool AuSoundEngine::soundSourceAttachToBuffer(AuSoundSource* soundSource, int bufferId) {
+    std::lock_guard<std::recursive_mutex> lock(_bufferLoadMutex);
     if (!_functioning || !validateBufferId(bufferId)) return false;
     ALuint name = soundSource->sourceId();
     if (isSourcePlaying(name)) alSourceStop(name);

@@ -28,7 +28,7 @@ inline std::string audioData(const std::string& name) {
 inline void drainPool() { AutoreleasePoolStack::getInstance()->getCurrentPool()->clear(); }
 
 // A WAV file built field by field, so that each header field can lie.
-struct WavSpec {
+struct WavLayout {
     std::string riff = "RIFF";
     std::string wave = "WAVE";
     uint16_t formatTag = 1;
@@ -52,7 +52,7 @@ inline void put32(std::string& s, uint32_t v) {
     for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
 }
 
-inline std::string makeWav(const WavSpec& w) {
+inline std::string makeWav(const WavLayout& w) {
     std::string fmt = "fmt ";
     put32(fmt, w.fmtSize);
     std::string body;

@@ -62,6 +62,16 @@ TEST_F(SimpleAudioEngineTest, EffectsLoadOncePlayOnFreeSourcesAndAnswerForMissin
     alGetSourcei(first, AL_SOURCE_STATE, &state);
     EXPECT_EQ(state, AL_STOPPED);
     facade()->stopEffect(kAuSoundMuted);  // harmless
+
+    // Pans are limited to -1..1; a gain of 0 plays silently.
+    for (auto [given, placed] : {std::pair<float, float>{3.0f, 1.0f}, {-7.0f, -1.0f}, {0.25f, 0.25f}, {NAN, 0.0f}}) {
+        uint32_t id = facade()->playEffect("tone.WAV", false, 1.0f, given, 0.0f);
+        float position[3] = {};
+        alGetSourcefv(id, AL_POSITION, position);
+        EXPECT_EQ(position[0], placed) << given;
+        alGetSourcef(id, AL_GAIN, &gain);
+        EXPECT_EQ(gain, 0.0f);
+    }
     facade()->playEffect("tone.WAV", true);
     facade()->stopAllEffects();
 

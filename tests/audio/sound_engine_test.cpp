@@ -1,7 +1,6 @@
 #include <AL/al.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <set>
 #include <thread>
 
@@ -260,27 +259,36 @@ TEST_F(SoundEngineTest, BufferManagerLoadsEachFileOnceAndReusesFreedIds) {
     buffers->release();
 }
 
-TEST_F(SoundEngineTest, LoadsBuffersOnAThreadOfItsOwn) {
+TEST_F(SoundEngineTest, LoadsBuffersOnAThreadOfItsOwnWhilePlaysGoOn) {
     std::mutex mutex;
-    std::condition_variable done;
     bool complete = false;
     AuNotificationCenter::instance().addObserver(kAuN_AsynchLoadComplete, this, [&] {
         std::lock_guard<std::mutex> lock(mutex);
         complete = true;
-        done.notify_all();
     });
     std::vector<AuBufferLoadRequest*> requests = {AuBufferLoadRequest::create(10, audioData("tone.WAV")),
                                                   AuBufferLoadRequest::create(11, audioData("nothing.wav")),
                                                   AuBufferLoadRequest::create(70, audioData("stereo.mp3"))};
+    // Each of these grows the buffer table while the main thread plays.
+    for (int id = 96; id < 96 + 16 * 24; id += 16) requests.push_back(AuBufferLoadRequest::create(id, audioData("tone.WAV")));
     engine->loadBuffersAsynchronously(requests);
     drainPool();
-    std::unique_lock<std::mutex> lock(mutex);
-    ASSERT_TRUE(done.wait_for(lock, std::chrono::seconds(10), [&] { return complete; }));
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (complete || std::chrono::steady_clock::now() > until) break;
+        }
+        engine->playSound(0, 0, 1, 0, 1, false);
+        engine->validateBufferId(70);
+    }
+    ASSERT_TRUE(complete);
     EXPECT_EQ(engine->asynchLoadProgress(), 1.0f);
     EXPECT_TRUE(engine->validateBufferId(10));
     EXPECT_FALSE(engine->validateBufferId(11));
     EXPECT_TRUE(engine->validateBufferId(70));
-    EXPECT_EQ(engine->bufferTotal(), 80);
+    EXPECT_TRUE(engine->validateBufferId(96 + 16 * 23));
+    EXPECT_EQ(engine->bufferTotal(), 96 + 16 * 24);
 }
 
 TEST(SoundEngineWithoutDevice, RunsSilentlyWithOneLogLine) {

@@ -20,13 +20,13 @@ TEST(WavReader, ReadsEachLayoutOfLinearPcm) {
     for (const GoodCase& c : {GoodCase{"mono8", 1, 8, kAuFormatMono8}, GoodCase{"mono16", 1, 16, kAuFormatMono16},
                               GoodCase{"stereo8", 2, 8, kAuFormatStereo8},
                               GoodCase{"stereo16", 2, 16, kAuFormatStereo16}}) {
-        WavSpec spec;
-        spec.channels = c.channels;
-        spec.bitsPerSample = c.bits;
-        spec.sampleRate = 11025;
-        spec.frames = 33;
+        WavLayout layout;
+        layout.channels = c.channels;
+        layout.bitsPerSample = c.bits;
+        layout.sampleRate = 11025;
+        layout.frames = 33;
         PcmData pcm;
-        ASSERT_TRUE(decode(makeWav(spec), pcm)) << c.name;
+        ASSERT_TRUE(decode(makeWav(layout), pcm)) << c.name;
         EXPECT_EQ(pcm.format, c.format) << c.name;
         EXPECT_EQ(pcm.frequency, 11025) << c.name;
         EXPECT_EQ(pcm.samples.size(), 33u * c.channels * c.bits / 8) << c.name;
@@ -35,11 +35,11 @@ TEST(WavReader, ReadsEachLayoutOfLinearPcm) {
 }
 
 TEST(WavReader, SkipsOtherChunksWithTheirPaddingAndKeepsWholeFrames) {
-    WavSpec spec;
-    spec.channels = 2;
-    spec.frames = 10;
-    spec.extraChunk = std::string("LIST\x03\0\0\0abc\0", 12);  // odd size, one pad byte
-    std::string file = makeWav(spec);
+    WavLayout layout;
+    layout.channels = 2;
+    layout.frames = 10;
+    layout.extraChunk = std::string("LIST\x03\0\0\0abc\0", 12);  // odd size, one pad byte
+    std::string file = makeWav(layout);
     // A data size that ends inside a frame keeps only the whole frames.
     std::size_t sizeAt = file.size() - 40 - 4;
     file[sizeAt] = 39;
@@ -49,10 +49,10 @@ TEST(WavReader, SkipsOtherChunksWithTheirPaddingAndKeepsWholeFrames) {
 }
 
 TEST(WavReader, ReadsTheExtensibleFormOfPcm) {
-    WavSpec spec;
-    spec.formatTag = 0xFFFE;
-    spec.fmtSize = 40;
-    std::string file = makeWav(spec);
+    WavLayout layout;
+    layout.formatTag = 0xFFFE;
+    layout.fmtSize = 40;
+    std::string file = makeWav(layout);
     // cbSize, valid bits, channel mask, then the PCM sub-format GUID.
     const unsigned char tail[] = {22, 0, 16, 0, 4, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
     file.replace(12 + 8 + 16, sizeof tail, reinterpret_cast<const char*>(tail), sizeof tail);
@@ -66,34 +66,34 @@ TEST(WavReader, ReadsTheExtensibleFormOfPcm) {
 TEST(WavReader, LyingOrTruncatedHeadersFailWithOneLogLine) {
     struct Bad {
         const char* name;
-        std::function<void(WavSpec&)> change;
+        std::function<void(WavLayout&)> change;
         std::size_t cut = 0;  // bytes removed from the end
     };
     const std::vector<Bad> cases = {
-        {"big-endian", [](WavSpec& w) { w.riff = "RIFX"; }},
-        {"not RIFF", [](WavSpec& w) { w.riff = "RIFA"; }},
-        {"not WAVE", [](WavSpec& w) { w.wave = "AVI "; }},
-        {"short fmt", [](WavSpec& w) { w.fmtSize = 12; }},
-        {"zero channels", [](WavSpec& w) { w.channels = 0; }},
-        {"three channels", [](WavSpec& w) { w.channels = 3; }},
-        {"24 bits", [](WavSpec& w) { w.bitsPerSample = 24; }},
-        {"zero block align", [](WavSpec& w) { w.blockAlign = 0; }},
-        {"lying block align", [](WavSpec& w) { w.blockAlign = 7; }},
-        {"zero rate", [](WavSpec& w) { w.sampleRate = 0; }},
-        {"absurd rate", [](WavSpec& w) { w.sampleRate = 2000000000; }},
-        {"ADPCM", [](WavSpec& w) { w.formatTag = 2; }},
-        {"data beyond file", [](WavSpec& w) { w.dataSizeField = 0x7FFFFFF0; }},
-        {"data size all ones", [](WavSpec& w) { w.dataSizeField = 0xFFFFFFFF; }},
-        {"no samples", [](WavSpec& w) { w.frames = 0; }},
-        {"data before fmt", [](WavSpec& w) { w.dataBeforeFmt = true; }},
-        {"no data chunk", [](WavSpec& w) { w.withData = false; }},
-        {"fmt size beyond file", [](WavSpec& w) { w.fmtSize = 16; w.withData = false; }, 1},
-        {"truncated samples", [](WavSpec&) {}, 10},
+        {"big-endian", [](WavLayout& w) { w.riff = "RIFX"; }},
+        {"not RIFF", [](WavLayout& w) { w.riff = "RIFA"; }},
+        {"not WAVE", [](WavLayout& w) { w.wave = "AVI "; }},
+        {"short fmt", [](WavLayout& w) { w.fmtSize = 12; }},
+        {"zero channels", [](WavLayout& w) { w.channels = 0; }},
+        {"three channels", [](WavLayout& w) { w.channels = 3; }},
+        {"24 bits", [](WavLayout& w) { w.bitsPerSample = 24; }},
+        {"zero block align", [](WavLayout& w) { w.blockAlign = 0; }},
+        {"lying block align", [](WavLayout& w) { w.blockAlign = 7; }},
+        {"zero rate", [](WavLayout& w) { w.sampleRate = 0; }},
+        {"absurd rate", [](WavLayout& w) { w.sampleRate = 2000000000; }},
+        {"ADPCM", [](WavLayout& w) { w.formatTag = 2; }},
+        {"data beyond file", [](WavLayout& w) { w.dataSizeField = 0x7FFFFFF0; }},
+        {"data size all ones", [](WavLayout& w) { w.dataSizeField = 0xFFFFFFFF; }},
+        {"no samples", [](WavLayout& w) { w.frames = 0; }},
+        {"data before fmt", [](WavLayout& w) { w.dataBeforeFmt = true; }},
+        {"no data chunk", [](WavLayout& w) { w.withData = false; }},
+        {"fmt size beyond file", [](WavLayout& w) { w.fmtSize = 16; w.withData = false; }, 1},
+        {"truncated samples", [](WavLayout&) {}, 10},
     };
     for (const Bad& c : cases) {
-        WavSpec spec;
-        c.change(spec);
-        std::string file = makeWav(spec);
+        WavLayout layout;
+        c.change(layout);
+        std::string file = makeWav(layout);
         file.resize(file.size() - c.cut);
         LogCapture logs;
         PcmData pcm;
@@ -103,7 +103,7 @@ TEST(WavReader, LyingOrTruncatedHeadersFailWithOneLogLine) {
     }
     for (std::size_t size : {0, 4, 11, 12, 19}) {
         PcmData pcm;
-        EXPECT_FALSE(decode(makeWav(WavSpec()).substr(0, size), pcm)) << size;
+        EXPECT_FALSE(decode(makeWav(WavLayout()).substr(0, size), pcm)) << size;
     }
 }
 
@@ -118,15 +118,15 @@ TEST(WavReader, ReadsFilesMadeBySoxAndDispatchesByExtension) {
 
     // Without an extension the file is read as WAV too.
     testing::ScratchDir dir;
-    std::string bare = dir.write("effect", makeWav(WavSpec()));
+    std::string bare = dir.write("effect", makeWav(WavLayout()));
     ASSERT_TRUE(readAudioFileForOpenAL(bare, pcm));
     EXPECT_EQ(pcm.samples.size(), 200u);
     // A directory name with a dot does not make an extension.
-    std::string dotted = dir.write("sounds.v2/effect", makeWav(WavSpec()));
+    std::string dotted = dir.write("sounds.v2/effect", makeWav(WavLayout()));
     EXPECT_TRUE(readAudioFileForOpenAL(dotted, pcm));
 
     // A lying header on disk fails the same way.
-    WavSpec lying;
+    WavLayout lying;
     lying.dataSizeField = 1 << 30;
     std::string bad = dir.write("lying.wav", makeWav(lying));
     LogCapture logs;
