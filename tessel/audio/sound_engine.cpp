@@ -352,7 +352,12 @@ uint32_t AuSoundEngine::playSound(int bufferId, int sourceGroupId, float pitch, 
     const BufferInfo& buffer = _buffers[static_cast<std::size_t>(bufferId)];
     alGetError();
     if (isSourcePlaying(source.name)) alSourceStop(source.name);
-    alSourcei(source.name, AL_BUFFER, static_cast<ALint>(buffer.name));
+    // Attaching a buffer makes OpenAL allocate; a source that already holds
+    // this buffer keeps it, so replaying an effect allocates nothing.
+    if (source.attachedBuffer != buffer.name) {
+        alSourcei(source.name, AL_BUFFER, static_cast<ALint>(buffer.name));
+        source.attachedBuffer = alGetError() == AL_NO_ERROR ? buffer.name : 0;
+    }
     alSourcef(source.name, AL_PITCH, pitch);
     alSourcei(source.name, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     alSourcef(source.name, AL_GAIN, gain);
@@ -360,10 +365,7 @@ uint32_t AuSoundEngine::playSound(int bufferId, int sourceGroupId, float pitch, 
     alGetError();
     alSourcePlay(source.name);
     _lastErrorCode = alGetError();
-    if (_lastErrorCode == AL_NO_ERROR) {
-        source.attachedBuffer = buffer.name;
-        return source.name;
-    }
+    if (_lastErrorCode == AL_NO_ERROR) return source.name;
     if (!alcGetCurrentContext()) AuNotificationCenter::instance().post(kAuN_BadAlContext);
     return kAuSoundNoSource;
 }

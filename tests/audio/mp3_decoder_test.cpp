@@ -84,3 +84,22 @@ TEST(Mp3Decoder, CorruptFilesFailWithALogLineOrEndEarly) {
 
 }  // namespace
 }  // namespace tessel::test
+
+namespace tessel::test {
+namespace {
+
+// The game's own sounds (made with sox and lame by the content script) all
+// decode, and the music streams.
+TEST(GameSounds, EveryEffectAndTuneOfTheGameDecodes) {
+    const char* source = std::getenv("TESSEL_SOURCE_DIR");
+    if (!source) GTEST_SKIP() << "TESSEL_SOURCE_DIR not set";
+    const std::string dir = std::string(source) + "/res/sound/";
+    for (const char* name : {"bj.mp3", "click.wav", "death.mp3", "homemusic.mp3", "miss1.mp3"}) {
+        PcmData pcm;
+        EXPECT_TRUE(readAudioFileForOpenAL(dir + name, pcm)) << name;
+        EXPECT_FALSE(pcm.samples.empty()) << name;
+    }
+}
+
+}  // namespace
+}  // namespace tessel::test
