@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tessel/core/autorelease_pool.h"
 #include "tessel/core/director.h"
 #include "tessel/core/file_utils.h"
 #include "tessel/scene/sprite_frame.h"
@@ -39,5 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     cache->removeFramesOfDictionary(sheet);
     SpriteFrameCache::destroyInstance();
+    // Frames are autoreleased; a frame's end would drop them.
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
     return 0;
 }
