@@ -3,8 +3,13 @@
 # beside its sources and are included as "tessel/<module>/<file>.h".
 include(GNUInstallDirs)
 
+#
+# ANCHOR names an extern "C" symbol defined in the file that installs what
+# the module provides to lower layers (services, factories, registries).
+# Nothing calls into that file by name, so every consumer's link line names
+# the symbol and the linker keeps the file.
 function(tessel_module name)
-  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS;ANCHOR" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   if(NOT srcs)
@@ -20,5 +25,8 @@ function(tessel_module name)
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_link_libraries(tessel_${name} PUBLIC ${M_DEPS}
                         PRIVATE ${M_PRIVATE_DEPS} $<BUILD_INTERFACE:tessel_warnings>)
+  foreach(symbol IN LISTS M_ANCHOR)
+    target_link_options(tessel_${name} INTERFACE "LINKER:--undefined=${symbol}")
+  endforeach()
   set_property(GLOBAL APPEND PROPERTY TESSEL_MODULES tessel_${name})
 endfunction()

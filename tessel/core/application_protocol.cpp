@@ -5,7 +5,16 @@
 
 namespace tessel {
 
+namespace {
+ApplicationProtocol* g_runningApplication = nullptr;
+}
+
+ApplicationProtocol* ApplicationProtocol::getRunning() { return g_runningApplication; }
+
+void ApplicationProtocol::setRunning(ApplicationProtocol* application) { g_runningApplication = application; }
+
 ApplicationProtocol::~ApplicationProtocol() {
+    if (g_runningApplication == this) g_runningApplication = nullptr;
     ScriptEngineManager::destroyInstance();
     AutoreleasePoolStack::destroyInstance();
 }

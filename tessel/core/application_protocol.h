@@ -54,6 +54,12 @@ public:
     virtual Platform getTargetPlatform() = 0;
     virtual bool openURL(const std::string& url) = 0;
     virtual void applicationScreenSizeChanged(int newWidth, int newHeight) = 0;
+
+    // The application object of the process, as the core (the director
+    // reprogramming the frame driver) reaches it: the platform's
+    // application registers itself while it exists. Null when none does.
+    static ApplicationProtocol* getRunning();
+    static void setRunning(ApplicationProtocol* application);
 };
 
 }  // namespace tessel

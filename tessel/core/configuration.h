@@ -26,6 +26,8 @@ public:
     // Queries the current GL context (vendor, limits, extensions) and fills
     // the GPU fields and the "gl." entries. A compressed texture family is
     // reported only when the GPU lists it and the texture code can upload it.
+    // Defined by the renderer module, which owns the texture code; the
+    // director calls it through the graphics services.
     void gatherGPUInfo();
 
     int getMaxTextureSize() const { return _maxTextureSize; }

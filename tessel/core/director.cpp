@@ -1,12 +1,12 @@
 #include "tessel/core/director.h"
 
-#include <GLES2/gl2.h>
 #include <sys/time.h>
 
 #include <new>
 #include <string>
 
 #include "tessel/core/action_manager.h"
+#include "tessel/core/application_protocol.h"
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/configuration.h"
 #include "tessel/core/console.h"
@@ -14,24 +14,14 @@
 #include "tessel/core/event_dispatcher.h"
 #include "tessel/core/file_utils.h"
 #include "tessel/core/gl_view.h"
+#include "tessel/core/graphics_services.h"
 #include "tessel/core/log.h"
+#include "tessel/core/reset_purges.h"
 #include "tessel/core/scene_graph_access.h"
 #include "tessel/core/scheduler.h"
-#include "tessel/core/user_default.h"
 #include "tessel/core/value.h"
 #include "tessel/math/vec3.h"
 #include "tessel/math/vec4.h"
-#include "tessel/platform/linux/application.h"
-#include "tessel/renderer/gl_program_cache.h"
-#include "tessel/renderer/gl_program_state_cache.h"
-#include "tessel/renderer/gl_state_cache.h"
-#include "tessel/renderer/image.h"
-#include "tessel/renderer/immediate_draw.h"
-#include "tessel/renderer/renderer.h"
-#include "tessel/renderer/texture2d.h"
-#include "tessel/renderer/texture_cache.h"
-#include "tessel/scene/animation_cache.h"
-#include "tessel/scene/sprite_frame_cache.h"
 
 namespace tessel {
 
@@ -57,9 +47,6 @@ constexpr double kDefaultFramesPerSecond = 60.0;
 constexpr const char* kDisplayStatsKey = "tessel.display_fps";
 constexpr const char* kProjectionKey = "tessel.gl.projection";
 constexpr const char* kDefaultProjection = "3d";
-constexpr const char* kPngPixelFormatKey = "tessel.texture.pixel_format_for_png";
-constexpr const char* kDefaultPngPixelFormat = "rgba8888";
-constexpr const char* kPVRv2PremultipliedKey = "tessel.texture.pvrv2_has_alpha_premultiplied";
 
 Director::Projection projectionNamed(const std::string& name) {
     if (name == "2d") return Director::Projection::_2D;
@@ -108,15 +95,8 @@ bool Director::init() {
     _oldAnimationInterval = _animationInterval;
     _displayStats = conf->getValue(kDisplayStatsKey, Value(false)).asBool();
     _projection = projectionNamed(conf->getValue(kProjectionKey, Value(kDefaultProjection)).asString());
-    const std::string pngFormat = conf->getValue(kPngPixelFormatKey, Value(kDefaultPngPixelFormat)).asString();
-    if (pngFormat == "rgba8888") {
-        Texture2D::setDefaultPixelFormat(Texture2D::PixelFormat::RGBA8888);
-    } else if (pngFormat == "rgba4444") {
-        Texture2D::setDefaultPixelFormat(Texture2D::PixelFormat::RGBA4444);
-    } else if (pngFormat == "rgba5551") {
-        Texture2D::setDefaultPixelFormat(Texture2D::PixelFormat::RGBA5551);
-    }
-    Image::setPVRv2HasPremultipliedAlpha(conf->getValue(kPVRv2PremultipliedKey, Value(false)).asBool());
+    GraphicsServices* graphics = GraphicsServices::get();
+    if (graphics) graphics->applyConfiguration(*conf);
 
     _runningScene = nullptr;
     _nextScene = nullptr;
@@ -152,9 +132,9 @@ bool Director::init() {
     _eventProjectionChanged = new EventCustom(EVENT_PROJECTION_CHANGED);
     _eventProjectionChanged->setUserData(this);
 
-    _textureCache = new TextureCache();
+    if (graphics) _textureCache = graphics->createTextureCache();
     initMatrixStack();
-    _renderer = new Renderer();
+    if (graphics) _renderer = graphics->createRenderer();
     return true;
 }
 
@@ -171,7 +151,10 @@ Director::~Director() {
     delete _eventAfterDraw;
     delete _eventAfterVisit;
     delete _eventProjectionChanged;
-    delete _renderer;
+    if (_renderer) {
+        if (GraphicsServices* graphics = GraphicsServices::get()) graphics->destroyRenderer(_renderer);
+        _renderer = nullptr;
+    }
     safeReleaseNull(_console);
     safeReleaseNull(_eventDispatcher);
     // GPU facts and settings are gathered afresh by the next director.
@@ -227,27 +210,26 @@ void Director::reset() {
 
     // Worker threads stop before anything they use is destroyed: the texture
     // loader reads files through the file utilities purged below.
-    if (_textureCache) _textureCache->stopLoadingThread();
+    GraphicsServices* graphics = GraphicsServices::get();
+    if (_textureCache && graphics) graphics->stopTextureLoading(_textureCache);
 
-    // Statistics labels, bitmap-font configurations and the FreeType library
-    // are purged here too as they come.
-    ImmediateDraw::free();
-    AnimationCache::destroyInstance();
-    SpriteFrameCache::destroyInstance();
-    GLProgramCache::destroyInstance();
-    GLProgramStateCache::destroyInstance();
+    // The caches of the modules above (sprite frames, animations, fonts,
+    // the settings store) registered their purges when they were created.
+    if (graphics) graphics->purgeCaches();
+    runResetPurges();
     FileUtils::destroyInstance();
-    UserDefault::destroyInstance();
     // Invalidating the GL state cache goes with fresh matrix stacks.
     resetMatrixStack();
-    GLStateCache::invalidate();
+    if (graphics) graphics->invalidateGLState();
     destroyTextureCache();
 }
 
 void Director::destroyTextureCache() {
     if (!_textureCache) return;
-    _textureCache->stopLoadingThread();
-    _textureCache->release();
+    // A cache exists only when the graphics services made it.
+    GraphicsServices* graphics = GraphicsServices::get();
+    graphics->stopTextureLoading(_textureCache);
+    graphics->releaseTextureCache(_textureCache);
     _textureCache = nullptr;
 }
 
@@ -257,19 +239,20 @@ void Director::destroyTextureCache() {
 void Director::setGLView(GLView* glView) {
     if (glView == _openGLView) return;
     // The view's context is current: what the GPU can do is known from here on.
-    if (glView) Configuration::getInstance()->gatherGPUInfo();
+    GraphicsServices* graphics = GraphicsServices::get();
+    if (glView && graphics) graphics->gatherGPUInfo(Configuration::getInstance());
     setRetained(_openGLView, glView);
     if (!_openGLView) return;
     _winSizeInPoints = _openGLView->getDesignResolutionSize();
     _isStatusLabelUpdated = true;
     setGLDefaultValues();
-    _renderer->setupGLBuffers();
+    if (graphics && _renderer) graphics->setupGLBuffers(_renderer);
     _eventDispatcher->setEnabled(true);
 }
 
 void Director::setGLDefaultValues() {
-    GLStateCache::setBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    _renderer->setDepthTest(false);
+    GraphicsServices* graphics = GraphicsServices::get();
+    if (graphics && _renderer) graphics->setGLDefaults(_renderer);
     setProjection(_projection);
 }
 
@@ -314,7 +297,7 @@ void Director::setProjection(Projection projection) {
     }
 
     _projection = projection;
-    GLStateCache::markProjectionChanged();
+    if (GraphicsServices* graphics = GraphicsServices::get()) graphics->markProjectionChanged();
     _eventDispatcher->dispatchEvent(_eventProjectionChanged);
 }
 
@@ -498,21 +481,23 @@ void Director::drawScene() {
         _eventDispatcher->dispatchEvent(_eventAfterUpdate);
     }
 
-    _renderer->clear();
+    // The renderer exists exactly when the graphics services do.
+    GraphicsServices* graphics = _renderer ? GraphicsServices::get() : nullptr;
+    if (graphics) graphics->clear(_renderer);
 
     if (_nextScene) setNextScene();
 
     pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
 
     if (_runningScene) {
-        _renderer->clearDrawStats();
+        if (graphics) graphics->clearDrawStats(_renderer);
         if (SceneGraphAccess* access = SceneGraphAccess::get()) access->render(_runningScene, _renderer);
         _eventDispatcher->dispatchEvent(_eventAfterVisit);
     }
 
     if (_displayStats) showStats();
 
-    _renderer->render();
+    if (graphics) graphics->render(_renderer);
     _eventDispatcher->dispatchEvent(_eventAfterDraw);
 
     popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
@@ -560,7 +545,7 @@ void DisplayLinkDirector::startAnimation() {
     ClockTime now;
     if (readClock(now)) _lastUpdate = now;
     _invalid = false;
-    if (Application* application = Application::getInstance()) {
+    if (ApplicationProtocol* application = ApplicationProtocol::getRunning()) {
         application->setAnimationInterval(_animationInterval);
     }
     _nextDeltaTimeZero = true;

@@ -61,6 +61,23 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
 
 }  // namespace
 
+namespace {
+FileUtils::Factory s_factory = nullptr;
+}
+
+void FileUtils::setFactory(Factory factory) { s_factory = factory; }
+
+FileUtils* FileUtils::getInstance() {
+    if (!s_sharedFileUtils && s_factory) {
+        s_sharedFileUtils = s_factory();
+        if (s_sharedFileUtils && !s_sharedFileUtils->init()) {
+            delete s_sharedFileUtils;
+            s_sharedFileUtils = nullptr;
+        }
+    }
+    return s_sharedFileUtils;
+}
+
 FileUtils::FileUtils() = default;
 
 FileUtils::~FileUtils() = default;

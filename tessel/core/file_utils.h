@@ -16,12 +16,16 @@ namespace tessel {
 // lookup dictionary and a cache of names already resolved; reads files whole.
 // The platform subclass answers what needs the operating system: whether a
 // path exists in the resource root, the writable directory, property lists.
-// One instance exists, reached through getInstance (defined by the platform
-// layer, which decides the subclass).
+// One instance exists, reached through getInstance; the platform layer
+// decides the subclass by installing its factory at start-up.
 class FileUtils {
 public:
+    // Makes the platform's subclass; installed once by the platform layer.
+    using Factory = FileUtils* (*)();
+    static void setFactory(Factory factory);
+
     // The singleton, created (and initialised) on first use; null when the
-    // initialiser fails.
+    // initialiser fails or no platform layer installed a factory.
     static FileUtils* getInstance();
     // Deletes the singleton; the next getInstance creates a fresh one.
     static void destroyInstance();

@@ -17,6 +17,10 @@ namespace tessel {
 // deleted from the file; a file whose root has no element left is deleted.
 //
 // A null key reads as the default and writes nothing.
+//
+// Declared here so that every module can reach the settings; the platform
+// layer implements it over its own settings database, and the director's
+// reset destroys it once it was created.
 class UserDefault {
 public:
     static UserDefault* getInstance();

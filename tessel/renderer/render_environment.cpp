@@ -2,27 +2,27 @@
 
 #include "tessel/core/director.h"
 #include "tessel/renderer/renderer.h"
-#include "tessel/scene/camera.h"
-#include "tessel/scene/scene.h"
 
 namespace tessel {
 namespace RenderEnvironment {
+
+namespace {
+CameraQueries g_cameraQueries;
+}
 
 Renderer* directorRenderer() { return Director::getInstance()->getRenderer(); }
 
 Size winSize() { return Director::getInstance()->getWinSize(); }
 
 bool depthInVisitingCamera(const Mat4& modelView, float* depth) {
-    const Camera* camera = Camera::getVisitingCamera();
-    if (!camera) return false;
-    *depth = camera->getDepthInView(modelView);
-    return true;
+    return g_cameraQueries.depthInVisitingCamera && g_cameraQueries.depthInVisitingCamera(modelView, depth);
 }
 
 bool isVisitingNonDefaultCamera() {
-    Scene* scene = Director::getInstance()->getRunningScene();
-    return scene && Camera::getVisitingCamera() != scene->getDefaultCamera();
+    return g_cameraQueries.isVisitingNonDefaultCamera && g_cameraQueries.isVisitingNonDefaultCamera();
 }
+
+void installCameraQueries(const CameraQueries& queries) { g_cameraQueries = queries; }
 
 }  // namespace RenderEnvironment
 }  // namespace tessel

@@ -21,5 +21,14 @@ bool depthInVisitingCamera(const Mat4& modelView, float* depth);
 // such cameras are not culled against the window.
 bool isVisitingNonDefaultCamera();
 
+// The cameras belong to the scene module, above the renderer: it installs
+// the two camera questions above when its first node is made. Until then no
+// camera visits.
+struct CameraQueries {
+    bool (*depthInVisitingCamera)(const Mat4& modelView, float* depth) = nullptr;
+    bool (*isVisitingNonDefaultCamera)() = nullptr;
+};
+void installCameraQueries(const CameraQueries& queries);
+
 }  // namespace RenderEnvironment
 }  // namespace tessel

@@ -12,13 +12,13 @@
 #include "tessel/core/configuration.h"
 #include "tessel/core/director.h"
 #include "tessel/core/log.h"
-#include "tessel/platform/linux/device.h"
 #include "tessel/renderer/font_description.h"
 #include "tessel/renderer/gl_program.h"
 #include "tessel/renderer/gl_program_cache.h"
 #include "tessel/renderer/gl_state_cache.h"
 #include "tessel/renderer/image.h"
 #include "tessel/renderer/shaders.h"
+#include "tessel/renderer/text_rasterizer.h"
 
 namespace tessel {
 
@@ -125,7 +125,7 @@ bool Texture2D::initFromText(const char* text, const FontDescription& descriptio
     int horizontal = 2;  // anything but left and centre reads as right
     if (description.horizontalAlignment == TextHAlignment::LEFT) horizontal = 1;
     if (description.horizontalAlignment == TextHAlignment::CENTER) horizontal = 3;
-    const auto align = static_cast<Device::TextAlign>(vertical * 16 + horizontal);
+    const auto align = static_cast<uint8_t>(vertical * 16 + horizontal);
 
     const float scale = Director::getInstance()->getContentScaleFactor();
     FontDescription scaled = description;
@@ -137,7 +137,12 @@ bool Texture2D::initFromText(const char* text, const FontDescription& descriptio
     int width = 0;
     int height = 0;
     bool premultiplied = false;
-    Data pixels = Device::renderTextToRGBAData(text, scaled, align, width, height, premultiplied);
+    const TextRasterizer rasterize = getTextRasterizer();
+    if (!rasterize) {
+        log("Texture2D: no text rasterizer installed; the text is not drawn");
+        return false;
+    }
+    Data pixels = rasterize(text, scaled, align, width, height, premultiplied);
     if (pixels.isNull()) return false;
 
     PixelFormat format = PF::RGBA8888;

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "tessel/core/reset_purges.h"
+
 namespace tessel {
 
 namespace {
@@ -26,7 +28,10 @@ SpriteFrame* Animation::getFrame(int64_t index) const {
 // ---- AnimationCache ----------------------------------------------------------
 
 AnimationCache* AnimationCache::getInstance() {
-    if (!s_sharedAnimationCache) s_sharedAnimationCache = new (std::nothrow) AnimationCache();
+    if (!s_sharedAnimationCache) {
+        s_sharedAnimationCache = new (std::nothrow) AnimationCache();
+        registerResetPurge(&AnimationCache::destroyInstance);
+    }
     return s_sharedAnimationCache;
 }
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "tessel/3d/aabb.h"
 #include "tessel/core/director.h"
+#include "tessel/math/aabb.h"
 #include "tessel/scene/scene.h"
 
 namespace tessel {

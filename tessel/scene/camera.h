@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tessel/3d/frustum.h"
+#include "tessel/math/frustum.h"
 #include "tessel/math/mat4.h"
 #include "tessel/math/vec2.h"
 #include "tessel/math/vec3.h"

@@ -1,6 +1,9 @@
 #include "tessel/scene/scene_graph_bridge.h"
 
+#include "tessel/core/director.h"
 #include "tessel/core/scene_graph_access.h"
+#include "tessel/renderer/render_environment.h"
+#include "tessel/scene/camera.h"
 #include "tessel/scene/node.h"
 #include "tessel/scene/scene.h"
 
@@ -33,10 +36,28 @@ public:
 
 SceneGraphBridge g_bridge;
 
+bool depthInVisitingCamera(const Mat4& modelView, float* depth) {
+    const Camera* camera = Camera::getVisitingCamera();
+    if (!camera) return false;
+    *depth = camera->getDepthInView(modelView);
+    return true;
+}
+
+bool isVisitingNonDefaultCamera() {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    return scene && Camera::getVisitingCamera() != scene->getDefaultCamera();
+}
+
 }  // namespace
 
 void installSceneGraphBridge() {
-    if (SceneGraphAccess::get() != &g_bridge) SceneGraphAccess::install(&g_bridge);
+    if (SceneGraphAccess::get() == &g_bridge) return;
+    SceneGraphAccess::install(&g_bridge);
+    // Rendering asks about the visiting camera through these.
+    RenderEnvironment::CameraQueries queries;
+    queries.depthInVisitingCamera = &depthInVisitingCamera;
+    queries.isVisitingNonDefaultCamera = &isVisitingNonDefaultCamera;
+    RenderEnvironment::installCameraQueries(queries);
 }
 
 }  // namespace tessel

@@ -7,6 +7,7 @@
 #include "tessel/core/brace_notation.h"
 #include "tessel/core/director.h"
 #include "tessel/core/file_utils.h"
+#include "tessel/core/reset_purges.h"
 #include "tessel/renderer/texture2d.h"
 #include "tessel/renderer/texture_cache.h"
 
@@ -52,7 +53,10 @@ Texture2D* loadTexture(const std::string& path) {
 }  // namespace
 
 SpriteFrameCache* SpriteFrameCache::getInstance() {
-    if (!s_sharedSpriteFrameCache) s_sharedSpriteFrameCache = new SpriteFrameCache();
+    if (!s_sharedSpriteFrameCache) {
+        s_sharedSpriteFrameCache = new SpriteFrameCache();
+        registerResetPurge(&SpriteFrameCache::destroyInstance);
+    }
     return s_sharedSpriteFrameCache;
 }
 

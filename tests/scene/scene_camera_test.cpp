@@ -5,7 +5,7 @@
 
 #include "scene_fixture.h"
 #include "support/headless_director.h"
-#include "tessel/3d/aabb.h"
+#include "tessel/math/aabb.h"
 #include "tessel/renderer/custom_command.h"
 #include "tessel/renderer/gl_program_cache.h"
 #include "tessel/renderer/renderer.h"

@@ -39,10 +39,14 @@ std::string preferredLocale() {
 
 }  // namespace
 
-Application::Application() { g_application = this; }
+Application::Application() {
+    g_application = this;
+    setRunning(this);
+}
 
 Application::~Application() {
     if (g_application == this) g_application = nullptr;
+    if (getRunning() == this) setRunning(nullptr);
 }
 
 Application* Application::getInstance() { return g_application; }

@@ -126,16 +126,7 @@ bool parseBytes(const Data& data, PlistObject* root) {
 
 }  // namespace
 
-FileUtils* FileUtils::getInstance() {
-    if (!s_sharedFileUtils) {
-        s_sharedFileUtils = new (std::nothrow) FileUtilsLinux();
-        if (s_sharedFileUtils && !s_sharedFileUtils->init()) {
-            delete s_sharedFileUtils;
-            s_sharedFileUtils = nullptr;
-        }
-    }
-    return s_sharedFileUtils;
-}
+FileUtils* FileUtilsLinux::create() { return new (std::nothrow) FileUtilsLinux(); }
 
 FileUtilsLinux::FileUtilsLinux() : _resourceRoot(absoluteDirectory(executableDirectory())) {}
 

@@ -25,6 +25,9 @@ public:
 
     std::string getWritablePath() const override;
 
+    // The factory the platform installs for FileUtils::getInstance.
+    static FileUtils* create();
+
     ValueMap getValueMapFromFile(const std::string& filename) override;
     ValueMap getValueMapFromData(const char* filedata, int filesize) override;
     // Written atomically (temporary file, flush, rename); false when any

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "tessel/3d/aabb.h"
-#include "tessel/3d/plane.h"
+#include "tessel/math/aabb.h"
 #include "tessel/math/mat4.h"
+#include "tessel/math/plane.h"
 
 namespace tessel {
 

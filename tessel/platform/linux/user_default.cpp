@@ -11,6 +11,7 @@
 #include "tessel/core/base64.h"
 #include "tessel/core/file_utils.h"
 #include "tessel/core/log.h"
+#include "tessel/core/reset_purges.h"
 #include "tessel/platform/linux/atomic_file.h"
 #include "tessel/platform/linux/user_defaults_store.h"
 #include "tessel/platform/linux/user_directories.h"
@@ -103,7 +104,10 @@ UserDefaultsStore* store() { return UserDefaultsStore::getInstance(); }
 
 UserDefault* UserDefault::getInstance() {
     if (s_legacyFilePath.empty()) s_legacyFilePath = userCacheDirectory() + "UserDefault.xml";
-    if (!s_userDefault) s_userDefault = new (std::nothrow) UserDefault();
+    if (!s_userDefault) {
+        s_userDefault = new (std::nothrow) UserDefault();
+        registerResetPurge(&UserDefault::destroyInstance);
+    }
     return s_userDefault;
 }
 
@@ -115,6 +119,8 @@ void UserDefault::destroyInstance() {
 }
 
 const std::string& UserDefault::getXMLFilePath() {
+    // The path is state the director's reset clears too.
+    registerResetPurge(&UserDefault::destroyInstance);
     if (s_legacyFilePath.empty()) s_legacyFilePath = userCacheDirectory() + "UserDefault.xml";
     return s_legacyFilePath;
 }

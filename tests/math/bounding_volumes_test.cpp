@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "tessel/3d/aabb.h"
-#include "tessel/3d/frustum.h"
-#include "tessel/3d/plane.h"
+#include "tessel/math/aabb.h"
+#include "tessel/math/frustum.h"
+#include "tessel/math/plane.h"
 
 namespace tessel {
 namespace {

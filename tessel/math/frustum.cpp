@@ -1,4 +1,4 @@
-#include "tessel/3d/frustum.h"
+#include "tessel/math/frustum.h"
 
 namespace tessel {
 namespace {

@@ -1,4 +1,4 @@
-#include "tessel/3d/aabb.h"
+#include "tessel/math/aabb.h"
 
 namespace tessel {
 namespace {

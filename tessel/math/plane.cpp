@@ -1,4 +1,4 @@
-#include "tessel/3d/plane.h"
+#include "tessel/math/plane.h"
 
 namespace tessel {
 

@@ -1,0 +1,33 @@
+// What the platform layer provides to the modules below it, installed at
+// start-up: the file utilities' subclass (resource root, writable directory,
+// property lists) and the system-font text rasterizer. The application and
+// the settings store register themselves when they are created.
+
+#include "tessel/core/file_utils.h"
+#include "tessel/platform/linux/device.h"
+#include "tessel/platform/linux/file_utils_linux.h"
+#include "tessel/renderer/text_rasterizer.h"
+
+namespace tessel {
+
+namespace {
+
+Data rasterizeText(const char* text, const FontDescription& description, uint8_t alignment, int& width,
+                   int& height, bool& hasPremultipliedAlpha) {
+    return Device::renderTextToRGBAData(text, description, static_cast<Device::TextAlign>(alignment), width,
+                                        height, hasPremultipliedAlpha);
+}
+
+const bool g_installed = [] {
+    FileUtils::setFactory(&FileUtilsLinux::create);
+    setTextRasterizer(&rasterizeText);
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace tessel
+
+// Named on the link line of everything that links the platform layer, so
+// that the linker keeps this file although nothing calls into it by name.
+extern "C" const int tessel_platform_services_anchor = 0;

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The layer check passes on the engine as it is and catches an upward
+# include, an include between peers, a folder in no layer and an upward
+# CMake dependency, each planted in a copy of the engine's sources.
+set -euo pipefail
+
+src=${1:?usage: check_layers_test.sh <source-root>}
+check="$src/scripts/check-layers"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+failures=0
+fresh_copy() {
+    rm -rf "$scratch/tree"
+    mkdir -p "$scratch/tree"
+    cp -r "$src/tessel" "$scratch/tree/"
+}
+# expect_failure <name> <text the report must hold>...
+expect_failure() {
+    local name=$1
+    shift
+    local out rc=0
+    out=$(bash "$check" "$scratch/tree" 2>&1) || rc=$?
+    if [ "$rc" -ne 1 ]; then
+        echo "FAIL $name: the check exited with $rc, not 1"
+        echo "$out"
+        failures=$((failures + 1))
+        return
+    fi
+    local want
+    for want in "$@"; do
+        if ! grep -qF -- "$want" <<<"$out"; then
+            echo "FAIL $name: the report lacks: $want"
+            echo "$out"
+            failures=$((failures + 1))
+            return
+        fi
+    done
+    echo "ok   $name"
+}
+
+fresh_copy
+if out=$(bash "$check" "$scratch/tree" 2>&1); then
+    echo "ok   the engine's sources pass"
+else
+    echo "FAIL the engine's sources do not pass:"
+    echo "$out"
+    failures=$((failures + 1))
+fi
+
+# The director (core) reaching up into the renderer.
+fresh_copy
+lines=$(wc -l <"$scratch/tree/tessel/core/director.cpp")
+echo '#include "tessel/renderer/renderer.h"' >>"$scratch/tree/tessel/core/director.cpp"
+expect_failure "upward include" \
+    "tessel/core/director.cpp:$((lines + 1)): includes \"tessel/renderer/renderer.h\"" \
+    "core (layer 1) may use its own module and lower layers only, not renderer (layer 2)" \
+    "math -> core -> renderer -> scene -> content"
+
+# A header of a lower layer reaching the platform, in the <...> form.
+fresh_copy
+echo '#include <tessel/platform/linux/device.h>' >>"$scratch/tree/tessel/renderer/texture2d.h"
+expect_failure "upward include in angle brackets" \
+    "tessel/renderer/texture2d.h" "includes \"tessel/platform/linux/device.h\"" "not platform (layer 8)"
+
+# Peers on one layer stay apart.
+fresh_copy
+mkdir -p "$scratch/tree/tessel/audio" "$scratch/tree/tessel/ui"
+echo '#include "tessel/ui/widget.h"' >"$scratch/tree/tessel/audio/audio_engine.cpp"
+echo '#include "tessel/content/action_ease.h"' >"$scratch/tree/tessel/ui/widget.h"
+expect_failure "include between peers" "tessel/audio/audio_engine.cpp:1: includes \"tessel/ui/widget.h\"" \
+    "not ui (layer 5)"
+
+# The planned modules at their layers pass.
+fresh_copy
+mkdir -p "$scratch/tree/tessel/editor/loader" "$scratch/tree/tessel/particle3d" "$scratch/tree/tessel/3d"
+echo '#include "tessel/ui/widget.h"' >"$scratch/tree/tessel/editor/loader/reader.cpp"
+echo '#include "tessel/3d/mesh.h"' >"$scratch/tree/tessel/particle3d/system.cpp"
+echo '#include "tessel/content/action_ease.h"' >"$scratch/tree/tessel/3d/mesh.h"
+if out=$(bash "$check" "$scratch/tree" 2>&1); then
+    echo "ok   planned modules at their layers pass"
+else
+    echo "FAIL planned modules at their layers do not pass:"
+    echo "$out"
+    failures=$((failures + 1))
+fi
+
+# A folder in no layer, and a relative path around the check.
+fresh_copy
+mkdir -p "$scratch/tree/tessel/gadgets"
+echo '#include "tessel/core/log.h"' >"$scratch/tree/tessel/gadgets/gadget.cpp"
+echo '#include "../scene/node.h"' >>"$scratch/tree/tessel/core/log.cpp"
+expect_failure "unknown folder and relative include" \
+    "\"tessel/gadgets/gadget.cpp\" is in no layer" \
+    "includes \"../scene/node.h\": name engine headers by their full \"tessel/...\" path"
+
+# A module linking a higher one.
+fresh_copy
+sed -i 's/DEPS tessel_core /DEPS tessel_core tessel_scene /' "$scratch/tree/tessel/renderer/CMakeLists.txt"
+expect_failure "upward CMake dependency" "tessel/renderer/CMakeLists.txt:2: depends on tessel_scene" \
+    "renderer (layer 2) may use its own module and lower layers only, not scene (layer 3)"
+
+[ "$failures" -eq 0 ]
