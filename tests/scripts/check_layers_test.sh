@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layer check passes on the engine as it is and catches an upward
-# include, an include between peers, a folder in no layer and an upward
-# CMake dependency, each planted in a copy of the engine's sources.
+# include, an include between peers, a folder in no layer, an upward CMake
+# dependency and an upward link dependency, each planted in a copy of the
+# engine's sources or in small libraries built here.
 set -euo pipefail
 
 src=${1:?usage: check_layers_test.sh <source-root>}
@@ -99,5 +100,37 @@ fresh_copy
 sed -i 's/DEPS tessel_core /DEPS tessel_core tessel_scene /' "$scratch/tree/tessel/renderer/CMakeLists.txt"
 expect_failure "upward CMake dependency" "tessel/renderer/CMakeLists.txt:2: depends on tessel_scene" \
     "renderer (layer 2) may use its own module and lower layers only, not scene (layer 3)"
+
+# Built libraries: the core calling a function only the renderer defines
+# (declared low, defined high) is a cycle that no include shows.
+libs="$scratch/libs"
+mkdir -p "$libs"
+printf 'int tessel_upward_helper(void);\nint core_entry(void) { return tessel_upward_helper(); }\n' >"$libs/core.c"
+printf 'int tessel_upward_helper(void) { return 1; }\n' >"$libs/renderer.c"
+printf 'int core_entry(void);\nint scene_entry(void) { return core_entry(); }\n' >"$libs/scene.c"
+for m in core renderer scene; do
+    cc -c "$libs/$m.c" -o "$libs/$m.o"
+    ar rcs "$libs/libtessel_$m.a" "$libs/$m.o"
+done
+fresh_copy
+out=$(bash "$check" --libs "$libs" "$scratch/tree" 2>&1) && rc=0 || rc=$?
+if [ "$rc" -eq 1 ] && grep -qF "tessel_core (core, layer 1) needs 1 symbol(s) defined by tessel_renderer (renderer, layer 2)" <<<"$out" &&
+    grep -qF "tessel_upward_helper" <<<"$out" && ! grep -qF "tessel_scene (" <<<"$out"; then
+    echo "ok   upward link dependency"
+else
+    echo "FAIL upward link dependency (exit $rc):"
+    echo "$out"
+    failures=$((failures + 1))
+fi
+# The same libraries without the upward call pass.
+printf 'int core_entry(void) { return 0; }\n' >"$libs/core.c"
+cc -c "$libs/core.c" -o "$libs/core.o" && rm "$libs/libtessel_core.a" && ar rcs "$libs/libtessel_core.a" "$libs/core.o"
+if out=$(bash "$check" --libs "$libs" "$scratch/tree" 2>&1); then
+    echo "ok   downward link dependencies pass"
+else
+    echo "FAIL downward link dependencies do not pass:"
+    echo "$out"
+    failures=$((failures + 1))
+fi
 
 [ "$failures" -eq 0 ]
