@@ -17,10 +17,10 @@
 #include "tessel/core/director.h"
 #include "tessel/core/file_utils.h"
 #include "tessel/core/gl_view.h"
+#include "tessel/core/graphics_services.h"
 #include "tessel/core/log.h"
 #include "tessel/core/scene_graph_access.h"
 #include "tessel/core/scheduler.h"
-#include "tessel/renderer/texture_cache.h"
 
 namespace tessel {
 
@@ -218,10 +218,16 @@ int Console::printSceneGraph(int fd, Node* node, int level) {
 
 void Console::commandTextures(int fd, const std::string& args) {
     if (args == "flush") {
-        postToMainThread([] { Director::getInstance()->getTextureCache()->removeAllTextures(); });
+        postToMainThread([] {
+            TextureCache* cache = Director::getInstance()->getTextureCache();
+            if (GraphicsServices* graphics = GraphicsServices::get(); graphics && cache) graphics->removeAllTextures(cache);
+        });
     } else if (args.empty()) {
         postToMainThread([fd] {
-            sendFormatted(fd, "%s", Director::getInstance()->getTextureCache()->dumpDebugInfo().c_str());
+            TextureCache* cache = Director::getInstance()->getTextureCache();
+            GraphicsServices* graphics = GraphicsServices::get();
+            const std::string info = graphics && cache ? graphics->describeTextures(cache) : std::string();
+            sendFormatted(fd, "%s", info.c_str());
             sendFormatted(fd, "> ");
         });
     } else {

@@ -19,6 +19,7 @@
 #include "tessel/core/reset_purges.h"
 #include "tessel/core/scene_graph_access.h"
 #include "tessel/core/scheduler.h"
+#include "tessel/core/stats_display.h"
 #include "tessel/core/value.h"
 #include "tessel/math/vec3.h"
 #include "tessel/math/vec4.h"
@@ -139,7 +140,7 @@ bool Director::init() {
 }
 
 Director::~Director() {
-    releaseStatsLabels();
+    if (StatsDisplay* stats = StatsDisplay::get()) stats->release(this);
     if (_runningScene) {
         if (SceneGraphAccess* access = SceneGraphAccess::get()) releaseScene(access, _runningScene);
         _runningScene = nullptr;
@@ -206,7 +207,7 @@ void Director::reset() {
     _scenesStack.clear();
 
     stopAnimation();
-    releaseStatsLabels();
+    if (StatsDisplay* stats = StatsDisplay::get()) stats->release(this);
 
     // Worker threads stop before anything they use is destroyed: the texture
     // loader reads files through the file utilities purged below.
@@ -495,7 +496,9 @@ void Director::drawScene() {
         _eventDispatcher->dispatchEvent(_eventAfterVisit);
     }
 
-    if (_displayStats) showStats();
+    if (_displayStats) {
+        if (StatsDisplay* stats = StatsDisplay::get()) stats->show(this);
+    }
 
     if (graphics) graphics->render(_renderer);
     _eventDispatcher->dispatchEvent(_eventAfterDraw);
@@ -507,6 +510,15 @@ void Director::drawScene() {
     if (_openGLView) _openGLView->swapBuffers();
 
     if (_displayStats) calculateSecondsPerFrame();
+}
+
+void Director::calculateSecondsPerFrame() {
+    ClockTime now;
+    if (!readClock(now)) return;
+    const float spent = static_cast<float>(now.seconds - _lastUpdate.seconds) +
+                        static_cast<float>(now.microseconds - _lastUpdate.microseconds) / 1000000.0f;
+    _secondsPerFrame = 0.1f * spent + 0.9f * _prevSecondsPerFrame;
+    _prevSecondsPerFrame = _secondsPerFrame;
 }
 
 void Director::pause() {

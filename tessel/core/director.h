@@ -142,6 +142,8 @@ public:
 
 protected:
     friend class GLView;
+    // The scene module's statistics display draws the statistics lines.
+    friend class DirectorStatsDisplay;
 
     Director() = default;
 

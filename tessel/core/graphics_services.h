@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace tessel {
 
 class Configuration;
@@ -24,6 +26,9 @@ public:
     // Stops the cache's loader thread and waits for it.
     virtual void stopTextureLoading(TextureCache* cache) = 0;
     virtual void releaseTextureCache(TextureCache* cache) = 0;
+    // The debug console's texture commands.
+    virtual void removeAllTextures(TextureCache* cache) = 0;
+    virtual std::string describeTextures(TextureCache* cache) = 0;
 
     // A GL view became current: what the GPU can do, and buffers on it.
     virtual void gatherGPUInfo(Configuration* configuration) = 0;

@@ -77,8 +77,7 @@ public:
     // the lower-cased path contains ".png", else JPEG at the best quality.
     // Alpha is kept only for PNG without `toRGB`; a PNG with alpha stores
     // the premultiplied pixels unmultiplied. Only RGBA8888 and RGB888 images
-    // can be saved. False when nothing was written. (The platform layer
-    // provides the encoders.)
+    // can be saved. False when nothing was written.
     bool saveToFile(const std::string& path, bool toRGB = true) const;
 
     bool hasAlpha() const;

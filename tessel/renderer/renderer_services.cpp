@@ -46,6 +46,8 @@ public:
     TextureCache* createTextureCache() override { return new TextureCache(); }
     void stopTextureLoading(TextureCache* cache) override { cache->stopLoadingThread(); }
     void releaseTextureCache(TextureCache* cache) override { cache->release(); }
+    void removeAllTextures(TextureCache* cache) override { cache->removeAllTextures(); }
+    std::string describeTextures(TextureCache* cache) override { return cache->dumpDebugInfo(); }
 
     void gatherGPUInfo(Configuration* configuration) override { configuration->gatherGPUInfo(); }
     void setupGLBuffers(Renderer* renderer) override { renderer->setupGLBuffers(); }

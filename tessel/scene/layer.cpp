@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <new>
 
+#include "tessel/core/device_services.h"
 #include "tessel/core/director.h"
 #include "tessel/core/event_dispatcher.h"
 #include "tessel/core/event_listener_acceleration.h"
 #include "tessel/core/event_listener_keyboard.h"
 #include "tessel/core/event_listener_touch.h"
 #include "tessel/core/script_engine.h"
-#include "tessel/platform/linux/device.h"
 
 namespace tessel {
 
@@ -196,7 +196,7 @@ void Layer::setSwallowsTouches(bool swallowsTouches) {
 void Layer::setAccelerometerEnabled(bool enabled) {
     if (_accelerometerEnabled == enabled) return;
     _accelerometerEnabled = enabled;
-    Device::setAccelerometerEnabled(enabled);
+    if (DeviceServices* device = DeviceServices::get()) device->setAccelerometerEnabled(enabled);
 
     removeListener(_accelerationListener);
     if (!enabled || !_eventDispatcher) return;
@@ -206,7 +206,8 @@ void Layer::setAccelerometerEnabled(bool enabled) {
 }
 
 void Layer::setAccelerometerInterval(double interval) {
-    if (_accelerometerEnabled && _running) Device::setAccelerometerInterval(static_cast<float>(interval));
+    if (!_accelerometerEnabled || !_running) return;
+    if (DeviceServices* device = DeviceServices::get()) device->setAccelerometerInterval(static_cast<float>(interval));
 }
 
 void Layer::setKeyboardEnabled(bool enabled) {

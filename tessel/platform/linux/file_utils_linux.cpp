@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tessel/platform/linux/atomic_file.h"
+#include "tessel/core/atomic_file.h"
 #include "tessel/platform/linux/plist.h"
 #include "tessel/platform/linux/user_directories.h"
 

@@ -1,8 +1,10 @@
 // What the platform layer provides to the modules below it, installed at
 // start-up: the file utilities' subclass (resource root, writable directory,
-// property lists) and the system-font text rasterizer. The application and
-// the settings store register themselves when they are created.
+// property lists), the device's sensors and the system-font text rasterizer.
+// The application and the settings store register themselves when they are
+// created.
 
+#include "tessel/core/device_services.h"
 #include "tessel/core/file_utils.h"
 #include "tessel/platform/linux/device.h"
 #include "tessel/platform/linux/file_utils_linux.h"
@@ -18,8 +20,17 @@ Data rasterizeText(const char* text, const FontDescription& description, uint8_t
                                         height, hasPremultipliedAlpha);
 }
 
+class LinuxDeviceServices final : public DeviceServices {
+public:
+    void setAccelerometerEnabled(bool enabled) override { Device::setAccelerometerEnabled(enabled); }
+    void setAccelerometerInterval(float interval) override { Device::setAccelerometerInterval(interval); }
+};
+
+LinuxDeviceServices g_deviceServices;
+
 const bool g_installed = [] {
     FileUtils::setFactory(&FileUtilsLinux::create);
+    DeviceServices::install(&g_deviceServices);
     setTextRasterizer(&rasterizeText);
     return true;
 }();

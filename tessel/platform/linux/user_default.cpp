@@ -12,7 +12,7 @@
 #include "tessel/core/file_utils.h"
 #include "tessel/core/log.h"
 #include "tessel/core/reset_purges.h"
-#include "tessel/platform/linux/atomic_file.h"
+#include "tessel/core/atomic_file.h"
 #include "tessel/platform/linux/user_defaults_store.h"
 #include "tessel/platform/linux/user_directories.h"
 

@@ -15,7 +15,7 @@
 #include <zlib.h>
 
 #include "tessel/core/log.h"
-#include "tessel/platform/linux/atomic_file.h"
+#include "tessel/core/atomic_file.h"
 #include "tessel/platform/linux/plist.h"
 #include "tessel/platform/linux/user_directories.h"
 

@@ -1,5 +1,7 @@
 // The director's frame statistics: three label-atlas lines in the lower left
 // corner of the visible area, drawn from a glyph image carried in memory.
+// The director lives in the core; it reaches these through the statistics
+// display this file installs.
 
 #include <cstdio>
 #include <string>
@@ -9,6 +11,7 @@
 #include "tessel/core/gl_view.h"
 #include "tessel/core/log.h"
 #include "tessel/core/stats_digits_image.h"
+#include "tessel/core/stats_display.h"
 #include "tessel/math/mat4.h"
 #include "tessel/renderer/image.h"
 #include "tessel/renderer/renderer.h"
@@ -128,13 +131,28 @@ void Director::showStats() {
     _FPSLabel->visit(_renderer, Mat4::IDENTITY, 0);
 }
 
-void Director::calculateSecondsPerFrame() {
-    ClockTime now;
-    if (!readClock(now)) return;
-    const float spent = static_cast<float>(now.seconds - _lastUpdate.seconds) +
-                        static_cast<float>(now.microseconds - _lastUpdate.microseconds) / 1000000.0f;
-    _secondsPerFrame = 0.1f * spent + 0.9f * _prevSecondsPerFrame;
-    _prevSecondsPerFrame = _secondsPerFrame;
-}
+// Installed when this module is linked in, so that the director (in the
+// core) can draw its statistics with label atlases. A friend of the
+// director's, so not in an anonymous namespace.
+class DirectorStatsDisplay final : public StatsDisplay {
+public:
+    void show(Director* director) override { director->showStats(); }
+    void release(Director* director) override { director->releaseStatsLabels(); }
+};
+
+namespace {
+
+DirectorStatsDisplay g_statsDisplay;
+
+const bool g_installed = [] {
+    StatsDisplay::install(&g_statsDisplay);
+    return true;
+}();
+
+}  // namespace
 
 }  // namespace tessel
+
+// Named on the link line of everything that links the scene module, so that
+// the linker keeps this file although nothing calls into it by name.
+extern "C" const int tessel_scene_services_anchor = 0;

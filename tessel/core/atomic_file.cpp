@@ -1,4 +1,4 @@
-#include "tessel/platform/linux/atomic_file.h"
+#include "tessel/core/atomic_file.h"
 
 #include <cctype>
 #include <cerrno>

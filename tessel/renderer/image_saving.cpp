@@ -1,5 +1,5 @@
-// Image saving is a platform service: the engine's Image declares it, this
-// layer encodes with libpng or libjpeg and writes the file atomically.
+// Image saving: encodes with libpng or libjpeg and writes the file
+// atomically.
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <cstddef>
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "tessel/core/log.h"
-#include "tessel/platform/linux/atomic_file.h"
+#include "tessel/core/atomic_file.h"
 #include "tessel/renderer/image.h"
 
 namespace tessel {
