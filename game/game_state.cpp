@@ -2,6 +2,7 @@
 
 #include "data_util.h"
 #include "game_event.h"
+#include "sound_manager.h"
 #include "user_data_util.h"
 
 #include "tessel/core/director.h"
@@ -44,6 +45,7 @@ void GameSettings::initUserData() {
         const ParamVo* param = DataUtil::getInstance()->getParam();
         UserDataUtil::setCoin(param ? param->getHintInitial() : 0);
     }
+    SoundManager::getInstance()->setSoundOn(UserDataUtil::isSoundOn());
 }
 
 bool isTallPhoneScreen() {

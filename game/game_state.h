@@ -35,7 +35,8 @@ public:
     void setLanguage(const char* language) { _language = language; }
     int getShareKind() const { return _shareKind; }
     void setShareKind(int kind) { _shareKind = kind; }
-    // On the very first start, grants the starting coins of the game parameters.
+    // On the very first start, grants the starting coins of the game
+    // parameters; then gives the sound manager the stored sound switch.
     void initUserData();
 
 private:

@@ -2,6 +2,7 @@
 #include "data_util.h"
 #include "game_event.h"
 #include "game_state.h"
+#include "sound_manager.h"
 #include "user_data_util.h"
 
 #include "support/headless_director.h"
@@ -47,6 +48,7 @@ protected:
         DataUtil::destroyInstance();
         GameState::destroyInstance();
         GameSettings::destroyInstance();
+        SoundManager::destroyInstance();
         tessel::UserDefault::destroyInstance();
         if (_hadDataHome) ::setenv("XDG_DATA_HOME", _oldDataHome.c_str(), 1);
         else ::unsetenv("XDG_DATA_HOME");
