@@ -1,0 +1,121 @@
+#pragma once
+
+#include <string>
+
+#include "tessel/math/rect.h"
+#include "tessel/ui/widget.h"
+
+namespace tessel {
+
+class SpriteFrame;
+
+namespace ui {
+
+class Scale9Sprite;
+
+// The push button: one of three images (normal, pressed, disabled), each a
+// nine-slice sprite fitted to the button's size at the next visit after a
+// change. Without a pressed image a press enlarges the normal image by the
+// zoom scale.
+class Button : public Widget {
+public:
+    // How an image name is read: a file, or a frame of the sprite-frame cache.
+    enum class TextureResType : int { LOCAL = 0, PLIST = 1 };
+
+    static Button* create();
+    static Button* create(const std::string& normalImage, const std::string& selectedImage = "",
+                          const std::string& disableImage = "", TextureResType texType = TextureResType::LOCAL);
+
+    ~Button() override;
+
+    std::string getDescription() const override { return "Button"; }
+
+    bool init() override;
+    virtual bool init(const std::string& normalImage, const std::string& selectedImage,
+                      const std::string& disableImage, TextureResType texType = TextureResType::LOCAL);
+
+    void loadTextures(const std::string& normal, const std::string& selected, const std::string& disabled,
+                      TextureResType texType = TextureResType::LOCAL);
+    void loadTextureNormal(const std::string& normal, TextureResType texType = TextureResType::LOCAL);
+    void loadTexturePressed(const std::string& selected, TextureResType texType = TextureResType::LOCAL);
+    void loadTextureDisabled(const std::string& disabled, TextureResType texType = TextureResType::LOCAL);
+    void loadTexturePressed(SpriteFrame* frame);
+    void loadTextureDisabled(SpriteFrame* frame);
+
+    virtual void setScale9Enabled(bool enabled);
+    bool isScale9Enabled() const { return _scale9Enabled; }
+    void setCapInsets(const Rect& capInsets);
+    void setCapInsetsNormalRenderer(const Rect& capInsets);
+    const Rect& getCapInsetsNormalRenderer() const { return _capInsetsNormal; }
+    void setCapInsetsPressedRenderer(const Rect& capInsets);
+    const Rect& getCapInsetsPressedRenderer() const { return _capInsetsPressed; }
+    void setCapInsetsDisabledRenderer(const Rect& capInsets);
+    const Rect& getCapInsetsDisabledRenderer() const { return _capInsetsDisabled; }
+
+    void setPressedActionEnabled(bool enabled) { _pressedActionEnabled = enabled; }
+    bool isPressedActionEnabled() const { return _pressedActionEnabled; }
+    void setZoomScale(float scale) { _zoomScale = scale; }
+    float getZoomScale() const { return _zoomScale; }
+
+    Scale9Sprite* getRendererNormal() const { return _buttonNormalRenderer; }
+    Scale9Sprite* getRendererClicked() const { return _buttonClickedRenderer; }
+    Scale9Sprite* getRendererDisabled() const { return _buttonDisabledRenderer; }
+
+    virtual Size getNormalTextureSize() const { return _normalTextureSize; }
+    // Per axis the larger of the title's and the normal image's size.
+    virtual Size getNormalSize() const;
+
+    void setIgnoreSize(bool ignore) override;
+    Node* getRenderer() override;
+    Size getRendererSize() const override;
+
+protected:
+    Button();
+
+    void onSizeChanged() override;
+    void createRenderers() override;
+    void onStateNormal() override;
+    void onStatePressed() override;
+    void onStateDisabled() override;
+    void adaptRenderers() override;
+    Widget* createCloneInstance() override;
+    void copySpecialProperties(Widget* model) override;
+
+    // What every load does once the renderer holds its image.
+    void setupNormalTexture(bool textureLoaded);
+    void setupPressedTexture(bool textureLoaded);
+    void setupDisabledTexture(bool textureLoaded);
+    void loadInto(Scale9Sprite* renderer, const std::string& name, TextureResType texType);
+    // Fits one renderer to the content size; the disabled one keeps no scale.
+    void fitRenderer(Scale9Sprite* renderer, const Size& textureSize, float* scaleX, float* scaleY);
+    void updateContentSize();
+    // The title (added once labels exist): null until a title is set.
+    Node* titleNode() const { return nullptr; }
+
+    Scale9Sprite* _buttonNormalRenderer = nullptr;
+    Scale9Sprite* _buttonClickedRenderer = nullptr;
+    Scale9Sprite* _buttonDisabledRenderer = nullptr;
+    float _zoomScale = 0.1f;
+    bool _prevIgnoreSize = true;
+    bool _scale9Enabled = false;
+    bool _pressedActionEnabled = false;
+    Rect _capInsetsNormal;
+    Rect _capInsetsPressed;
+    Rect _capInsetsDisabled;
+    Size _normalTextureSize;
+    Size _pressedTextureSize;
+    Size _disabledTextureSize;
+    float _normalTextureScaleXInSize = 1.0f;
+    float _normalTextureScaleYInSize = 1.0f;
+    float _pressedTextureScaleXInSize = 1.0f;
+    float _pressedTextureScaleYInSize = 1.0f;
+    bool _normalTextureLoaded = false;
+    bool _pressedTextureLoaded = false;
+    bool _disabledTextureLoaded = false;
+    bool _normalTextureAdaptDirty = true;
+    bool _pressedTextureAdaptDirty = true;
+    bool _disabledTextureAdaptDirty = true;
+};
+
+}  // namespace ui
+}  // namespace tessel

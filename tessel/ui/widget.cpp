@@ -1,0 +1,391 @@
+#include "tessel/ui/widget.h"
+
+#include <new>
+
+#include "tessel/core/director.h"
+#include "tessel/core/event_dispatcher.h"
+#include "tessel/core/event_listener_touch.h"
+#include "tessel/core/touch.h"
+#include "tessel/renderer/gl_program_state.h"
+#include "tessel/renderer/shaders.h"
+#include "tessel/ui/layout.h"
+#include "tessel/ui/layout_component.h"
+
+namespace tessel {
+namespace ui {
+
+Widget* Widget::create() {
+    auto* widget = new (std::nothrow) Widget();
+    if (widget && widget->init()) {
+        widget->autorelease();
+        return widget;
+    }
+    delete widget;
+    return nullptr;
+}
+
+Widget::Widget() = default;
+
+Widget::~Widget() {
+    if (_touchListener) {
+        if (_eventDispatcher) _eventDispatcher->removeEventListener(_touchListener);
+        safeReleaseNull(_touchListener);
+    }
+    for (auto& entry : _layoutParameterDictionary) entry.second->release();
+    _layoutParameterDictionary.clear();
+}
+
+bool Widget::init() {
+    if (!ProtectedNode::init()) return false;
+    createRenderers();
+    _bright = true;
+    _brightStyle = BrightStyle::NORMAL;
+    onStateNormal();
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    setIgnoreSize(true);
+    return true;
+}
+
+// Lifecycle and drawing
+
+void Widget::onEnter() {
+    if (!_usingLayoutComponent && _parent) updateSizeAndPosition(_parent->getContentSize());
+    ProtectedNode::onEnter();
+}
+
+void Widget::onExit() {
+    unscheduleUpdate();
+    ProtectedNode::onExit();
+}
+
+void Widget::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!_visible) return;
+    adaptRenderers();
+    ProtectedNode::visit(renderer, parentTransform, parentFlags);
+}
+
+GLProgramState* Widget::getNormalProgramState() {
+    return GLProgramState::getForProgramKey(SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+}
+
+GLProgramState* Widget::getGrayProgramState() { return GLProgramState::getForProgramKey(SHADER_NAME_UI_GRAY_SCALE); }
+
+// States
+
+void Widget::setBright(bool bright) {
+    _bright = bright;
+    if (_bright) {
+        _brightStyle = BrightStyle::NONE;
+        setBrightStyle(BrightStyle::NORMAL);
+    } else {
+        onStateDisabled();
+    }
+}
+
+void Widget::setBrightStyle(BrightStyle style) {
+    if (_brightStyle == style) return;
+    _brightStyle = style;
+    switch (_brightStyle) {
+    case BrightStyle::NORMAL:
+        onStateNormal();
+        break;
+    case BrightStyle::HIGHLIGHT:
+        onStatePressed();
+        break;
+    default:
+        break;
+    }
+}
+
+void Widget::setHighlighted(bool highlight) {
+    if (highlight == _highlight) return;
+    _highlight = highlight;
+    if (_bright) {
+        setBrightStyle(_highlight ? BrightStyle::HIGHLIGHT : BrightStyle::NORMAL);
+    } else {
+        onStateDisabled();
+    }
+}
+
+// Touch
+
+void Widget::setTouchEnabled(bool enabled) {
+    if (enabled == _touchEnabled) return;
+    _touchEnabled = enabled;
+    if (_touchEnabled) {
+        _touchListener = EventListenerTouchOneByOne::create();
+        safeRetain(_touchListener);
+        _touchListener->setSwallowTouches(true);
+        _touchListener->onTouchBegan = [this](Touch* t, Event* e) { return handleTouchBegan(t, e); };
+        _touchListener->onTouchMoved = [this](Touch* t, Event* e) { handleTouchMoved(t, e); };
+        _touchListener->onTouchEnded = [this](Touch* t, Event* e) { handleTouchEnded(t, e); };
+        _touchListener->onTouchCancelled = [this](Touch* t, Event* e) { handleTouchCancelled(t, e); };
+        if (_eventDispatcher) _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+    } else {
+        if (_eventDispatcher) _eventDispatcher->removeEventListener(_touchListener);
+        safeReleaseNull(_touchListener);
+    }
+}
+
+void Widget::setSwallowTouches(bool swallow) {
+    if (_touchListener) _touchListener->setSwallowTouches(swallow);
+}
+
+bool Widget::isSwallowTouches() const { return _touchListener && _touchListener->isSwallowTouches(); }
+
+Widget* Widget::findAncestorWidget(Node* node) {
+    for (Node* parent = node ? node->getParent() : nullptr; parent; parent = parent->getParent()) {
+        if (auto* widget = dynamic_cast<Widget*>(parent)) return widget;
+    }
+    return nullptr;
+}
+
+bool Widget::isAncestorsEnabled() {
+    for (Widget* ancestor = findAncestorWidget(this); ancestor; ancestor = findAncestorWidget(ancestor)) {
+        if (!ancestor->isEnabled()) return false;
+    }
+    return true;
+}
+
+bool Widget::isAncestorsVisible(Node* node) {
+    for (Node* parent = node ? node->getParent() : nullptr; parent; parent = parent->getParent()) {
+        if (!parent->isVisible()) return false;
+    }
+    return true;
+}
+
+bool Widget::hitTest(const Vec2& worldPoint) {
+    const Vec2 local = convertToNodeSpace(worldPoint);
+    return Rect(0, 0, _contentSize.width, _contentSize.height).containsPoint(local);
+}
+
+bool Widget::isInsideClippingAncestors(const Vec2& worldPoint) {
+    _affectByClipping = false;
+    for (auto* parent = dynamic_cast<Widget*>(_parent); parent; parent = dynamic_cast<Widget*>(parent->_parent)) {
+        auto* layout = dynamic_cast<Layout*>(parent);
+        if (layout && layout->isClippingEnabled()) {
+            _affectByClipping = true;
+            if (!layout->hitTest(worldPoint)) return false;
+            return layout->isInsideClippingAncestors(worldPoint);
+        }
+    }
+    return true;
+}
+
+bool Widget::handleTouchBegan(Touch* touch, Event* /*event*/) {
+    _hitted = false;
+    if (isVisible() && isEnabled() && isAncestorsEnabled() && isAncestorsVisible(this)) {
+        _touchBeganPosition = touch->getLocation();
+        if (hitTest(_touchBeganPosition) && isInsideClippingAncestors(_touchBeganPosition)) _hitted = true;
+    }
+    if (!_hitted) return false;
+
+    // The callbacks below may drop the last other reference to the widget.
+    retain();
+    setHighlighted(true);
+    auto* parent = dynamic_cast<Widget*>(_parent);
+    if (_propagateTouchEvents && parent) parent->interceptChildTouch(0, this, touch);
+    fireTouchBegan();
+    release();
+    return true;
+}
+
+void Widget::handleTouchMoved(Touch* touch, Event* /*event*/) {
+    retain();
+    _touchMovePosition = touch->getLocation();
+    setHighlighted(hitTest(_touchMovePosition));
+    auto* parent = dynamic_cast<Widget*>(_parent);
+    if (_propagateTouchEvents && parent) parent->interceptChildTouch(1, this, touch);
+    fireTouchMoved();
+    release();
+}
+
+void Widget::handleTouchEnded(Touch* touch, Event* /*event*/) {
+    retain();
+    _touchEndPosition = touch->getLocation();
+    auto* parent = dynamic_cast<Widget*>(_parent);
+    if (_propagateTouchEvents && parent) parent->interceptChildTouch(2, this, touch);
+    const bool highlighted = _highlight;
+    setHighlighted(false);
+    if (highlighted) {
+        fireTouchEnded();
+    } else {
+        fireTouchCancelled();
+    }
+    release();
+}
+
+void Widget::handleTouchCancelled(Touch* /*touch*/, Event* /*event*/) {
+    retain();
+    setHighlighted(false);
+    fireTouchCancelled();
+    release();
+}
+
+void Widget::interceptChildTouch(int eventType, Widget* sender, Touch* touch) {
+    if (auto* parent = dynamic_cast<Widget*>(_parent)) parent->interceptChildTouch(eventType, sender, touch);
+}
+
+// Each firing keeps the widget alive around its callbacks, so that a
+// callback may remove the widget from the scene.
+
+void Widget::fireTouchBegan() {
+    retain();
+    if (_touchEventCallback) _touchEventCallback(this, TouchEventType::BEGAN);
+    release();
+}
+
+void Widget::fireTouchMoved() {
+    retain();
+    if (_touchEventCallback) _touchEventCallback(this, TouchEventType::MOVED);
+    release();
+}
+
+void Widget::fireTouchEnded() {
+    retain();
+    if (_touchEventCallback) _touchEventCallback(this, TouchEventType::ENDED);
+    if (_clickEventListener) _clickEventListener(this);
+    release();
+}
+
+void Widget::fireTouchCancelled() {
+    retain();
+    if (_touchEventCallback) _touchEventCallback(this, TouchEventType::CANCELED);
+    release();
+}
+
+// Flipping and scale: callers always see the unflipped scale.
+
+void Widget::setFlippedX(bool flippedX) {
+    const float scale = getScaleX();
+    _flippedX = flippedX;
+    setScaleX(scale);
+}
+
+void Widget::setFlippedY(bool flippedY) {
+    const float scale = getScaleY();
+    _flippedY = flippedY;
+    setScaleY(scale);
+}
+
+void Widget::setScaleX(float scaleX) { ProtectedNode::setScaleX(_flippedX ? -scaleX : scaleX); }
+
+float Widget::getScaleX() const {
+    const float scale = ProtectedNode::getScaleX();
+    return _flippedX ? -scale : scale;
+}
+
+void Widget::setScaleY(float scaleY) { ProtectedNode::setScaleY(_flippedY ? -scaleY : scaleY); }
+
+float Widget::getScaleY() const {
+    const float scale = ProtectedNode::getScaleY();
+    return _flippedY ? -scale : scale;
+}
+
+void Widget::setScale(float scale) {
+    setScaleX(scale);
+    setScaleY(scale);
+    setScaleZ(scale);
+}
+
+void Widget::setScale(float scaleX, float scaleY) {
+    setScaleX(scaleX);
+    setScaleY(scaleY);
+}
+
+float Widget::getScale() const { return getScaleX(); }
+
+// Layout parameters
+
+void Widget::setLayoutParameter(LayoutParameter* parameter) {
+    if (!parameter) return;
+    const int type = static_cast<int>(parameter->getLayoutType());
+    parameter->retain();
+    auto found = _layoutParameterDictionary.find(type);
+    if (found != _layoutParameterDictionary.end()) {
+        found->second->release();
+        found->second = parameter;
+    } else {
+        _layoutParameterDictionary.emplace(type, parameter);
+    }
+    _layoutParameterType = parameter->getLayoutType();
+}
+
+LayoutParameter* Widget::getLayoutParameter() const {
+    auto found = _layoutParameterDictionary.find(static_cast<int>(_layoutParameterType));
+    return found == _layoutParameterDictionary.end() ? nullptr : found->second;
+}
+
+// Cloning
+
+Widget* Widget::clone() {
+    Widget* copy = createCloneInstance();
+    if (!copy) return nullptr;
+    copy->copyProperties(this);
+    copy->cloneChildren(this);
+    return copy;
+}
+
+Widget* Widget::createCloneInstance() { return Widget::create(); }
+
+void Widget::copySpecialProperties(Widget* /*model*/) {}
+
+void Widget::cloneChildren(Widget* model) {
+    for (Node* child : model->getChildren()) {
+        auto* widget = dynamic_cast<Widget*>(child);
+        if (!widget) continue;
+        Widget* copy = widget->createCloneInstance();
+        if (!copy) continue;
+        copy->copyProperties(widget);
+        copy->cloneChildren(widget);
+        addChild(copy);
+    }
+}
+
+void Widget::copyProperties(Widget* widget) {
+    setEnabled(widget->isEnabled());
+    setVisible(widget->isVisible());
+    setBright(widget->isBright());
+    setTouchEnabled(widget->isTouchEnabled());
+    setLocalZOrder(widget->getLocalZOrder());
+    setTag(widget->getTag());
+    setName(widget->getName());
+    setActionTag(widget->getActionTag());
+    _ignoreSize = widget->_ignoreSize;
+    setContentSize(widget->_contentSize);
+    _customSize = widget->_customSize;
+    _sizeType = widget->_sizeType;
+    _sizePercent = widget->_sizePercent;
+    _positionType = widget->_positionType;
+    _positionPercent = widget->_positionPercent;
+    setPosition(widget->getPosition());
+    setAnchorPoint(widget->getAnchorPoint());
+    setScaleX(widget->getScaleX());
+    setScaleY(widget->getScaleY());
+    setRotation(widget->getRotation());
+    setRotationSkewX(widget->getRotationSkewX());
+    setRotationSkewY(widget->getRotationSkewY());
+    setFlippedX(widget->isFlippedX());
+    setFlippedY(widget->isFlippedY());
+    setColor(widget->getColor());
+    setOpacity(widget->getOpacity());
+    _touchEventCallback = widget->_touchEventCallback;
+    _clickEventListener = widget->_clickEventListener;
+    _focused = widget->_focused;
+    _focusEnabled = widget->_focusEnabled;
+    _propagateTouchEvents = widget->_propagateTouchEvents;
+
+    copySpecialProperties(widget);
+
+    for (auto& entry : widget->_layoutParameterDictionary) setLayoutParameter(entry.second->clone());
+    // The map has no order: the parameter current in the model stays current.
+    _layoutParameterType = widget->_layoutParameterType;
+}
+
+void Widget::refreshColorAndOpacity() {
+    setColor(getColor());
+    setOpacity(getOpacity());
+}
+
+}  // namespace ui
+}  // namespace tessel

@@ -1,0 +1,225 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "tessel/math/rect.h"
+#include "tessel/math/size.h"
+#include "tessel/math/vec2.h"
+#include "tessel/scene/protected_node.h"
+#include "tessel/ui/layout_parameter.h"
+
+namespace tessel {
+
+class Event;
+class EventListenerTouchOneByOne;
+class GLProgramState;
+class Touch;
+
+namespace ui {
+
+class LayoutComponent;
+
+// The base of every user-interface widget: enabled, bright and highlighted
+// states shown through three look hooks; a touch protocol (hit test inside
+// the widget and every clipping ancestor, interception by ancestor widgets,
+// touch and click callbacks); sizes and positions absolute or in percent of
+// the parent, optionally through the layout component; layout parameters
+// for the layout managers; flipping; cloning of widget trees. Widgets keep
+// their renderers among the protected children.
+class Widget : public ProtectedNode, public LayoutParameterProtocol {
+public:
+    enum class TouchEventType : int { BEGAN = 0, MOVED = 1, ENDED = 2, CANCELED = 3 };
+    enum class SizeType : int { ABSOLUTE = 0, PERCENT = 1 };
+    enum class PositionType : int { ABSOLUTE = 0, PERCENT = 1 };
+    enum class BrightStyle : int { NONE = -1, NORMAL = 0, HIGHLIGHT = 1 };
+    enum class FocusDirection : int { LEFT = 0, RIGHT = 1, UP = 2, DOWN = 3 };
+
+    using ccWidgetTouchCallback = std::function<void(Ref*, TouchEventType)>;
+    using ccWidgetClickCallback = std::function<void(Ref*)>;
+    using ccWidgetEventCallback = std::function<void(Ref*, int)>;
+
+    static Widget* create();
+
+    ~Widget() override;
+
+    std::string getDescription() const override { return "Widget"; }
+
+    // State.
+    virtual void setEnabled(bool enabled) { _enabled = enabled; }
+    bool isEnabled() const { return _enabled; }
+    void setBright(bool bright);
+    bool isBright() const { return _bright; }
+    void setHighlighted(bool highlight);
+    bool isHighlighted() const { return _highlight; }
+    BrightStyle getBrightStyle() const { return _brightStyle; }
+
+    // Touch.
+    virtual void setTouchEnabled(bool enabled);
+    bool isTouchEnabled() const { return _touchEnabled; }
+    void setTouchPropagation(bool propagate) { _propagateTouchEvents = propagate; }
+    bool isPropagateTouchEvents() const { return _propagateTouchEvents; }
+    void setSwallowTouches(bool swallow);
+    bool isSwallowTouches() const;
+    void addTouchEventListener(const ccWidgetTouchCallback& callback) { _touchEventCallback = callback; }
+    void addClickEventListener(const ccWidgetClickCallback& callback) { _clickEventListener = callback; }
+    virtual void addEditorEventListener(const ccWidgetEventCallback& callback) { _ccEventCallback = callback; }
+    const Vec2& getTouchBeganPosition() const { return _touchBeganPosition; }
+    const Vec2& getTouchMovePosition() const { return _touchMovePosition; }
+    const Vec2& getTouchEndPosition() const { return _touchEndPosition; }
+    bool isAffectByClipping() const { return _affectByClipping; }
+
+    virtual bool hitTest(const Vec2& worldPoint);
+    // True when the point lies inside every clipping layout above the widget.
+    bool isInsideClippingAncestors(const Vec2& worldPoint);
+    virtual bool handleTouchBegan(Touch* touch, Event* event);
+    virtual void handleTouchMoved(Touch* touch, Event* event);
+    virtual void handleTouchEnded(Touch* touch, Event* event);
+    virtual void handleTouchCancelled(Touch* touch, Event* event);
+    // Offered every touch phase of a descendant whose propagation is on.
+    virtual void interceptChildTouch(int eventType, Widget* sender, Touch* touch);
+
+    // Flipping (by the sign of the node's scale) and scale.
+    virtual void setFlippedX(bool flippedX);
+    virtual bool isFlippedX() const { return _flippedX; }
+    virtual void setFlippedY(bool flippedY);
+    virtual bool isFlippedY() const { return _flippedY; }
+    void setScaleX(float scaleX) override;
+    float getScaleX() const override;
+    void setScaleY(float scaleY) override;
+    float getScaleY() const override;
+    void setScale(float scale) override;
+    void setScale(float scaleX, float scaleY) override;
+    float getScale() const override;
+
+    // Size and position.
+    virtual void setSize(const Size& size) { setContentSize(size); }
+    virtual Size getSize() const { return getContentSize(); }
+    void setContentSize(const Size& size) override;
+    virtual void setSizePercent(const Vec2& percent);
+    const Vec2& getSizePercent() const { return _sizePercent; }
+    void setSizeType(SizeType type);
+    SizeType getSizeType() const { return _sizeType; }
+    const Size& getCustomSize() const { return _customSize; }
+    using ProtectedNode::setPosition;
+    void setPosition(const Vec2& position) override;
+    void setPositionPercent(const Vec2& percent);
+    const Vec2& getPositionPercent();
+    void setPositionType(PositionType type);
+    PositionType getPositionType() const { return _positionType; }
+    virtual void setIgnoreSize(bool ignore);
+    bool isIgnoreSize() const { return _ignoreSize; }
+    void setUnifiedSize(bool unified) { _unifySize = unified; }
+    bool isUnifiedSize() const { return _unifySize; }
+    void setLayoutComponentEnabled(bool enabled) { _usingLayoutComponent = enabled; }
+    bool isLayoutComponentEnabled() const { return _usingLayoutComponent; }
+    void updateSizeAndPosition(const Size& parentSize);
+    float getLeftBoundary() const;
+    float getBottomBoundary() const;
+    float getRightBoundary() const;
+    float getTopBoundary() const;
+
+    virtual Node* getRenderer() { return this; }
+    virtual Size getRendererSize() const { return getContentSize(); }
+
+    // Layout parameters: one per type; the one set last is current.
+    void setLayoutParameter(LayoutParameter* parameter);
+    LayoutParameter* getLayoutParameter() const override;
+
+    // Editor bindings.
+    void setActionTag(int tag) { _actionTag = tag; }
+    int getActionTag() const { return _actionTag; }
+    void setCallbackName(const std::string& name) { _callbackName = name; }
+    const std::string& getCallbackName() const { return _callbackName; }
+    void setCallbackType(const std::string& type) { _callbackType = type; }
+    const std::string& getCallbackType() const { return _callbackType; }
+
+    // Focus flags: kept and cloned here, driven by focus navigation.
+    bool isFocused() const { return _focused; }
+    bool isFocusEnabled() const { return _focusEnabled; }
+
+    // A new autoreleased copy of the widget and its widget children.
+    Widget* clone();
+
+    // Re-applies the widget's colour and opacity so that new renderers take
+    // them.
+    void refreshColorAndOpacity();
+
+    void onEnter() override;
+    void onExit() override;
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    using ProtectedNode::visit;
+    bool init() override;
+
+    // The looks of leaf widgets: the normal and the grey-scale program.
+    static GLProgramState* getNormalProgramState();
+    static GLProgramState* getGrayProgramState();
+
+    // The nearest ancestor that is a widget, skipping other nodes.
+    static Widget* findAncestorWidget(Node* node);
+
+protected:
+    Widget();
+
+    virtual void onSizeChanged();
+    virtual void createRenderers() {}
+    virtual void onStateNormal() {}
+    virtual void onStatePressed() {}
+    virtual void onStateDisabled() {}
+    virtual void fireTouchBegan();
+    virtual void fireTouchMoved();
+    virtual void fireTouchEnded();
+    virtual void fireTouchCancelled();
+    virtual void adaptRenderers() {}
+    virtual Widget* createCloneInstance();
+    virtual void copySpecialProperties(Widget* model);
+    virtual void cloneChildren(Widget* model);
+    void copyProperties(Widget* widget);
+
+    // Sets the custom size without the percentage bookkeeping.
+    void applyRendererSize(const Size& rendererSize);
+    // The layout component, attached on first use.
+    LayoutComponent* getOrCreateLayoutComponent();
+    // The widget parent's content size, else the plain parent's.
+    Size parentContentSize() const;
+    bool isAncestorsEnabled();
+    bool isAncestorsVisible(Node* node);
+    void setBrightStyle(BrightStyle style);
+
+    bool _usingLayoutComponent = false;
+    bool _unifySize = false;
+    bool _enabled = true;
+    bool _bright = true;
+    bool _touchEnabled = false;
+    bool _highlight = false;
+    bool _affectByClipping = false;
+    bool _ignoreSize = false;
+    bool _propagateTouchEvents = true;
+    BrightStyle _brightStyle = BrightStyle::NONE;
+    SizeType _sizeType = SizeType::ABSOLUTE;
+    PositionType _positionType = PositionType::ABSOLUTE;
+    int _actionTag = 0;
+    Size _customSize;
+    Vec2 _sizePercent;
+    Vec2 _positionPercent;
+    bool _hitted = false;
+    EventListenerTouchOneByOne* _touchListener = nullptr;
+    Vec2 _touchBeganPosition;
+    Vec2 _touchMovePosition;
+    Vec2 _touchEndPosition;
+    bool _flippedX = false;
+    bool _flippedY = false;
+    std::unordered_map<int, LayoutParameter*> _layoutParameterDictionary;
+    LayoutParameter::Type _layoutParameterType = LayoutParameter::Type::NONE;
+    bool _focused = false;
+    bool _focusEnabled = true;
+    ccWidgetTouchCallback _touchEventCallback;
+    ccWidgetClickCallback _clickEventListener;
+    ccWidgetEventCallback _ccEventCallback;
+    std::string _callbackType;
+    std::string _callbackName;
+};
+
+}  // namespace ui
+}  // namespace tessel

@@ -1,0 +1,49 @@
+// The object factory's records of the widget classes, made when the program
+// starts. The module's link options keep this unit in every program that
+// links the widgets, and it names every class, so none is left out.
+#include "tessel/core/object_factory.h"
+#include "tessel/ui/button.h"
+#include "tessel/ui/layout.h"
+
+extern "C" {
+// Named by the linker option of the module's CMake target.
+int tessel_ui_widget_classes_anchor = 0;
+}
+
+namespace tessel {
+namespace ui {
+
+namespace {
+
+Ref* createButton() { return Button::create(); }
+Ref* createLayout() { return Layout::create(); }
+
+struct Registration {
+    const char* name;
+    ObjectFactory::Instance create;
+};
+
+const Registration kWidgetClasses[] = {
+    {"Button", &createButton},
+    {"Layout", &createLayout},
+};
+
+// Registers every class; names already registered keep their records.
+bool registerWidgetClasses() {
+    ObjectFactory* factory = ObjectFactory::getInstance();
+    if (!factory) return false;
+    for (const Registration& r : kWidgetClasses) {
+        ObjectFactory::TypeInfo info;
+        info._class = r.name;
+        info._fun = r.create;
+        factory->registerType(info);
+    }
+    return true;
+}
+
+const bool s_registered = registerWidgetClasses();
+
+}  // namespace
+
+}  // namespace ui
+}  // namespace tessel
