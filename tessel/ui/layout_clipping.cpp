@@ -4,6 +4,8 @@
 // enclosing clipping layouts' rectangles).
 #include <GLES2/gl2.h>
 
+#include <string>
+
 #include <algorithm>
 
 #include "tessel/core/director.h"
@@ -20,6 +22,15 @@
 
 namespace tessel {
 namespace ui {
+
+namespace {
+// Made once: the key is longer than a string keeps without allocating, and
+// it is looked up every frame.
+const std::string& uniformColorProgramKey() {
+    static const std::string key = SHADER_NAME_POSITION_U_COLOR;
+    return key;
+}
+}  // namespace
 
 namespace {
 
@@ -154,7 +165,7 @@ void Layout::drawFullScreenQuadClearStencil() {
     _director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
     _director->loadIdentityMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
 
-    if (GLProgram* program = GLProgramCache::getInstance()->getGLProgram(SHADER_NAME_POSITION_U_COLOR)) {
+    if (GLProgram* program = GLProgramCache::getInstance()->getGLProgram(uniformColorProgramKey())) {
         static const GLfloat kVertices[] = {-1, -1, 1, -1, 1, 1, -1, 1};
         static const GLfloat kWhite[4] = {1, 1, 1, 1};
         program->use();

@@ -1,5 +1,7 @@
 #include <GLES2/gl2.h>
 
+#include <string>
+
 #include <new>
 
 #include "tessel/core/director.h"
@@ -14,6 +16,15 @@
 
 namespace tessel {
 namespace ui {
+
+namespace {
+// Made once: the key is longer than a string keeps without allocating, and
+// it is looked up every frame.
+const std::string& uniformColorProgramKey() {
+    static const std::string key = SHADER_NAME_POSITION_U_COLOR;
+    return key;
+}
+}  // namespace
 
 StencilShape* StencilShape::create() {
     auto* shape = new (std::nothrow) StencilShape();
@@ -34,7 +45,7 @@ void StencilShape::draw(Renderer* renderer, const Mat4& transform, uint32_t /*fl
 }
 
 void StencilShape::onDraw() {
-    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(SHADER_NAME_POSITION_U_COLOR);
+    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(uniformColorProgramKey());
     if (!program) return;
     program->use();
     program->setBuiltinUniforms(_drawTransform);
