@@ -186,14 +186,6 @@ void Layout::setBackGroundImage(const std::string& fileName, int texType) {
     _backGroundImage->setOpacity(_backGroundImageOpacity);
 }
 
-void Layout::removeBackGroundImage() {
-    if (!_backGroundImage) return;
-    removeProtectedChild(_backGroundImage);
-    _backGroundImage = nullptr;
-    _backGroundImageFileName.clear();
-    _backGroundImageTextureSize = Size::ZERO;
-}
-
 void Layout::setBackGroundImageScale9Enabled(bool enabled) {
     if (_backGroundScale9Enabled == enabled) return;
     _backGroundScale9Enabled = enabled;

@@ -52,7 +52,6 @@ public:
     void setBackGroundImageOpacity(uint8_t opacity);
     uint8_t getBackGroundImageOpacity() const { return _backGroundImageOpacity; }
     const Size& getBackGroundImageTextureSize() const { return _backGroundImageTextureSize; }
-    void removeBackGroundImage();
     Scale9Sprite* getBackGroundImageRenderer() const { return _backGroundImage; }
 
     // Clipping.
@@ -72,7 +71,6 @@ public:
     LayoutManager* createLayoutManager() override;
     Size getLayoutContentSize() const override { return getContentSize(); }
     const Vector<Node*>& getLayoutElements() const override { return getChildren(); }
-    void requestDoLayout() { _doLayoutDirty = true; }
 
     using Widget::addChild;
     void addChild(Node* child) override;
