@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "tessel/scene/layer_color.h"
 #include "tessel/ui/internal/stencil_shape.h"
 #include "tessel/ui/layout_manager.h"
 #include "tessel/ui/scale9_sprite.h"
@@ -11,6 +12,7 @@ namespace ui {
 
 namespace {
 constexpr int kBackGroundImageZ = -1;
+constexpr int kBackGroundColorZ = -2;
 constexpr int kRendererTag = -1;
 }  // namespace
 
@@ -150,6 +152,8 @@ void Layout::onSizeChanged() {
         _backGroundImage->setPosition(_contentSize.width / 2, _contentSize.height / 2);
         if (_backGroundScale9Enabled) _backGroundImage->setPreferredSize(_contentSize);
     }
+    if (_colorRender) _colorRender->setContentSize(_contentSize);
+    if (_gradientRender) _gradientRender->setContentSize(_contentSize);
 }
 
 // Background image
@@ -212,6 +216,68 @@ void Layout::setBackGroundImageOpacity(uint8_t opacity) {
     if (_backGroundImage) _backGroundImage->setOpacity(opacity);
 }
 
+// Background colour
+
+void Layout::setBackGroundColorType(BackGroundColorType type) {
+    if (_colorType == type) return;
+    if (_colorRender && _colorType != BackGroundColorType::GRADIENT) {
+        removeProtectedChild(_colorRender, true);
+        _colorRender = nullptr;
+    }
+    if (_gradientRender && _colorType != BackGroundColorType::SOLID) {
+        removeProtectedChild(_gradientRender, true);
+        _gradientRender = nullptr;
+    }
+    _colorType = type;
+    switch (_colorType) {
+    case BackGroundColorType::SOLID:
+        _colorRender = LayerColor::create();
+        if (!_colorRender) break;
+        _colorRender->setContentSize(_contentSize);
+        _colorRender->setOpacity(_cOpacity);
+        _colorRender->setColor(_cColor);
+        addProtectedChild(_colorRender, kBackGroundColorZ, kRendererTag);
+        break;
+    case BackGroundColorType::GRADIENT:
+        _gradientRender = LayerGradient::create();
+        if (!_gradientRender) break;
+        _gradientRender->setContentSize(_contentSize);
+        _gradientRender->setOpacity(_cOpacity);
+        _gradientRender->setStartColor(_gStartColor);
+        _gradientRender->setEndColor(_gEndColor);
+        _gradientRender->setVector(_alongVector);
+        addProtectedChild(_gradientRender, kBackGroundColorZ, kRendererTag);
+        break;
+    default:
+        break;
+    }
+}
+
+void Layout::setBackGroundColor(const ColorRGB& color) {
+    _cColor = color;
+    if (_colorRender) _colorRender->setColor(color);
+}
+
+void Layout::setBackGroundColor(const ColorRGB& startColor, const ColorRGB& endColor) {
+    _gStartColor = startColor;
+    _gEndColor = endColor;
+    if (_gradientRender) {
+        _gradientRender->setStartColor(startColor);
+        _gradientRender->setEndColor(endColor);
+    }
+}
+
+void Layout::setBackGroundColorOpacity(uint8_t opacity) {
+    _cOpacity = opacity;
+    if (_colorType == BackGroundColorType::SOLID && _colorRender) _colorRender->setOpacity(opacity);
+    if (_colorType == BackGroundColorType::GRADIENT && _gradientRender) _gradientRender->setOpacity(opacity);
+}
+
+void Layout::setBackGroundColorVector(const Vec2& vector) {
+    _alongVector = vector;
+    if (_gradientRender) _gradientRender->setVector(vector);
+}
+
 // Clipping switches
 
 void Layout::setClippingEnabled(bool enabled) {
@@ -267,6 +333,11 @@ void Layout::copySpecialProperties(Widget* widget) {
     setBackGroundImageScale9Enabled(model->_backGroundScale9Enabled);
     setBackGroundImage(model->_backGroundImageFileName, model->_bgImageTexType);
     setBackGroundImageCapInsets(model->_backGroundImageCapInsets);
+    setBackGroundColorType(model->_colorType);
+    setBackGroundColor(model->_cColor);
+    setBackGroundColor(model->_gStartColor, model->_gEndColor);
+    setBackGroundColorOpacity(model->_cOpacity);
+    setBackGroundColorVector(model->_alongVector);
     setLayoutType(model->_layoutType);
     setClippingEnabled(model->_clippingEnabled);
     setClippingType(model->_clippingType);

@@ -9,6 +9,10 @@
 #include "tessel/ui/widget.h"
 
 namespace tessel {
+
+class LayerColor;
+class LayerGradient;
+
 namespace ui {
 
 class LayoutManager;
@@ -53,6 +57,19 @@ public:
     uint8_t getBackGroundImageOpacity() const { return _backGroundImageOpacity; }
     const Size& getBackGroundImageTextureSize() const { return _backGroundImageTextureSize; }
     Scale9Sprite* getBackGroundImageRenderer() const { return _backGroundImage; }
+
+    // Background colour: none, one solid colour, or a two-colour gradient.
+    void setBackGroundColorType(BackGroundColorType type);
+    BackGroundColorType getBackGroundColorType() const { return _colorType; }
+    void setBackGroundColor(const ColorRGB& color);
+    const ColorRGB& getBackGroundColor() const { return _cColor; }
+    void setBackGroundColor(const ColorRGB& startColor, const ColorRGB& endColor);
+    const ColorRGB& getBackGroundStartColor() const { return _gStartColor; }
+    const ColorRGB& getBackGroundEndColor() const { return _gEndColor; }
+    void setBackGroundColorOpacity(uint8_t opacity);
+    uint8_t getBackGroundColorOpacity() const { return _cOpacity; }
+    void setBackGroundColorVector(const Vec2& vector);
+    const Vec2& getBackGroundColorVector() const { return _alongVector; }
 
     // Clipping.
     virtual void setClippingEnabled(bool enabled);
@@ -120,6 +137,8 @@ protected:
     Size _backGroundImageTextureSize;
     ColorRGB _backGroundImageColor = ColorRGB::WHITE;
     uint8_t _backGroundImageOpacity = 255;
+    LayerColor* _colorRender = nullptr;
+    LayerGradient* _gradientRender = nullptr;
     ColorRGB _cColor = ColorRGB::WHITE;
     ColorRGB _gStartColor = ColorRGB::WHITE;
     ColorRGB _gEndColor = ColorRGB::WHITE;
