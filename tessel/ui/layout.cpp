@@ -2,8 +2,8 @@
 
 #include <new>
 
+#include "tessel/scene/draw_node.h"
 #include "tessel/scene/layer_color.h"
-#include "tessel/ui/internal/stencil_shape.h"
 #include "tessel/ui/layout_manager.h"
 #include "tessel/ui/scale9_sprite.h"
 
@@ -285,7 +285,7 @@ void Layout::setClippingEnabled(bool enabled) {
     _clippingEnabled = enabled;
     if (_clippingType != ClippingType::STENCIL) return;
     if (enabled) {
-        _clippingStencil = StencilShape::create();
+        _clippingStencil = DrawNode::create();
         if (!_clippingStencil) return;
         if (_running) _clippingStencil->onEnter();
         _clippingStencil->retain();
@@ -305,7 +305,13 @@ void Layout::setClippingType(ClippingType type) {
 }
 
 void Layout::updateStencilShape() {
-    if (_clippingStencil) _clippingStencil->setContentSize(_contentSize);
+    if (!_clippingStencil) return;
+    // The stencil test keeps this green off the colour buffer.
+    const float w = _contentSize.width;
+    const float h = _contentSize.height;
+    const Vec2 rectangle[] = {Vec2(0, 0), Vec2(w, 0), Vec2(w, h), Vec2(0, h)};
+    _clippingStencil->clear();
+    _clippingStencil->drawPolygon(rectangle, 4, ColorRGBAFloat(0, 1, 0, 1), 0, ColorRGBAFloat(0, 0, 0, 0));
 }
 
 // Drawing

@@ -10,6 +10,7 @@
 
 namespace tessel {
 
+class DrawNode;
 class LayerColor;
 class LayerGradient;
 
@@ -147,7 +148,7 @@ protected:
     bool _clippingEnabled = false;
     Type _layoutType = Type::ABSOLUTE;
     ClippingType _clippingType = ClippingType::STENCIL;
-    Node* _clippingStencil = nullptr;
+    DrawNode* _clippingStencil = nullptr;
     Rect _clippingRect;
     Layout* _clippingParent = nullptr;
     bool _clippingRectDirty = true;

@@ -18,6 +18,7 @@
 #include "tessel/renderer/renderer.h"
 #include "tessel/renderer/shaders.h"
 #include "tessel/renderer/vertex_attrib.h"
+#include "tessel/scene/draw_node.h"
 #include "tessel/ui/layout.h"
 
 namespace tessel {
