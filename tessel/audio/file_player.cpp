@@ -138,12 +138,15 @@ void AuFilePlayer::prepare() {
 
 bool AuFilePlayer::play() {
     if (_error) return false;
-    if (!_scheduler) {
-        _scheduler = Director::getInstance()->getScheduler();
-        if (_scheduler) _scheduler->retain();
-    }
+    // The director's scheduler brings the finish back to the main thread;
+    // the streaming thread reads it under the lock.
+    Scheduler* scheduler = _scheduler ? nullptr : Director::getInstance()->getScheduler();
     {
         std::lock_guard<std::mutex> lock(_mutex);
+        if (!_scheduler && scheduler) {
+            _scheduler = scheduler;
+            _scheduler->retain();
+        }
         if (_active) return true;
         _active = true;
         service();

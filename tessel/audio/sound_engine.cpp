@@ -231,8 +231,9 @@ void AuSoundEngine::loadBuffersAsynchronously(const std::vector<AuBufferLoadRequ
     std::lock_guard<std::mutex> lock(_asynchMutex);
     if (_loader.joinable()) _loader.join();
     std::vector<std::pair<int, std::string>> work;
+    // Names are resolved here: the file utilities belong to the main thread.
     for (AuBufferLoadRequest* request : requests)
-        if (request) work.emplace_back(request->soundId(), request->filePath());
+        if (request) work.emplace_back(request->soundId(), AuUtilities::fullPathFromRelativePath(request->filePath()));
     _asynchLoadProgress.store(0.0f);
     // The thread is joined before the next load and by the destructor.
     _loader = std::thread([this, work = std::move(work)] {
