@@ -3,7 +3,11 @@
 // links the widgets, and it names every class, so none is left out.
 #include "tessel/core/object_factory.h"
 #include "tessel/ui/button.h"
+#include "tessel/ui/check_box.h"
+#include "tessel/ui/image_view.h"
 #include "tessel/ui/layout.h"
+#include "tessel/ui/loading_bar.h"
+#include "tessel/ui/slider.h"
 
 extern "C" {
 // Named by the linker option of the module's CMake target.
@@ -17,6 +21,10 @@ namespace {
 
 Ref* createButton() { return Button::create(); }
 Ref* createLayout() { return Layout::create(); }
+Ref* createCheckBox() { return CheckBox::create(); }
+Ref* createImageView() { return ImageView::create(); }
+Ref* createLoadingBar() { return LoadingBar::create(); }
+Ref* createSlider() { return Slider::create(); }
 
 struct Registration {
     const char* name;
@@ -26,6 +34,10 @@ struct Registration {
 const Registration kWidgetClasses[] = {
     {"Button", &createButton},
     {"Layout", &createLayout},
+    {"CheckBox", &createCheckBox},
+    {"ImageView", &createImageView},
+    {"LoadingBar", &createLoadingBar},
+    {"Slider", &createSlider},
 };
 
 // Registers every class; names already registered keep their records.
