@@ -1,0 +1,65 @@
+#include "tessel/editor/loader/missing_resource.h"
+
+#include <cstdio>
+
+#include "tessel/core/file_utils.h"
+#include "tessel/core/value.h"
+#include "tessel/scene/node.h"
+
+namespace studio {
+
+namespace {
+
+// Carries the text of a missing resource. A plain node until labels are in
+// the engine; the text stays reachable through getMissingResourceText.
+class MissingResourceLabel : public tessel::Node {
+public:
+    static MissingResourceLabel* create(const std::string& text) {
+        auto* label = new (std::nothrow) MissingResourceLabel();
+        if (label && label->init()) {
+            label->_text = text;
+            label->autorelease();
+            return label;
+        }
+        delete label;
+        return nullptr;
+    }
+    std::string getDescription() const override { return "Label"; }
+    const std::string& getString() const { return _text; }
+
+private:
+    std::string _text;
+};
+
+}  // namespace
+
+void addReaderLabel(tessel::Node* node, const std::string& text) {
+    if (!node) return;
+    if (auto* label = MissingResourceLabel::create(text)) node->addChild(label);
+}
+
+void addMissingResourceLabel(tessel::Node* node, const std::string& errorPath) {
+    addReaderLabel(node, errorPath + " missed");
+}
+
+std::string getMissingResourceText(const tessel::Node* node) {
+    if (!node) return "";
+    for (tessel::Node* child : node->getChildren()) {
+        if (auto* label = dynamic_cast<MissingResourceLabel*>(child)) return label->getString();
+    }
+    return "";
+}
+
+std::string spriteFrameErrorPath(const std::string& plistFile) {
+    tessel::FileUtils* files = tessel::FileUtils::getInstance();
+    if (!files || !files->isFileExist(plistFile)) return plistFile;
+    const tessel::ValueMap sheet = files->getValueMapFromFile(plistFile);
+    auto metadata = sheet.find("metadata");
+    if (metadata == sheet.end() || metadata->second.getType() != tessel::Value::Type::MAP) return "";
+    const tessel::ValueMap& meta = metadata->second.asValueMap();
+    auto texture = meta.find("textureFileName");
+    const std::string textureFile = texture == meta.end() ? std::string() : texture->second.asString();
+    return files->isFileExist(textureFile) ? std::string() : textureFile;
+}
+
+}  // namespace studio

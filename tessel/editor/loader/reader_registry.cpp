@@ -1,0 +1,55 @@
+// The object factory's records of the scene-file readers. Nothing names this
+// unit, so the module's link options keep it (and through it every reader)
+// in each program that links the loader.
+#include "tessel/editor/loader/reader_registry.h"
+
+#include "tessel/core/object_factory.h"
+#include "tessel/editor/loader/content_readers.h"
+#include "tessel/editor/loader/node_reader.h"
+
+extern "C" {
+// Named by the linker option of the module's CMake target.
+int tessel_editor_loader_readers_anchor = 0;
+}
+
+namespace studio {
+
+namespace {
+
+struct Registration {
+    const char* name;
+    tessel::ObjectFactory::Instance create;
+};
+
+// The project-node and audio readers are reached through their instances by
+// the loader and are not in the factory.
+const Registration kReaders[] = {
+    {"NodeReader", &NodeReader::createInstance},
+    {"SingleNodeReader", &SingleNodeReader::createInstance},
+    {"SpriteReader", &SpriteReader::createInstance},
+    {"ParticleReader", &ParticleReader::createInstance},
+    {"GameMapReader", &GameMapReader::createInstance},
+};
+
+const bool s_registered = (registerNodeReaders(), true);
+
+}  // namespace
+
+void registerNodeReaders() {
+    tessel::ObjectFactory* factory = tessel::ObjectFactory::getInstance();
+    if (!factory) return;
+    for (const Registration& r : kReaders) {
+        tessel::ObjectFactory::TypeInfo info;
+        info._class = r.name;
+        info._fun = r.create;
+        factory->registerType(info);
+    }
+}
+
+void registerConverterReaders() { registerNodeReaders(); }
+
+}  // namespace studio
+
+namespace studio {
+void registerWidgetFileClasses() { registerNodeReaders(); }
+}  // namespace studio

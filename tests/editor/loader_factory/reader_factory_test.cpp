@@ -1,0 +1,27 @@
+// A program that names no reader: the readers are reached through the object
+// factory alone, so this fails if the linker drops their records.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tessel/core/object_factory.h"
+#include "tessel/core/ref.h"
+#include "tessel/editor/loader/node_reader_protocol.h"
+
+namespace tessel {
+namespace {
+
+TEST(ReaderFactoryTest, EveryReaderResolvesByItsName) {
+    for (const std::string name : {"NodeReader", "SingleNodeReader", "SpriteReader", "ParticleReader",
+                                   "GameMapReader"}) {
+        Ref* object = ObjectFactory::getInstance()->createObject(name);
+        EXPECT_NE(dynamic_cast<studio::NodeReaderProtocol*>(object), nullptr) << name;
+    }
+    // The loader reaches these two itself; they are not in the factory.
+    for (const std::string name : {"ProjectNodeReader", "ComAudioReader"}) {
+        EXPECT_EQ(ObjectFactory::getInstance()->createObject(name), nullptr) << name;
+    }
+}
+
+}  // namespace
+}  // namespace tessel
