@@ -7,6 +7,7 @@
 #include "tessel/ui/image_view.h"
 #include "tessel/ui/layout.h"
 #include "tessel/ui/loading_bar.h"
+#include "tessel/ui/scroll_view.h"
 #include "tessel/ui/slider.h"
 
 extern "C" {
@@ -25,6 +26,7 @@ Ref* createCheckBox() { return CheckBox::create(); }
 Ref* createImageView() { return ImageView::create(); }
 Ref* createLoadingBar() { return LoadingBar::create(); }
 Ref* createSlider() { return Slider::create(); }
+Ref* createScrollView() { return ScrollView::create(); }
 
 struct Registration {
     const char* name;
@@ -38,6 +40,7 @@ const Registration kWidgetClasses[] = {
     {"ImageView", &createImageView},
     {"LoadingBar", &createLoadingBar},
     {"Slider", &createSlider},
+    {"ScrollView", &createScrollView},
 };
 
 // Registers every class; names already registered keep their records.
