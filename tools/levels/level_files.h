@@ -12,7 +12,7 @@
 namespace flood_levels {
 
 inline constexpr int kTileSize = 50;      // points per cell on the board
-inline constexpr int kPicturePixels = 10; // pixels per cell in the level picture
+inline constexpr int kPicturePixels = 36; // pixels per cell in the level picture (shown at 0.375 in the list)
 
 struct Level {
     Grid grid;
