@@ -72,14 +72,17 @@ TEST_F(PlayerDataKillTest, KillsDuringWritesLoseNoConfirmedValueAndLeaveNoTempor
             writeForever(confirmed, pipeFds[1]);
         }
         ::close(pipeFds[1]);
-        // Kill times spread over several writes and their phases (each write
-        // syncs the file and its folder, a few milliseconds or more).
-        ::usleep(5000 + (round * 7300) % 60000);
+        // Once the child's first write has returned (however loaded the
+        // machine), kill it at times spread over the phases of later writes.
+        int first = confirmed;
+        const bool started = ::read(pipeFds[0], &first, sizeof first) == sizeof first;
+        ::usleep((round * 3700) % 20000);
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        const int last = lastConfirmed(pipeFds[0], confirmed);
+        const int last = lastConfirmed(pipeFds[0], started ? first : confirmed);
         ::close(pipeFds[0]);
+        ASSERT_TRUE(started) << "the writer died before its first write returned";
 
         const int stored = UserDataUtil::getCoin();
         tessel::UserDefault::destroyInstance();
@@ -88,7 +91,7 @@ TEST_F(PlayerDataKillTest, KillsDuringWritesLoseNoConfirmedValueAndLeaveNoTempor
         EXPECT_LE(stored, last + 1) << "round " << round;
         confirmed = stored;
     }
-    EXPECT_GT(confirmed, 0) << "the writer never got a value out";
+    EXPECT_GE(confirmed, 25);
 
     // Reopening the store cleans up what killed writes left; the folder does
     // not grow with the number of kills.
