@@ -35,6 +35,7 @@ bool Layout::init() {
     setIgnoreSize(false);
     setContentSize(Size::ZERO);
     setAnchorPoint(Vec2::ZERO);
+    onPassFocusToChild = [this](FocusDirection d, Widget* w) { return indexOfNearestChild(d, w); };
     return true;
 }
 
@@ -347,6 +348,8 @@ void Layout::copySpecialProperties(Widget* widget) {
     setLayoutType(model->_layoutType);
     setClippingEnabled(model->_clippingEnabled);
     setClippingType(model->_clippingType);
+    _loopFocus = model->_loopFocus;
+    _passFocusToChild = model->_passFocusToChild;
     _isInterceptTouch = model->_isInterceptTouch;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "tessel/math/color.h"
@@ -107,6 +108,31 @@ public:
 
     bool isInterceptingTouch() const { return _isInterceptTouch; }
 
+    // Focus: a vertical or horizontal layout steps through its children
+    // along its axis; a search that enters the layout hands focus to the
+    // child that `onPassFocusToChild` picks.
+    Widget* findNextFocus(FocusDirection direction, Widget* current) override;
+    std::function<int(FocusDirection, Widget*)> onPassFocusToChild;
+    bool isLoopFocus() const { return _loopFocus; }
+    bool isPassFocusToChild() const { return _passFocusToChild; }
+    bool isFocusPassing() const { return _isFocusPassing; }
+    Widget* handFocusToChild(FocusDirection direction, Widget* current);
+    void chooseChildSearch(FocusDirection direction, Widget* focused);
+    int indexOfNearestChild(FocusDirection direction, Widget* focused);
+    int indexOfFarthestChild(FocusDirection direction, Widget* focused);
+    int indexOfFirstFocusableChild();
+    float nearestFocusDistance(Widget* focused);
+    float farthestFocusDistance(Widget* focused);
+    static Vec2 worldCenterOf(Widget* widget);
+    Size summedChildSize();
+    Widget* childWidgetFrom(int index);
+    Widget* firstLeafWidget();
+    bool hasFocusableChild();
+    static bool isAtEdgeOfContainers(Widget* widget, FocusDirection direction);
+    static bool hasLoopingAncestor(Widget* widget, FocusDirection direction);
+    Widget* focusForward(FocusDirection direction, Widget* current);
+    Widget* focusBackward(FocusDirection direction, Widget* current);
+
     // The number of stencil-clipped visits now being drawn, minus one.
     static int getStencilLayer();
 
@@ -128,6 +154,12 @@ protected:
     void beginScissorClipping();
     void endScissorClipping();
     void drawFullScreenQuadClearStencil();
+    static float distanceBetween(Widget* a, Widget* b);
+    // Enters a layout or gives a leaf widget focus.
+    Widget* enterOrFocus(FocusDirection direction, Widget* current, Widget* next);
+    // What moving on past the last (or before the first) child gives; sets
+    // `passOver` when the wrapped-to child takes no focus.
+    Widget* afterLastChild(FocusDirection direction, Widget* current, bool* passOver, Widget** next, int wrapIndex);
 
     bool _backGroundScale9Enabled = false;
     Scale9Sprite* _backGroundImage = nullptr;
@@ -177,6 +209,9 @@ protected:
 
     bool _doLayoutDirty = true;
     bool _isInterceptTouch = false;
+    bool _loopFocus = false;
+    bool _passFocusToChild = true;
+    bool _isFocusPassing = false;
 };
 
 }  // namespace ui

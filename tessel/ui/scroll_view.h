@@ -99,6 +99,9 @@ public:
     void handleTouchCancelled(Touch* touch, Event* event) override;
     void interceptChildTouch(int eventType, Widget* sender, Touch* touch) override;
 
+    // Vertical and horizontal containers take the search themselves.
+    Widget* findNextFocus(FocusDirection direction, Widget* current) override;
+
     void update(float dt) override;
     void onEnter() override;
     bool init() override;

@@ -27,6 +27,7 @@ Widget* Widget::create() {
 Widget::Widget() = default;
 
 Widget::~Widget() {
+    forgetFocus(this);
     if (_touchListener) {
         if (_eventDispatcher) _eventDispatcher->removeEventListener(_touchListener);
         safeReleaseNull(_touchListener);
@@ -41,6 +42,8 @@ bool Widget::init() {
     _bright = true;
     _brightStyle = BrightStyle::NORMAL;
     onStateNormal();
+    _focusChangedHandler = [this](Widget* lose, Widget* get) { onFocusChanged(lose, get); };
+    onNextFocusedWidget = nullptr;
     setAnchorPoint(Vec2(0.5f, 0.5f));
     setIgnoreSize(true);
     return true;

@@ -19,6 +19,7 @@ class Touch;
 
 namespace ui {
 
+class FocusNavigationController;
 class LayoutComponent;
 
 // The base of every user-interface widget: enabled, bright and highlighted
@@ -135,9 +136,21 @@ public:
     void setCallbackType(const std::string& type) { _callbackType = type; }
     const std::string& getCallbackType() const { return _callbackType; }
 
-    // Focus flags: kept and cloned here, driven by focus navigation.
+    // Focus: one widget at a time holds it, moved by direction with
+    // findNextFocus or directly with dispatchFocusEvent.
     bool isFocused() const { return _focused; }
     bool isFocusEnabled() const { return _focusEnabled; }
+    // The widget that last gained focus, until it is destroyed.
+    static Widget* getFocusedWidget();
+    // The widget that holds focus after a move from `current`; when focus
+    // moved, its event has been dispatched.
+    virtual Widget* findNextFocus(FocusDirection direction, Widget* current);
+    // Moves focus and dispatches a focus event; the same widget twice does
+    // nothing.
+    void dispatchFocusEvent(Widget* widgetLoseFocus, Widget* widgetGetFocus);
+    void onFocusChanged(Widget* widgetLoseFocus, Widget* widgetGetFocus);
+    // When set, decides this widget's next focus (null: search as usual).
+    std::function<Widget*(FocusDirection)> onNextFocusedWidget;
 
     // A new autoreleased copy of the widget and its widget children.
     Widget* clone();
@@ -186,6 +199,12 @@ protected:
     bool isAncestorsEnabled();
     bool isAncestorsVisible(Node* node);
     void setBrightStyle(BrightStyle style);
+    // The search of a plain widget: its parent layout decides.
+    Widget* findNextFocusAsWidget(FocusDirection direction, Widget* current);
+    // A destroyed focused widget takes focus tracking with it.
+    static void forgetFocus(Widget* widget);
+
+    std::function<void(Widget*, Widget*)> _focusChangedHandler;
 
     bool _usingLayoutComponent = false;
     bool _unifySize = false;

@@ -6,7 +6,9 @@
 #include "tessel/ui/check_box.h"
 #include "tessel/ui/image_view.h"
 #include "tessel/ui/layout.h"
+#include "tessel/ui/list_view.h"
 #include "tessel/ui/loading_bar.h"
+#include "tessel/ui/page_view.h"
 #include "tessel/ui/scroll_view.h"
 #include "tessel/ui/slider.h"
 
@@ -27,6 +29,8 @@ Ref* createImageView() { return ImageView::create(); }
 Ref* createLoadingBar() { return LoadingBar::create(); }
 Ref* createSlider() { return Slider::create(); }
 Ref* createScrollView() { return ScrollView::create(); }
+Ref* createListView() { return ListView::create(); }
+Ref* createPageView() { return PageView::create(); }
 
 struct Registration {
     const char* name;
@@ -41,6 +45,8 @@ const Registration kWidgetClasses[] = {
     {"LoadingBar", &createLoadingBar},
     {"Slider", &createSlider},
     {"ScrollView", &createScrollView},
+    {"ListView", &createListView},
+    {"PageView", &createPageView},
 };
 
 // Registers every class; names already registered keep their records.

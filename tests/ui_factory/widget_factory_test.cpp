@@ -14,7 +14,7 @@ namespace {
 using WidgetFactoryTest = test::HeadlessDirectorTest;
 
 TEST_F(WidgetFactoryTest, EveryWidgetClassResolvesByItsClassWord) {
-    for (const std::string name : {"Button", "Layout", "CheckBox", "ImageView", "LoadingBar", "Slider", "ScrollView"}) {
+    for (const std::string name : {"Button", "Layout", "CheckBox", "ImageView", "LoadingBar", "Slider", "ScrollView", "ListView", "PageView"}) {
         Ref* object = ObjectFactory::getInstance()->createObject(name);
         auto* node = dynamic_cast<Node*>(object);
         ASSERT_NE(node, nullptr) << name;
