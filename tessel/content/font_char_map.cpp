@@ -1,6 +1,7 @@
 #include "tessel/content/font_char_map.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "tessel/content/font_atlas.h"
@@ -14,9 +15,6 @@
 namespace tessel {
 
 namespace {
-
-// Letters are 16-bit: a map of more cells than that has nothing to add.
-constexpr long kMaxCells = 65536;
 
 float contentScale() { return Director::getInstance()->getContentScaleFactor(); }
 
@@ -32,24 +30,43 @@ int intValue(const ValueMap& map, const char* key) {
 
 }  // namespace
 
+bool FontCharMap::readSettings(const ValueMap& dict, const std::string& plistPath, float contentScale,
+                               Settings& out) {
+    auto nameIt = dict.find("textureFilename");
+    const std::string textureName = nameIt == dict.end() ? std::string() : nameIt->second.asString();
+    if (textureName.empty()) {
+        log("FontCharMap: %s names no texture", plistPath.c_str());
+        return false;
+    }
+    const size_t slash = plistPath.find_last_of('/');
+    const std::string base = slash == std::string::npos ? std::string() : plistPath.substr(0, slash + 1);
+    const float scale = contentScale > 0.0f ? contentScale : 1.0f;
+    out.textureFile = base + textureName;
+    out.itemWidth = static_cast<int>(static_cast<float>(intValue(dict, "itemWidth")) / scale);
+    out.itemHeight = static_cast<int>(static_cast<float>(intValue(dict, "itemHeight")) / scale);
+    out.firstChar = intValue(dict, "firstChar");
+    if (out.itemWidth <= 0 || out.itemHeight <= 0) {
+        log("FontCharMap: cells of %d x %d in %s cannot cut a character map", out.itemWidth, out.itemHeight,
+            plistPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+long FontCharMap::cellCount(const Size& textureSize, int itemWidth, int itemHeight) {
+    if (itemWidth <= 0 || itemHeight <= 0 || !(textureSize.width > 0.0f) || !(textureSize.height > 0.0f)) return 0;
+    const double columns = std::floor(static_cast<double>(textureSize.width) / itemWidth);
+    const double rows = std::floor(static_cast<double>(textureSize.height) / itemHeight);
+    return static_cast<long>(std::min(columns * rows, static_cast<double>(kMaxCells)));
+}
+
 FontCharMap* FontCharMap::create(const std::string& plistFile) {
     FileUtils* files = FileUtils::getInstance();
     if (!files) return nullptr;
     const std::string path = files->fullPathForFilename(plistFile);
-    const ValueMap dict = files->getValueMapFromFile(path);
-    auto nameIt = dict.find("textureFilename");
-    const std::string textureName = nameIt == dict.end() ? std::string() : nameIt->second.asString();
-    const size_t slash = path.find_last_of('/');
-    const std::string base = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const float scale = contentScale();
-    const int itemWidth = static_cast<int>(static_cast<float>(intValue(dict, "itemWidth")) / scale);
-    const int itemHeight = static_cast<int>(static_cast<float>(intValue(dict, "itemHeight")) / scale);
-    const int firstChar = intValue(dict, "firstChar");
-    if (textureName.empty()) {
-        log("FontCharMap: %s names no texture", plistFile.c_str());
-        return nullptr;
-    }
-    return create(loadTexture(base + textureName), itemWidth, itemHeight, firstChar);
+    Settings settings;
+    if (!readSettings(files->getValueMapFromFile(path), path, contentScale(), settings)) return nullptr;
+    return create(loadTexture(settings.textureFile), settings.itemWidth, settings.itemHeight, settings.firstChar);
 }
 
 FontCharMap* FontCharMap::create(const std::string& charMapFile, int itemWidth, int itemHeight, int firstChar) {
@@ -78,24 +95,23 @@ FontAtlas* FontCharMap::createFontAtlas() {
     if (!atlas) return nullptr;
     const Size size = _texture->getContentSize();
     const long columns = static_cast<long>(size.width / static_cast<float>(_itemWidth));
-    const long rows = static_cast<long>(size.height / static_cast<float>(_itemHeight));
+    const long cells = cellCount(size, _itemWidth, _itemHeight);
     atlas->setLineHeight(static_cast<float>(_itemHeight));
 
     const int advance = static_cast<int>(static_cast<float>(_itemWidth) * contentScale());
     long code = _firstChar;
-    long cells = 0;
-    for (long row = 0; row < rows && cells < kMaxCells; ++row) {
-        for (long column = 0; column < columns && cells < kMaxCells; ++column, ++code, ++cells) {
-            LetterDefinition definition;
-            definition.letter = static_cast<char16_t>(code & 0xFFFF);
-            definition.u = static_cast<float>(column * _itemWidth);
-            definition.v = static_cast<float>(row * _itemHeight);
-            definition.width = static_cast<float>(_itemWidth);
-            definition.height = static_cast<float>(_itemHeight);
-            definition.valid = true;
-            definition.xAdvance = advance;
-            atlas->addLetterDefinition(definition);
-        }
+    for (long cell = 0; cell < cells; ++cell, ++code) {
+        const long row = cell / columns;
+        const long column = cell % columns;
+        LetterDefinition definition;
+        definition.letter = static_cast<char16_t>(code & 0xFFFF);
+        definition.u = static_cast<float>(column * _itemWidth);
+        definition.v = static_cast<float>(row * _itemHeight);
+        definition.width = static_cast<float>(_itemWidth);
+        definition.height = static_cast<float>(_itemHeight);
+        definition.valid = true;
+        definition.xAdvance = advance;
+        atlas->addLetterDefinition(definition);
     }
     atlas->addTexture(_texture, 0);
     return atlas;

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "tessel/content/font.h"
+#include "tessel/core/value.h"
+#include "tessel/math/size.h"
 
 namespace tessel {
 
@@ -12,6 +14,25 @@ class Texture2D;
 // codes, row by row from the first character.
 class FontCharMap : public Font {
 public:
+    // Letters are 16-bit: no map holds more cells than that.
+    static constexpr long kMaxCells = 65536;
+
+    // What a character-map property list says.
+    struct Settings {
+        std::string textureFile;  // full path
+        int itemWidth = 0;        // points
+        int itemHeight = 0;
+        int firstChar = 0;
+    };
+    // Reads "textureFilename" (relative to the list's directory),
+    // "itemWidth" and "itemHeight" (pixels, divided by the content scale)
+    // and "firstChar". False, with a log line, without a texture name or
+    // with a cell size not above 0.
+    static bool readSettings(const ValueMap& dict, const std::string& plistPath, float contentScale,
+                             Settings& out);
+    // Whole cells of the size in a texture of that size, at most kMaxCells.
+    static long cellCount(const Size& textureSize, int itemWidth, int itemHeight);
+
     // From a property list with "textureFilename", "itemWidth",
     // "itemHeight" and "firstChar". Autoreleased; null when the image cannot
     // be loaded or a cell size is not above 0.
