@@ -21,12 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BMFontConfiguration* configuration = BMFontConfiguration::createFromData(data, size, "fuzz/font.fnt");
     if (configuration) {
         // What an atlas reads of every character.
-        long sum = configuration->getCommonHeight();
+        double sum = configuration->getCommonHeight();
         for (const BMFontDef& d : configuration->getDefinitions()) {
-            sum += static_cast<long>(d.rect.size.width) + d.xAdvance + static_cast<char16_t>(d.id & 0xFFFF);
+            sum += static_cast<double>(d.rect.size.width) + d.xAdvance + static_cast<char16_t>(d.id & 0xFFFF);
         }
         for (const auto& kerning : configuration->getKernings()) sum += kerning.second;
-        if (sum == 42) std::printf("%ld", sum);
+        if (sum == 42.0) std::printf("%f", sum);
     }
     AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
     return 0;
