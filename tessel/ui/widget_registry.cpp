@@ -11,6 +11,9 @@
 #include "tessel/ui/page_view.h"
 #include "tessel/ui/scroll_view.h"
 #include "tessel/ui/slider.h"
+#include "tessel/ui/text.h"
+#include "tessel/ui/text_atlas.h"
+#include "tessel/ui/text_bm_font.h"
 
 extern "C" {
 // Named by the linker option of the module's CMake target.
@@ -31,6 +34,9 @@ Ref* createSlider() { return Slider::create(); }
 Ref* createScrollView() { return ScrollView::create(); }
 Ref* createListView() { return ListView::create(); }
 Ref* createPageView() { return PageView::create(); }
+Ref* createText() { return Text::create(); }
+Ref* createTextAtlas() { return TextAtlas::create(); }
+Ref* createTextBMFont() { return TextBMFont::create(); }
 
 struct Registration {
     const char* name;
@@ -47,6 +53,9 @@ const Registration kWidgetClasses[] = {
     {"ScrollView", &createScrollView},
     {"ListView", &createListView},
     {"PageView", &createPageView},
+    {"Text", &createText},
+    {"TextAtlas", &createTextAtlas},
+    {"TextBMFont", &createTextBMFont},
 };
 
 // Registers every class; names already registered keep their records.

@@ -14,12 +14,17 @@ namespace {
 using WidgetFactoryTest = test::HeadlessDirectorTest;
 
 TEST_F(WidgetFactoryTest, EveryWidgetClassResolvesByItsClassWord) {
-    for (const std::string name : {"Button", "Layout", "CheckBox", "ImageView", "LoadingBar", "Slider", "ScrollView", "ListView", "PageView"}) {
+    for (const std::string name : {"Button", "Layout", "CheckBox", "ImageView", "LoadingBar", "Slider", "ScrollView",
+                                   "ListView", "PageView", "TextAtlas", "TextBMFont"}) {
         Ref* object = ObjectFactory::getInstance()->createObject(name);
         auto* node = dynamic_cast<Node*>(object);
         ASSERT_NE(node, nullptr) << name;
         EXPECT_EQ(node->getDescription(), name);
     }
+    // The text widget keeps an older description than its class word.
+    auto* text = dynamic_cast<Node*>(ObjectFactory::getInstance()->createObject("Text"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getDescription(), "Label");
 }
 
 }  // namespace
