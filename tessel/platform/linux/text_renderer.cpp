@@ -5,18 +5,25 @@
 #include FT_GLYPH_H
 #include FT_STROKER_H
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <system_error>
+#include <unordered_map>
 
 #include "tessel/core/file_utils.h"
+#include "tessel/core/reset_purges.h"
 
 namespace tessel {
 
 const char* const kSystemFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kFallbackFontResource = "fonts/DroidSansFallbackFull.ttf";
+const char* const kFallbackFontPath = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
 const char* const kInstalledFontDirectory = "/usr/share/fonts";
 
 namespace {
@@ -56,6 +63,78 @@ std::string findInstalledFont(const std::string& family) {
         if (best.empty() || path.string() < best) best = path.string();
     }
     return best;
+}
+
+// Only a font whose family is the one asked for counts: the configuration
+// would otherwise offer its default font for any name, and that differs from
+// one machine to the next.
+std::string findConfiguredFont(const std::string& family) {
+    if (!FcInit()) return "";
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return "";
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match) return "";
+
+    std::string file;
+    const std::string wanted = lowerCase(family);
+    FcChar8* value = nullptr;
+    bool sameFamily = false;
+    for (int i = 0; !sameFamily && FcPatternGetString(match, FC_FAMILY, i, &value) == FcResultMatch; ++i) {
+        sameFamily = lowerCase(reinterpret_cast<const char*>(value)) == wanted;
+    }
+    if (sameFamily && FcPatternGetString(match, FC_FILE, 0, &value) == FcResultMatch) {
+        file = reinterpret_cast<const char*>(value);
+    }
+    FcPatternDestroy(match);
+    return file;
+}
+
+// Font bytes by full path and family lookups, so that every text of a font
+// shares one copy of its file and a family is searched for once.
+struct FontFiles {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::shared_ptr<const Data>> bytes;
+    std::unordered_map<std::string, std::string> families;
+};
+
+FontFiles& fontFiles() {
+    static FontFiles files;
+    return files;
+}
+
+void rememberPurge() { registerResetPurge(&purgeTextFonts); }
+
+// The file's bytes, read on first use; null when it cannot be read.
+std::shared_ptr<const Data> fontBytes(const std::string& path) {
+    if (path.empty()) return nullptr;
+    FontFiles& files = fontFiles();
+    {
+        std::lock_guard<std::mutex> lock(files.mutex);
+        const auto found = files.bytes.find(path);
+        if (found != files.bytes.end()) return found->second;
+    }
+    FileUtils* utils = FileUtils::getInstance();
+    if (!utils) return nullptr;
+    auto data = std::make_shared<const Data>(utils->getDataFromFile(path));
+    if (data->isNull()) return nullptr;
+    rememberPurge();
+    std::lock_guard<std::mutex> lock(files.mutex);
+    return files.bytes.emplace(path, std::move(data)).first->second;
+}
+
+// A resource's full path when the search paths hold it, else the installed
+// file when it exists, else "".
+std::string resourceOrInstalled(const std::string& resource, const std::string& installed) {
+    if (FileUtils* files = FileUtils::getInstance()) {
+        if (files->isFileExist(resource)) return files->fullPathForFilename(resource);
+        if (files->isFileExist(installed)) return installed;
+    }
+    return "";
 }
 
 bool isSpace(char32_t c) { return c == U' '; }
@@ -124,18 +203,50 @@ std::string fontFamilyFromName(const std::string& fontName) {
 
 std::string findFontFile(const std::string& family) {
     if (family.empty()) return "";
+    // Resources are not remembered: search paths change between scenes.
     if (FileUtils* files = FileUtils::getInstance()) {
         for (const char* extension : kFontExtensions) {
             const std::string name = family + extension;
             if (files->isFileExist(name)) return files->fullPathForFilename(name);
         }
     }
-    return findInstalledFont(family);
+    FontFiles& cache = fontFiles();
+    {
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        const auto found = cache.families.find(family);
+        if (found != cache.families.end()) return found->second;
+    }
+    std::string path = findConfiguredFont(family);
+    if (path.empty()) path = findInstalledFont(family);
+    rememberPurge();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.families.emplace(family, path);
+    return path;
 }
 
+void purgeTextFonts() {
+    FontFiles& files = fontFiles();
+    std::lock_guard<std::mutex> lock(files.mutex);
+    files.bytes.clear();
+    files.families.clear();
+    // Lookups hold no configuration objects between calls, so the library
+    // can be shut down; the next lookup starts it again.
+    FcFini();
+}
+
+struct TextFont::Library {
+    FT_Library handle = nullptr;
+
+    Library() = default;
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+    ~Library() {
+        if (handle) FT_Done_FreeType(handle);
+    }
+};
+
 struct TextFont::Face {
-    Data bytes;
-    FT_Library library = nullptr;
+    std::shared_ptr<const Data> bytes;  // the face reads from them while it lives
     FT_Face face = nullptr;
 
     Face() = default;
@@ -143,7 +254,6 @@ struct TextFont::Face {
     Face& operator=(const Face&) = delete;
     ~Face() {
         if (face) FT_Done_Face(face);
-        if (library) FT_Done_FreeType(library);
     }
 
     // The glyph's advance in 1/64 pixel, 0 when it cannot be loaded.
@@ -160,30 +270,66 @@ struct TextFont::Face {
     }
 };
 
-TextFont::TextFont(std::unique_ptr<Face> face, int pixelSize) : _face(std::move(face)), _pixelSize(pixelSize) {}
+// A letter's glyph and the face that has it.
+struct TextFont::Glyph {
+    const Face* face = nullptr;
+    FT_UInt index = 0;
+};
+
+TextFont::TextFont(std::unique_ptr<Library> library, int pixelSize)
+    : _library(std::move(library)), _pixelSize(pixelSize) {}
 
 TextFont::~TextFont() = default;
 
+bool TextFont::addFace(std::shared_ptr<const Data> bytes) {
+    if (!bytes || bytes->isNull()) return false;
+    auto face = std::make_unique<Face>();
+    face->bytes = std::move(bytes);
+    if (FT_New_Memory_Face(_library->handle, face->bytes->getBytes(), static_cast<FT_Long>(face->bytes->getSize()),
+                           0, &face->face) != 0) {
+        face->face = nullptr;
+        return false;
+    }
+    if (FT_Select_Charmap(face->face, FT_ENCODING_UNICODE) != 0) return false;
+    if (FT_Set_Pixel_Sizes(face->face, 0, static_cast<FT_UInt>(_pixelSize)) != 0) return false;
+    _faces.push_back(std::move(face));
+    return true;
+}
+
+TextFont::Glyph TextFont::glyphFor(char32_t letter) const {
+    for (const auto& face : _faces) {
+        const FT_UInt index = FT_Get_Char_Index(face->face, letter);
+        if (index != 0) return {face.get(), index};
+    }
+    return {_faces.front().get(), 0};
+}
+
 std::unique_ptr<TextFont> TextFont::fromData(Data fontBytes, int pixelSize) {
     if (fontBytes.isNull() || pixelSize < 1) return nullptr;
-    auto face = std::make_unique<Face>();
-    face->bytes = std::move(fontBytes);
-    if (FT_Init_FreeType(&face->library) != 0) return nullptr;
-    if (FT_New_Memory_Face(face->library, face->bytes.getBytes(), static_cast<FT_Long>(face->bytes.getSize()), 0,
-                           &face->face) != 0) {
-        face->face = nullptr;
+    auto library = std::make_unique<Library>();
+    if (FT_Init_FreeType(&library->handle) != 0) {
+        library->handle = nullptr;
         return nullptr;
     }
-    if (FT_Select_Charmap(face->face, FT_ENCODING_UNICODE) != 0) return nullptr;
-    if (FT_Set_Pixel_Sizes(face->face, 0, static_cast<FT_UInt>(pixelSize)) != 0) return nullptr;
-    return std::unique_ptr<TextFont>(new TextFont(std::move(face), pixelSize));
+    std::unique_ptr<TextFont> font(new TextFont(std::move(library), pixelSize));
+    if (!font->addFace(std::make_shared<const Data>(std::move(fontBytes)))) return nullptr;
+    return font;
 }
 
 std::unique_ptr<TextFont> TextFont::fromFile(const std::string& path, int pixelSize) {
     if (path.empty() || pixelSize < 1) return nullptr;
-    FileUtils* files = FileUtils::getInstance();
-    if (!files) return nullptr;
-    return fromData(files->getDataFromFile(path), pixelSize);
+    std::shared_ptr<const Data> bytes = fontBytes(path);
+    if (!bytes) return nullptr;
+    auto library = std::make_unique<Library>();
+    if (FT_Init_FreeType(&library->handle) != 0) {
+        library->handle = nullptr;
+        return nullptr;
+    }
+    std::unique_ptr<TextFont> font(new TextFont(std::move(library), pixelSize));
+    if (!font->addFace(std::move(bytes))) return nullptr;
+    const std::string fallback = resourceOrInstalled(kFallbackFontResource, kFallbackFontPath);
+    if (!fallback.empty() && fallback != path) font->addFace(fontBytes(fallback));
+    return font;
 }
 
 std::unique_ptr<TextFont> TextFont::fromName(const std::string& fontName, int pixelSize) {
@@ -191,10 +337,12 @@ std::unique_ptr<TextFont> TextFont::fromName(const std::string& fontName, int pi
     return fromFile(findFontFile(fontFamilyFromName(fontName)), pixelSize);
 }
 
-std::unique_ptr<TextFont> TextFont::systemFont(int pixelSize) { return fromFile(kSystemFontPath, pixelSize); }
+std::unique_ptr<TextFont> TextFont::systemFont(int pixelSize) {
+    return fromFile(resourceOrInstalled("fonts/DejaVuSans.ttf", kSystemFontPath), pixelSize);
+}
 
 TextLayout TextFont::layout(const std::u32string& text, double maxWidth) const {
-    const FT_Size_Metrics& metrics = _face->face->size->metrics;
+    const FT_Size_Metrics& metrics = _faces.front()->face->size->metrics;
     TextLayout result;
     result.ascender = metrics.ascender;
     result.lineHeight = std::max<int64_t>(metrics.height, metrics.ascender - metrics.descender);
@@ -222,15 +370,17 @@ TextLayout TextFont::layout(const std::u32string& text, double maxWidth) const {
         while (wrapped) {
             wrapped = false;
             int64_t pen = 0;
-            FT_UInt previous = 0;
+            Glyph previous;
             // The last place after a run of spaces where the line may end.
             size_t breakEnd = std::string::npos;
             size_t breakResume = std::string::npos;
             int64_t breakWidth = 0;
             bool inSpaces = false;
             for (size_t i = lineBegin; i < paragraphEnd; ++i) {
-                const FT_UInt glyph = FT_Get_Char_Index(_face->face, text[i]);
-                const int64_t step = _face->kerning(previous, glyph) + _face->advance(glyph);
+                const Glyph glyph = glyphFor(text[i]);
+                // Kerning pairs exist only within one face.
+                const int64_t kern = previous.face == glyph.face ? glyph.face->kerning(previous.index, glyph.index) : 0;
+                const int64_t step = kern + glyph.face->advance(glyph.index);
                 if (isSpace(text[i])) {
                     if (!inSpaces && i > lineBegin) {
                         breakEnd = i;
@@ -270,12 +420,10 @@ TextLayout TextFont::layout(const std::u32string& text, double maxWidth) const {
 void TextFont::draw(RgbaCanvas& canvas, const std::u32string& text, const TextLayout& layout, const TextBox& box,
                     const TextPaint& paint, float strokeRadius) const {
     if (!canvas.pixels || canvas.width < 1 || canvas.height < 1) return;
-    FT_Face face = _face->face;
-
     StrokerHandle stroker;
     if (strokeRadius > 0.0f) {
         FT_Stroker raw = nullptr;
-        if (FT_Stroker_New(_face->library, &raw) != 0) return;
+        if (FT_Stroker_New(_library->handle, &raw) != 0) return;
         stroker.reset(raw);
         FT_Stroker_Set(raw, static_cast<FT_Fixed>(std::lround(strokeRadius * 64.0f)), FT_STROKER_LINECAP_ROUND,
                        FT_STROKER_LINEJOIN_ROUND, 0);
@@ -293,12 +441,13 @@ void TextFont::draw(RgbaCanvas& canvas, const std::u32string& text, const TextLa
             static_cast<int64_t>(box.top) * 64 + static_cast<int64_t>(k) * layout.lineHeight + layout.ascender;
         const int baselineRow = static_cast<int>(floorToPixel(baseline + 32));
 
-        FT_UInt previous = 0;
+        Glyph previous;
         for (size_t i = line.begin; i < line.end && i < text.size(); ++i) {
-            const FT_UInt glyphIndex = FT_Get_Char_Index(face, text[i]);
-            pen += _face->kerning(previous, glyphIndex);
-            previous = glyphIndex;
-            if (FT_Load_Glyph(face, glyphIndex, kLoadFlags) != 0) continue;
+            const Glyph glyphAt = glyphFor(text[i]);
+            if (previous.face == glyphAt.face) pen += glyphAt.face->kerning(previous.index, glyphAt.index);
+            previous = glyphAt;
+            FT_Face face = glyphAt.face->face;
+            if (FT_Load_Glyph(face, glyphAt.index, kLoadFlags) != 0) continue;
             const int64_t advance = face->glyph->advance.x;
 
             FT_Glyph raw = nullptr;

@@ -10,10 +10,16 @@
 
 namespace tessel {
 
-// The font that stands in for the system font: always installed with the
-// project's packages.
+// The font that stands in for the system font: the copy among the resources
+// ("fonts/DejaVuSans.ttf") comes first, so that text looks the same on every
+// machine; this installed one serves when the resources have none.
 extern const char* const kSystemFontPath;
-// Where installed fonts are searched when the resources have none of a name.
+// Letters the chosen font lacks (CJK among them) come from this font, again
+// the resources' copy first, then the installed one.
+extern const char* const kFallbackFontResource;
+extern const char* const kFallbackFontPath;
+// Where installed fonts are searched by file name when neither the resources
+// nor the font configuration know a family.
 extern const char* const kInstalledFontDirectory;
 
 // The family a font name asks for: its last path component without the
@@ -21,9 +27,14 @@ extern const char* const kInstalledFontDirectory;
 std::string fontFamilyFromName(const std::string& fontName);
 
 // The file of a font family: "<family>.ttf", ".otf" or ".ttc" among the
-// resources (FileUtils search paths), else an installed font file whose stem
-// equals the family ignoring case. "" when there is none.
+// resources (FileUtils search paths), else the installed font whose family
+// name the font configuration matches exactly (ignoring case), else an
+// installed font file whose stem equals the family ignoring case. "" when
+// there is none. Answers are remembered until purgeTextFonts.
 std::string findFontFile(const std::string& family);
+
+// Forgets remembered font files and lookups; the director's reset calls it.
+void purgeTextFonts();
 
 // Lines of a text broken to fit a width. Positions and lengths are in 1/64
 // pixel; indices point into the UTF-32 text that was laid out.
@@ -67,17 +78,22 @@ struct TextBox {
     TextLineAlignment alignment = TextLineAlignment::LEFT;
 };
 
-// One font face at one pixel size, rendered with FreeType. The face reads
-// from the font bytes it keeps.
+// One font at one pixel size, rendered with FreeType, with fallback faces
+// for the letters it lacks. Faces read from font bytes shared through a
+// cache, so a font file is read once however many texts and sizes use it.
 class TextFont {
 public:
     // Null when the bytes are no font FreeType can read at that size or the
-    // font maps no Unicode characters.
+    // font maps no Unicode characters. No fallback faces.
     static std::unique_ptr<TextFont> fromData(Data fontBytes, int pixelSize);
+    // The file's font, with the fallback font behind it.
     static std::unique_ptr<TextFont> fromFile(const std::string& path, int pixelSize);
     // The font of a family found by findFontFile; null when none is found.
     static std::unique_ptr<TextFont> fromName(const std::string& fontName, int pixelSize);
     static std::unique_ptr<TextFont> systemFont(int pixelSize);
+
+    // Number of faces tried for each letter (the font and its fallbacks).
+    size_t faceCount() const { return _faces.size(); }
 
     ~TextFont();
     TextFont(const TextFont&) = delete;
@@ -98,10 +114,16 @@ public:
               const TextPaint& paint, float strokeRadius = 0.0f) const;
 
 private:
+    struct Library;
     struct Face;
-    TextFont(std::unique_ptr<Face> face, int pixelSize);
+    struct Glyph;
+    TextFont(std::unique_ptr<Library> library, int pixelSize);
+    bool addFace(std::shared_ptr<const Data> bytes);
+    // The first face that maps the letter, else the main face's missing glyph.
+    Glyph glyphFor(char32_t letter) const;
 
-    std::unique_ptr<Face> _face;
+    std::unique_ptr<Library> _library;
+    std::vector<std::unique_ptr<Face>> _faces;  // destroyed before the library
     int _pixelSize = 0;
 };
 

@@ -75,7 +75,11 @@ Size measure(const std::string& text, int fontSize, const Size& constraint = Siz
 
 class DeviceTextTest : public ::testing::Test {
 protected:
-    void TearDown() override { FileUtils::destroyInstance(); }
+    void SetUp() override { purgeTextFonts(); }
+    void TearDown() override {
+        purgeTextFonts();
+        FileUtils::destroyInstance();
+    }
 };
 
 TEST(TextBitmapGeometryTest, BoxAlignmentAndStrokeMargin) {
@@ -135,6 +139,49 @@ TEST_F(DeviceTextTest, FontsAreFoundAmongResourcesThenInstalledByStemIgnoringCas
     EXPECT_EQ(findFontFile("dejavusans-BOLD"), kBoldFontPath);
     EXPECT_EQ(findFontFile("No Such Font Anywhere"), "");
     EXPECT_EQ(findFontFile(""), "");
+}
+
+TEST_F(DeviceTextTest, FamiliesAreMatchedByTheFontConfigurationOnlyWhenTheFamilyIsTheOneAskedFor) {
+    const std::string regular = findFontFile("DejaVu Sans");
+    EXPECT_EQ(std::filesystem::path(regular).filename(), "DejaVuSans.ttf");
+    EXPECT_EQ(findFontFile("dejavu sans"), regular);
+    // The configuration's stand-in for an unknown family is not taken.
+    EXPECT_EQ(findFontFile("Surely Not Installed Sans"), "");
+}
+
+TEST_F(DeviceTextTest, FontFilesAreReadOnceForEverySizeUntilPurged) {
+    ScratchDir dir;
+    const std::string path = dir.path("Once.ttf");
+    std::filesystem::copy_file(kBoldFontPath, path);
+    ASSERT_NE(TextFont::fromFile(path, 12), nullptr);
+    std::filesystem::remove(path);
+    // Another size of the same file needs no second read.
+    EXPECT_NE(TextFont::fromFile(path, 30), nullptr);
+    purgeTextFonts();
+    EXPECT_EQ(TextFont::fromFile(path, 30), nullptr);
+}
+
+TEST_F(DeviceTextTest, LettersTheFontLacksComeFromTheCjkFallback) {
+    const auto system = TextFont::systemFont(24);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->faceCount(), 2u);
+    const std::string fallback = std::filesystem::exists(kFallbackFontPath) ? kFallbackFontPath : "";
+    ASSERT_FALSE(fallback.empty()) << "the CJK fallback font is installed by scripts/setup";
+    const auto cjkOnly = TextFont::fromData(FileUtils::getInstance()->getDataFromFile(fallback), 24);
+    const auto latinOnly = TextFont::fromData(FileUtils::getInstance()->getDataFromFile(kSystemFontPath), 24);
+    ASSERT_NE(cjkOnly, nullptr);
+    ASSERT_NE(latinOnly, nullptr);
+
+    const std::u32string cjk = U"\u4E2D\u6587";
+    EXPECT_EQ(system->layout(cjk, 1e9).width, cjkOnly->layout(cjk, 1e9).width);
+    EXPECT_NE(latinOnly->layout(cjk, 1e9).width, cjkOnly->layout(cjk, 1e9).width);
+    // Latin letters still come from the main font.
+    EXPECT_EQ(system->layout(U"Word", 1e9).width, latinOnly->layout(U"Word", 1e9).width);
+
+    const Rendered drawn = render("\xE4\xB8\xAD\xE6\x96\x87", description(24), Align::CENTER);
+    ASSERT_FALSE(drawn.data.isNull());
+    EXPECT_EQ(drawn.width, 48);
+    EXPECT_TRUE(inkOf(drawn).any);
 }
 
 TEST_F(DeviceTextTest, MeasuringWrapsWordsWithinTheConstraintWidth) {
