@@ -17,7 +17,14 @@
 #include "tessel/scene/node.h"
 #include "tessel/scene/sprite_frame_cache.h"
 #include "tessel/ui/button.h"
+#include "tessel/ui/check_box.h"
+#include "tessel/ui/image_view.h"
 #include "tessel/ui/layout.h"
+#include "tessel/ui/list_view.h"
+#include "tessel/ui/loading_bar.h"
+#include "tessel/ui/page_view.h"
+#include "tessel/ui/scroll_view.h"
+#include "tessel/ui/slider.h"
 #include "tessel/ui/widget.h"
 
 namespace tessel {
@@ -213,6 +220,16 @@ Node* CSLoader::createNodeFromNodeTree(const studio::CsbNodeTree* nodeTree, cons
 
 void CSLoader::attachChild(Node* parent, Node* child, bool movedByParentAnchor) {
     (void)movedByParentAnchor;
+    // Page views take panels as pages and list views widgets as items; a
+    // child either of them refuses is left out of the tree.
+    if (auto* pageView = dynamic_cast<ui::PageView*>(parent)) {
+        if (auto* page = dynamic_cast<ui::Layout*>(child)) pageView->addPage(page);
+        return;
+    }
+    if (auto* listView = dynamic_cast<ui::ListView*>(parent)) {
+        if (auto* item = dynamic_cast<ui::Widget*>(child)) listView->appendItem(item);
+        return;
+    }
     parent->addChild(child);
 }
 
@@ -263,6 +280,13 @@ std::string CSLoader::getModernClassName(const std::string& name) {
 std::string CSLoader::getWidgetReaderName(ui::Widget* widget) {
     if (!widget) return "";
     if (dynamic_cast<ui::Button*>(widget)) return "ButtonReader";
+    if (dynamic_cast<ui::CheckBox*>(widget)) return "CheckBoxReader";
+    if (dynamic_cast<ui::ImageView*>(widget)) return "ImageViewReader";
+    if (dynamic_cast<ui::LoadingBar*>(widget)) return "LoadingBarReader";
+    if (dynamic_cast<ui::Slider*>(widget)) return "SliderReader";
+    if (dynamic_cast<ui::ListView*>(widget)) return "ListViewReader";
+    if (dynamic_cast<ui::PageView*>(widget)) return "PageViewReader";
+    if (dynamic_cast<ui::ScrollView*>(widget)) return "ScrollViewReader";
     if (dynamic_cast<ui::Layout*>(widget)) return "LayoutReader";
     return "WidgetReader";
 }

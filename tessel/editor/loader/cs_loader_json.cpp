@@ -8,10 +8,13 @@
 #include "tessel/content/tmx_tiled_map.h"
 #include "tessel/core/file_utils.h"
 #include "tessel/core/log.h"
+#include "tessel/core/object_factory.h"
 #include "tessel/editor/loader/cs_loader.h"
 #include "tessel/editor/loader/gui_reader.h"
 #include "tessel/editor/loader/json_value_helper.h"
 #include "tessel/editor/loader/object_extension_data.h"
+#include "tessel/editor/loader/widget_properties_reader.h"
+#include "tessel/editor/loader/widget_reader_protocol.h"
 #include "tessel/scene/component.h"
 #include "tessel/scene/node.h"
 #include "tessel/scene/sprite.h"
@@ -31,6 +34,23 @@ studio::JsonValueHelper& json() { return *studio::JsonValueHelper::getInstance()
 std::string stringOr(const rapidjson::Value& v, const char* key, const char* fallback = "") {
     const char* text = json().getStringValue(v, key, fallback);
     return text ? text : "";
+}
+
+// Scenes older than "3.x" placed widget children of widgets other than
+// layouts from the parent's anchor; their positions move into the parent's
+// origin.
+void moveFromParentAnchor(Node* parent, Node* child) {
+    auto* childWidget = dynamic_cast<ui::Widget*>(child);
+    auto* parentWidget = dynamic_cast<ui::Widget*>(parent);
+    if (!childWidget || !parentWidget || dynamic_cast<ui::Layout*>(parent)) return;
+    const Vec2& anchor = parentWidget->getAnchorPoint();
+    if (childWidget->getPositionType() == ui::Widget::PositionType::PERCENT) {
+        childWidget->setPositionPercent(childWidget->getPositionPercent() + anchor);
+        childWidget->setPosition(childWidget->getPosition() + parentWidget->getAnchorPointInPoints());
+    } else {
+        const Size& size = parentWidget->getContentSize();
+        childWidget->setPosition(childWidget->getPosition() + Vec2(size.width * anchor.x, size.height * anchor.y));
+    }
 }
 
 }  // namespace
@@ -129,7 +149,9 @@ Node* CSLoader::loadNodeFromJsonValue(const rapidjson::Value& value) {
         ++_jsonDepth;
         for (const rapidjson::Value& entry : children.GetArray()) {
             Node* child = loadNodeFromJsonValue(entry);
-            if (child) attachChild(node, child, _jsonVersion != "3.x");
+            if (!child) continue;
+            if (_jsonVersion != "3.x") moveFromParentAnchor(node, child);
+            attachChild(node, child, false);
         }
         --_jsonDepth;
     }
@@ -249,13 +271,46 @@ Component* CSLoader::loadJsonComAudio(const rapidjson::Value&) {
     return nullptr;
 }
 
-}  // namespace tessel
-
-namespace tessel {
-
 Node* CSLoader::loadJsonWidget(const rapidjson::Value& options) {
-    (void)options;
-    return nullptr;
+    const char* classNameText = json().getStringValue(options, "classname");
+    if (!classNameText) return nullptr;
+    const std::string className = classNameText;
+    // Made for this widget alone, as each older widget file gets its own.
+    studio::WidgetPropertiesReader0300 reader;
+    ui::Widget* widget = nullptr;
+    if (isWidgetClassName(className)) {
+        widget = studio::WidgetPropertiesReader::createWidgetOfClass(className);
+        studio::WidgetReaderProtocol* widgetReader =
+            studio::WidgetPropertiesReader::createReaderOfClass(getModernClassName(className) + "Reader");
+        if (widget && widgetReader) reader.applyWidgetJsonProperties(widgetReader, widget, options);
+    } else if (isWidget(className)) {
+        widget = dynamic_cast<ui::Widget*>(ObjectFactory::getInstance()->createObject(className));
+        studio::WidgetReaderProtocol* widgetReader =
+            studio::WidgetPropertiesReader::createReaderOfClass(getWidgetReaderName(widget));
+        if (widget && widgetReader) {
+            reader.applyWidgetJsonProperties(widgetReader, widget, options);
+            const rapidjson::Value& custom = json().getObjectValue(options, "customProperty");
+            if (custom.IsString()) {
+                rapidjson::Document parsed;
+                parsed.Parse<rapidjson::kParseIterativeFlag>(custom.GetString(), custom.GetStringLength());
+                if (!parsed.HasParseError()) reader.applyCustomWidgetJsonProperties(className, widget, parsed);
+            }
+        }
+    }
+    if (!widget) return nullptr;
+
+    const float rotationSkewX = json().getFloatValue(options, "rotationSkewX");
+    const float rotationSkewY = json().getFloatValue(options, "rotationSkewY");
+    const float skewX = json().getFloatValue(options, "skewX"), skewY = json().getFloatValue(options, "skewY");
+    if (rotationSkewX != 0) widget->setRotationSkewX(rotationSkewX);
+    if (rotationSkewY != 0) widget->setRotationSkewY(rotationSkewY);
+    if (skewX != 0) widget->setSkewX(skewX);
+    if (skewY != 0) widget->setSkewY(skewY);
+    if (studio::ObjectExtensionData* data = studio::ObjectExtensionData::create()) {
+        data->setActionTag(json().getIntValue(options, "actionTag"));
+        widget->setUserObject(data);
+    }
+    return widget;
 }
 
 }  // namespace tessel
