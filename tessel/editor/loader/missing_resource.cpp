@@ -50,6 +50,15 @@ std::string getMissingResourceText(const tessel::Node* node) {
     return "";
 }
 
+std::vector<std::string> getMissingResourceTexts(const tessel::Node* node) {
+    std::vector<std::string> texts;
+    if (!node) return texts;
+    for (tessel::Node* child : node->getChildren()) {
+        if (auto* label = dynamic_cast<MissingResourceLabel*>(child)) texts.push_back(label->getString());
+    }
+    return texts;
+}
+
 std::string spriteFrameErrorPath(const std::string& plistFile) {
     tessel::FileUtils* files = tessel::FileUtils::getInstance();
     if (!files || !files->isFileExist(plistFile)) return plistFile;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tessel {
 class Node;
@@ -17,6 +18,8 @@ void addMissingResourceLabel(tessel::Node* node, const std::string& errorPath);
 void addReaderLabel(tessel::Node* node, const std::string& text);
 // The text of the reader's label on `node`, or "" when it has none.
 std::string getMissingResourceText(const tessel::Node* node);
+// The texts of all the reader's labels on `node`, in child order.
+std::vector<std::string> getMissingResourceTexts(const tessel::Node* node);
 
 // Why a sprite-frame resource could not be shown, after the frame was not
 // found in the cache: the sheet's texture file when the sheet exists but its

@@ -4,7 +4,11 @@
 #include "tessel/editor/loader/reader_registry.h"
 
 #include "tessel/core/object_factory.h"
+#include "tessel/editor/loader/button_reader.h"
+#include "tessel/editor/loader/check_box_reader.h"
 #include "tessel/editor/loader/content_readers.h"
+#include "tessel/editor/loader/image_view_reader.h"
+#include "tessel/editor/loader/layout_readers.h"
 #include "tessel/editor/loader/node_reader.h"
 
 extern "C" {
@@ -29,6 +33,14 @@ const Registration kReaders[] = {
     {"SpriteReader", &SpriteReader::createInstance},
     {"ParticleReader", &ParticleReader::createInstance},
     {"GameMapReader", &GameMapReader::createInstance},
+    {"WidgetReader", &WidgetReader::createInstance},
+    {"LayoutReader", &LayoutReader::createInstance},
+    {"ScrollViewReader", &ScrollViewReader::createInstance},
+    {"ListViewReader", &ListViewReader::createInstance},
+    {"PageViewReader", &PageViewReader::createInstance},
+    {"ButtonReader", &ButtonReader::createInstance},
+    {"CheckBoxReader", &CheckBoxReader::createInstance},
+    {"ImageViewReader", &ImageViewReader::createInstance},
 };
 
 const bool s_registered = (registerNodeReaders(), true);

@@ -13,7 +13,9 @@ namespace {
 
 TEST(ReaderFactoryTest, EveryReaderResolvesByItsName) {
     for (const std::string name : {"NodeReader", "SingleNodeReader", "SpriteReader", "ParticleReader",
-                                   "GameMapReader"}) {
+                                   "GameMapReader", "WidgetReader", "LayoutReader", "ScrollViewReader",
+                                   "ListViewReader", "PageViewReader", "ButtonReader", "CheckBoxReader",
+                                   "ImageViewReader"}) {
         Ref* object = ObjectFactory::getInstance()->createObject(name);
         EXPECT_NE(dynamic_cast<studio::NodeReaderProtocol*>(object), nullptr) << name;
     }
