@@ -4,6 +4,8 @@
 #include <new>
 
 #include "tessel/content/action_property_scale.h"
+#include "tessel/content/label.h"
+#include "tessel/core/file_utils.h"
 #include "tessel/scene/sprite.h"
 #include "tessel/scene/sprite_frame.h"
 #include "tessel/ui/scale9_sprite.h"
@@ -14,6 +16,9 @@ namespace ui {
 
 namespace {
 constexpr int kRendererZ = -2;
+constexpr int kTitleZ = -1;
+constexpr int kFontSystem = 0;
+constexpr int kFontTrueType = 1;
 constexpr float kZoomDuration = 0.05f;
 }  // namespace
 
@@ -116,12 +121,14 @@ void Button::loadTextureDisabled(SpriteFrame* frame) {
 void Button::setupNormalTexture(bool textureLoaded) {
     _normalTextureSize = _buttonNormalRenderer->getContentSize();
     refreshColorAndOpacity();
+    // Marked loaded before sizing: a button that so far showed only its
+    // title must now take the image's size, not the title's.
+    _normalTextureLoaded = textureLoaded;
     if (_unifySize) {
         if (!_scale9Enabled) applyRendererSize(getNormalSize());
     } else {
         applyRendererSize(_normalTextureSize);
     }
-    _normalTextureLoaded = textureLoaded;
     _normalTextureAdaptDirty = true;
 }
 
@@ -198,7 +205,7 @@ void Button::setIgnoreSize(bool ignore) {
 
 Size Button::getNormalSize() const {
     Size title;
-    if (Node* t = titleNode()) title = t->getContentSize();
+    if (_titleRenderer) title = _titleRenderer->getContentSize();
     const Size& image = _buttonNormalRenderer->getContentSize();
     return Size(std::max(title.width, image.width), std::max(title.height, image.height));
 }
@@ -217,6 +224,10 @@ Node* Button::getRenderer() {
 
 Size Button::getRendererSize() const {
     if (_unifySize) return getNormalSize();
+    // A button of a title alone takes the title's size.
+    if (_titleRenderer && !_normalTextureLoaded && !_titleRenderer->getString().empty()) {
+        return _titleRenderer->getContentSize();
+    }
     return _normalTextureSize;
 }
 
@@ -231,7 +242,7 @@ void Button::updateContentSize() {
 
 void Button::onSizeChanged() {
     Widget::onSizeChanged();
-    if (Node* title = titleNode()) title->setPosition(_contentSize.width / 2, _contentSize.height / 2);
+    if (_titleRenderer) _titleRenderer->setPosition(_contentSize.width / 2, _contentSize.height / 2);
     _normalTextureAdaptDirty = _pressedTextureAdaptDirty = _disabledTextureAdaptDirty = true;
 }
 
@@ -289,7 +300,7 @@ void Button::onStateNormal() {
     _buttonDisabledRenderer->setVisible(false);
     _buttonNormalRenderer->setState(Scale9Sprite::State::NORMAL);
 
-    Node* title = titleNode();
+    Node* title = _titleRenderer;
     if (_pressedTextureLoaded) {
         if (!_pressedActionEnabled) return;
         _buttonNormalRenderer->stopAllActions();
@@ -318,7 +329,7 @@ void Button::onStateNormal() {
 
 void Button::onStatePressed() {
     _buttonNormalRenderer->setState(Scale9Sprite::State::NORMAL);
-    Node* title = titleNode();
+    Node* title = _titleRenderer;
     if (_pressedTextureLoaded) {
         _buttonNormalRenderer->setVisible(false);
         _buttonClickedRenderer->setVisible(true);
@@ -361,6 +372,65 @@ void Button::onStateDisabled() {
     _buttonClickedRenderer->setScale(_pressedTextureScaleXInSize, _pressedTextureScaleYInSize);
 }
 
+// Title
+
+void Button::createTitleRendererIfNeeded() {
+    if (_titleRenderer) return;
+    _titleRenderer = Label::create();
+    _titleRenderer->setAnchorPoint(Vec2(0.5f, 0.5f));
+    addProtectedChild(_titleRenderer, kTitleZ, -1);
+}
+
+void Button::setTitleText(const std::string& text) {
+    if (text == getTitleText()) return;
+    createTitleRendererIfNeeded();
+    _titleRenderer->setString(text);
+    updateContentSize();
+}
+
+std::string Button::getTitleText() const { return _titleRenderer ? _titleRenderer->getString() : std::string(); }
+
+void Button::setTitleColor(const ColorRGB& color) {
+    createTitleRendererIfNeeded();
+    _titleRenderer->setTextColor(ColorRGBA(color));
+}
+
+void Button::setTitleFontSize(float size) {
+    createTitleRendererIfNeeded();
+    if (_fontType == kFontTrueType) {
+        TrueTypeConfig config = _titleRenderer->getTTFConfig();
+        config.fontSize = static_cast<int>(size);
+        _titleRenderer->setTTFConfig(config);
+    } else {
+        _titleRenderer->setSystemFontSize(size);
+    }
+    updateContentSize();
+    _titleFontSize = static_cast<int>(size);
+}
+
+void Button::setTitleFontName(const std::string& fontName) {
+    createTitleRendererIfNeeded();
+    if (FileUtils::getInstance()->isFileExist(fontName)) {
+        TrueTypeConfig config = _titleRenderer->getTTFConfig();
+        config.fontFilePath = fontName;
+        config.fontSize = _titleFontSize;
+        _titleRenderer->setTTFConfig(config);
+        _fontType = kFontTrueType;
+    } else {
+        _titleRenderer->setSystemFontName(fontName);
+        if (_fontType == kFontTrueType) _titleRenderer->requestSystemFontRefresh();
+        _titleRenderer->setSystemFontSize(static_cast<float>(_titleFontSize));
+        _fontType = kFontSystem;
+    }
+    updateContentSize();
+}
+
+std::string Button::getTitleFontName() const {
+    if (!_titleRenderer) return std::string();
+    if (_fontType == kFontTrueType) return _titleRenderer->getTTFConfig().fontFilePath;
+    return _titleRenderer->getSystemFontName();
+}
+
 // Cloning
 
 Widget* Button::createCloneInstance() { return Button::create(); }
@@ -386,6 +456,12 @@ void Button::copySpecialProperties(Widget* widget) {
     setCapInsetsNormalRenderer(model->_capInsetsNormal);
     setCapInsetsPressedRenderer(model->_capInsetsPressed);
     setCapInsetsDisabledRenderer(model->_capInsetsDisabled);
+    if (model->_titleRenderer) {
+        setTitleText(model->getTitleText());
+        setTitleFontName(model->getTitleFontName());
+        setTitleFontSize(static_cast<float>(model->_titleFontSize));
+        setTitleColor(ColorRGB(model->_titleRenderer->getTextColor()));
+    }
     _pressedActionEnabled = model->_pressedActionEnabled;
     _zoomScale = model->_zoomScale;
 }

@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "tessel/math/color.h"
 #include "tessel/math/rect.h"
 #include "tessel/ui/widget.h"
 
 namespace tessel {
 
+class Label;
 class SpriteFrame;
 
 namespace ui {
@@ -15,8 +17,9 @@ class Scale9Sprite;
 
 // The push button: one of three images (normal, pressed, disabled), each a
 // nine-slice sprite fitted to the button's size at the next visit after a
-// change. Without a pressed image a press enlarges the normal image by the
-// zoom scale.
+// change, and an optional title label made by the first title setter.
+// Without a pressed image a press enlarges the normal image and the title by
+// the zoom scale.
 class Button : public Widget {
 public:
     // How an image name is read: a file, or a frame of the sprite-frame cache.
@@ -51,6 +54,22 @@ public:
     const Rect& getCapInsetsPressedRenderer() const { return _capInsetsPressed; }
     void setCapInsetsDisabledRenderer(const Rect& capInsets);
     const Rect& getCapInsetsDisabledRenderer() const { return _capInsetsDisabled; }
+
+    // Title. Each setter makes the title when there is none yet; the title
+    // is centred on the button at its next size change.
+    // The same text again changes nothing (and makes no title).
+    void setTitleText(const std::string& text);
+    // "" without a title.
+    std::string getTitleText() const;
+    void setTitleColor(const ColorRGB& color);
+    // Kept as a whole number.
+    void setTitleFontSize(float size);
+    // An existing font file makes a TrueType title at the stored size; any
+    // other name is a system font.
+    void setTitleFontName(const std::string& fontName);
+    // "" without a title.
+    std::string getTitleFontName() const;
+    Label* getTitleRenderer() const { return _titleRenderer; }
 
     void setPressedActionEnabled(bool enabled) { _pressedActionEnabled = enabled; }
     bool isPressedActionEnabled() const { return _pressedActionEnabled; }
@@ -89,12 +108,12 @@ protected:
     // Fits one renderer to the content size; the disabled one keeps no scale.
     void fitRenderer(Scale9Sprite* renderer, const Size& textureSize, float* scaleX, float* scaleY);
     void updateContentSize();
-    // The title (added once labels exist): null until a title is set.
-    Node* titleNode() const { return nullptr; }
+    void createTitleRendererIfNeeded();
 
     Scale9Sprite* _buttonNormalRenderer = nullptr;
     Scale9Sprite* _buttonClickedRenderer = nullptr;
     Scale9Sprite* _buttonDisabledRenderer = nullptr;
+    Label* _titleRenderer = nullptr;
     float _zoomScale = 0.1f;
     bool _prevIgnoreSize = true;
     bool _scale9Enabled = false;
@@ -115,6 +134,9 @@ protected:
     bool _normalTextureAdaptDirty = true;
     bool _pressedTextureAdaptDirty = true;
     bool _disabledTextureAdaptDirty = true;
+    int _titleFontSize = 10;
+    // 0 system font, 1 TrueType font file.
+    int _fontType = 0;
 };
 
 }  // namespace ui
