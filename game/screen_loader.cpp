@@ -1,6 +1,7 @@
 #include "screen_loader.h"
 
 #include "tessel/core/log.h"
+#include "tessel/editor/loader/cs_loader.h"
 #include "tessel/scene/node.h"
 
 namespace {
@@ -17,7 +18,8 @@ namespace ScreenLoader {
 void setBuilder(const Builder& builder) { installed() = builder; }
 
 tessel::Node* load(const std::string& fileName) {
-    tessel::Node* node = installed() ? installed()(fileName) : nullptr;
+    tessel::Node* node =
+        installed() ? installed()(fileName) : tessel::CSLoader::createNodeFromFile(fileName);
     if (node) return node;
     tessel::log("ScreenLoader: cannot build \"%s\"", fileName.c_str());
     return tessel::Node::create();

@@ -14,8 +14,8 @@ namespace ScreenLoader {
 // Builds the tree of one scene file ("TiledLayer.csb"...); null when it cannot.
 using Builder = std::function<tessel::Node*(const std::string& fileName)>;
 
-// Replaces the builder; an empty one restores the default (the scene-file
-// loader when the program has one).
+// Replaces the builder; an empty one restores the default, the scene-file
+// loader.
 void setBuilder(const Builder& builder);
 
 // The file's tree, autoreleased. When it cannot be built the screen still

@@ -134,6 +134,20 @@ void GameScreenTest::writeMap(int fileId, const std::vector<std::vector<int>>& g
                               static_cast<int>(rows), 4, pixels);
 }
 
+void GameScreenTest::writeAreas(int areas, int classOpen, int lastAreaLevels) {
+    DataUtil::destroyInstance();
+    writeMap(1, {{1, 2}, {3, 4}}, {});
+    std::string json = "{\"Level\":[";
+    int id = 1;
+    for (int a = 1; a <= areas; ++a)
+        for (int o = 1; o <= (a == areas ? lastAreaLevels : 9); ++o, ++id)
+            json += std::string(id > 1 ? "," : "") + "{\"levelId\":" + std::to_string(id) +
+                    ",\"area\":" + std::to_string(a) + ",\"order\":" + std::to_string(o) + ",\"fileId\":1}";
+    json += "]}";
+    writeLevelData(json, "{\"Param\":[{\"id\":1,\"hint_initial\":3,\"hint_cost\":1,\"class_nums\":9,"
+                         "\"class_open\":" + std::to_string(classOpen) + "}]}");
+}
+
 tessel::Scene* GameScreenTest::runWith(tessel::Node* node) {
     tessel::Scene* scene = tessel::Scene::create();
     if (node) scene->addChild(node);

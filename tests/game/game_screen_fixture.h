@@ -61,6 +61,9 @@ protected:
     void writeMap(int fileId, const std::vector<std::vector<int>>& grid,
                   const std::vector<std::pair<std::string, std::string>>& properties);
 
+    // `areas` areas of nine levels (the last may hold fewer), all drawing
+    // one small map, with the parameter "class_open".
+    void writeAreas(int areas, int classOpen, int lastAreaLevels = 9);
     // A running scene holding `node`.
     tessel::Scene* runWith(tessel::Node* node);
     // Frames of `seconds` each until `total` seconds have passed.

@@ -9,6 +9,8 @@
 #include "tessel/scene/sprite.h"
 #include "tessel/ui/button.h"
 #include "tessel/ui/layout.h"
+#include "tessel/ui/list_view.h"
+#include "tessel/ui/page_view.h"
 
 #include <string>
 
@@ -134,6 +136,93 @@ tessel::Node* guide() {
     return r;
 }
 
+// A number label that is a widget, so a cloned tab keeps it.
+class TabNumber : public tessel::ui::Widget, public tessel::LabelProtocol {
+public:
+    static TabNumber* create() {
+        auto* n = new TabNumber();
+        if (!n->init()) {
+            delete n;
+            return nullptr;
+        }
+        n->autorelease();
+        n->_label = tessel::LabelAtlas::create();
+        tessel::Texture2D* texture = tessel::Director::getInstance()->getTextureCache()->addImage("number_small.png");
+        n->_label->initWithString("0", texture, 18, 28, '0');
+        n->_label->setAnchorPoint(Vec2(0.5f, 0.5f));
+        n->addChild(n->_label);
+        return n;
+    }
+    void setString(const std::string& text) override { _label->setString(text); }
+    const std::string& getString() const override { return _label->getString(); }
+
+protected:
+    Widget* createCloneInstance() override { return create(); }
+    void copySpecialProperties(Widget* model) override {
+        if (auto* other = dynamic_cast<TabNumber*>(model)) setString(other->getString());
+    }
+
+private:
+    tessel::LabelAtlas* _label = nullptr;
+};
+
+tessel::Node* levelList() {
+    tessel::Node* r = root();
+    Layout* page = panel("page", r, 384, 512, 640, 640);
+    page->setAnchorPoint(Vec2(0.5f, 0.5f));
+    auto* pages = tessel::ui::PageView::create();
+    pages->setContentSize(tessel::Size(600, 600));
+    named(pages, "pageView", page, 20, 20);
+    Layout* list = panel("list", r, 384, 80, 600, 100);
+    list->setAnchorPoint(Vec2(0.5f, 0.0f));
+    auto* tabs = tessel::ui::ListView::create();
+    tabs->setDirection(tessel::ui::ScrollView::Direction::HORIZONTAL);
+    tabs->setContentSize(tessel::Size(600, 100));
+    named(tabs, "listView", list, 0, 0);
+    Layout* tab = panel("listPage", r, -500, 0, 120, 100);
+    tab->setBackGroundImage("page_1.png", 1);
+    for (const char* label : {"page", "page2", "page3"}) named(TabNumber::create(), label, tab, 60, 50);
+    button("btn_main", r, 80, 60, "btn_home.png");
+    return r;
+}
+
+tessel::Node* levelCell() {
+    tessel::Node* r = tessel::Node::create();
+    panel("tiled", r, 0, 0, 180, 180);
+    frameSprite("status", r, 90, 20, "no_start.png");
+    return r;
+}
+
+tessel::Node* background() {
+    tessel::Node* r = root();
+    tessel::Sprite* bg = tessel::Sprite::create("bg.png");
+    if (!bg) bg = tessel::Sprite::create();
+    named(bg, "bg", r, 384, 512);
+    return r;
+}
+
+tessel::Node* startScreen() {
+    tessel::Node* r = root();
+    tessel::Node* bg = named(tessel::Node::create(), "bg", r, 0, 0);
+    bg->setContentSize(tessel::Size(768, 1024));
+    frameSprite("font_2", bg, 384, 700, "en/title.png");
+    button("btn_start", bg, 384, 450, "btn_start.png");
+    button("btn_zan", bg, 200, 200, "btn_zan.png");
+    button("btn_contace", bg, 384, 200, "btn_contace.png");
+    button("btn_more", bg, 568, 200, "btn_more.png");
+    frameSprite("btn_zan_word", r, 200, 130, "en/zan_word.png");
+    frameSprite("btn_more_word", r, 568, 130, "en/more_word.png");
+    return r;
+}
+
+tessel::Node* contactPage() {
+    tessel::Node* r = root();
+    Layout* view = dialog(r, 520, 400);
+    view->setName("view");
+    button("btn_close", view, 480, 360, "btn_close.png");
+    return r;
+}
+
 }  // namespace
 
 tessel::Node* buildScreenTree(const std::string& fileName) {
@@ -143,5 +232,10 @@ tessel::Node* buildScreenTree(const std::string& fileName) {
     if (fileName == "TipsLayer.csb") return hintDialog();
     if (fileName == "ResetLayer.csb") return resetDialog();
     if (fileName == "GuideLayer.csb") return guide();
+    if (fileName == "LevelLayer.csb") return levelList();
+    if (fileName == "LevelNode.csb") return levelCell();
+    if (fileName == "BgLayer.csb") return background();
+    if (fileName == "StartLayer.csb") return startScreen();
+    if (fileName == "ContactLayer.csb") return contactPage();
     return nullptr;
 }
