@@ -75,6 +75,9 @@ protected:
     // True when the key was one of them.
     bool applyCommonBinaryKey(tessel::ui::Widget* widget, BinaryJsonDocument* document, BinaryJsonNode* child,
                               bool colorKeys);
+    // The resource type of a resource node of the older binary form: its
+    // third child through stringToInt, 0 when it has none.
+    int binaryResourceType(BinaryJsonDocument* document, BinaryJsonNode* node) const;
 
     // Pending values of the older binary form. They live in the shared
     // reader between reads: begin refreshes position, colour, opacity and
