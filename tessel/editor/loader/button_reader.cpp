@@ -4,6 +4,7 @@
 
 #include <tinyxml2.h>
 
+#include "tessel/content/label.h"
 #include "tessel/editor/loader/common_options.h"
 #include "tessel/editor/loader/csb_generated.h"
 #include "tessel/editor/loader/json_value_helper.h"
@@ -138,11 +139,29 @@ void ButtonReader::applyOptions(tessel::Node* node, const flatbuffers::Table* op
     loadWidgetResource(button, o->disabledData(), true, [button](const std::string& name, int type) {
         button->loadTextureDisabled(name, resType(type));
     });
+    button->setTitleText(o->text() ? o->text()->str() : std::string());
+    if (const CsbColor* c = o->textColor()) button->setTitleColor(tessel::ColorRGB(c->r(), c->g(), c->b()));
+    button->setTitleFontSize(static_cast<float>(o->fontSize()));
+    button->setTitleFontName(o->fontName() ? o->fontName()->str() : std::string());
+    // A font file that exists wins over the font name; its type is not read.
     std::string fontFile;
-    findFontResource(button, o->fontResource(), fontFile);
+    if (findFontResource(button, o->fontResource(), fontFile)) button->setTitleFontName(fontFile);
 
     button->setBright(o->displayState());
     button->setEnabled(o->displayState());
+
+    // The title exists by now: the colour made it.
+    if (tessel::Label* title = button->getTitleRenderer()) {
+        if (o->outlineEnabled() && o->outlineColor()) {
+            const CsbColor* c = o->outlineColor();
+            title->enableOutline(tessel::ColorRGBA(c->r(), c->g(), c->b(), c->a()), o->outlineSize());
+        }
+        if (o->shadowEnabled() && o->shadowColor()) {
+            const CsbColor* c = o->shadowColor();
+            title->enableShadow(tessel::ColorRGBA(c->r(), c->g(), c->b(), c->a()),
+                                tessel::Size(o->shadowOffsetX(), o->shadowOffsetY()), o->shadowBlurRadius());
+        }
+    }
 
     const CsbCommonOptions* common = o->nodeOptions();
     WidgetReader::getInstance()->applyOptions(button, untyped(common));
@@ -196,6 +215,14 @@ void ButtonReader::applyJsonProperties(tessel::ui::Widget* widget, const rapidjs
                                                 j.getFloatValue(options, "scale9Height", 0)));
         }
     }
+    const rapidjson::Value* text = JsonValueHelper::member(options, "text");
+    if (text && text->IsString()) button->setTitleText(std::string(text->GetString(), text->GetStringLength()));
+    button->setTitleColor(tessel::ColorRGB(static_cast<uint8_t>(j.getIntValue(options, "textColorR", 255)),
+                                           static_cast<uint8_t>(j.getIntValue(options, "textColorG", 255)),
+                                           static_cast<uint8_t>(j.getIntValue(options, "textColorB", 255))));
+    button->setTitleFontSize(static_cast<float>(j.getIntValue(options, "fontSize", 14)));
+    const char* fontName = j.getStringValue(options, "fontName", "");
+    button->setTitleFontName(fontName ? fontName : "");
     applyJsonColorProperties(button, options);
 }
 

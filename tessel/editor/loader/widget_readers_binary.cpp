@@ -129,6 +129,7 @@ void ButtonReader::applyBinaryProperties(Widget* widget, BinaryJsonDocument* doc
     if (!button) return;
     beginBinaryProperties(button);
     float capX = 0, capY = 0, capWidth = 0, capHeight = 0, width = 0, height = 0;
+    tessel::ColorRGB titleColor(255, 255, 255);
     forEachKey(document, node, [&](BinaryJsonNode& child, const char* key) {
         if (applyCommonBinaryKey(button, document, &child, /*colorKeys=*/true)) return;
         const std::string value = child.getValue(document);
@@ -141,18 +142,26 @@ void ButtonReader::applyBinaryProperties(Widget* widget, BinaryJsonDocument* doc
             if (is(key, "normalData")) button->loadTextureNormal(path, resType);
             else if (is(key, "pressedData")) button->loadTexturePressed(path, resType);
             else button->loadTextureDisabled(path, resType);
+        } else if (is(key, "text")) {
+            button->setTitleText(value);
         } else if (is(key, "capInsetsX")) capX = stringToFloat(value);
         else if (is(key, "capInsetsY")) capY = stringToFloat(value);
         else if (is(key, "capInsetsWidth")) capWidth = stringToFloat(value);
         else if (is(key, "capInsetsHeight")) capHeight = stringToFloat(value);
         else if (is(key, "scale9Width")) width = stringToFloat(value);
         else if (is(key, "scale9Height")) height = stringToFloat(value);
+        else if (is(key, "textColorR")) titleColor.r = static_cast<uint8_t>(stringToInt(value));
+        else if (is(key, "textColorG")) titleColor.g = static_cast<uint8_t>(stringToInt(value));
+        else if (is(key, "textColorB")) titleColor.b = static_cast<uint8_t>(stringToInt(value));
+        else if (is(key, "fontSize")) button->setTitleFontSize(stringToFloat(value));
+        else if (is(key, "fontName")) button->setTitleFontName(value);
     });
     endBinaryProperties(button);
     if (button->isScale9Enabled()) {
         button->setCapInsets(tessel::Rect(capX, capY, capWidth, capHeight));
         button->setContentSize(tessel::Size(width, height));
     }
+    button->setTitleColor(titleColor);
 }
 
 void CheckBoxReader::applyBinaryProperties(Widget* widget, BinaryJsonDocument* document, BinaryJsonNode* node) {

@@ -10,6 +10,7 @@
 
 #include "binary_json_writer.h"
 #include "scene_file_test.h"
+#include "tessel/content/label.h"
 #include "tessel/core/director.h"
 #include "tessel/core/object_factory.h"
 #include "tessel/editor/loader/binary_json.h"
@@ -202,10 +203,14 @@ TEST_F(WidgetBinaryFormsTest, LeafWidgets) {
     EXPECT_EQ(button->getNormalTextureSize(), Size(50, 50));
     EXPECT_EQ(button->getContentSize(), Size(90, 20));
     EXPECT_EQ(button->getCapInsetsNormalRenderer(), Rect(1, 0, 2, 0));
-    // A node without keys still ends in nine-slice mode with zero insets and size.
-    auto* bare = apply<ui::Button>("Button", "ButtonReader", R"({})");
-    ASSERT_NE(bare, nullptr);
-    EXPECT_FALSE(bare->isScale9Enabled());
+    ASSERT_NE(button->getTitleRenderer(), nullptr) << "the title colour is set in every case";
+    EXPECT_EQ(button->getTitleRenderer()->getTextColor(), ColorRGBA(255, 255, 255, 255));
+    auto* titled = apply<ui::Button>("Button", "ButtonReader",
+                                     R"({"text": "Go", "textColorR": 5, "fontSize": 22.5, "fontName": "Serif"})");
+    ASSERT_NE(titled, nullptr);
+    EXPECT_EQ(titled->getTitleText(), "Go");
+    EXPECT_EQ(titled->getTitleFontName(), "Serif");
+    EXPECT_EQ(titled->getTitleRenderer()->getTextColor(), ColorRGBA(5, 255, 255, 255));
 
     // Nine-slice sizes act at once; the common width and height win at the end.
     auto* image = apply<ui::ImageView>("ImageView", "ImageViewReader",

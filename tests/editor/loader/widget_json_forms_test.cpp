@@ -9,6 +9,7 @@
 #include <rapidjson/document.h>
 
 #include "scene_file_test.h"
+#include "tessel/content/label.h"
 #include "tessel/core/director.h"
 #include "tessel/core/file_utils.h"
 #include "tessel/core/object_factory.h"
@@ -213,6 +214,17 @@ TEST_F(WidgetJsonFormsTest, LeafWidgetsAndTheirImages) {
     EXPECT_TRUE(button->isScale9Enabled());
     EXPECT_EQ(button->getCapInsetsNormalRenderer(), Rect(0, 0, 4, 0));
     EXPECT_EQ(button->getContentSize(), Size(30, 20)) << "one nine-slice size key alone is not used";
+    EXPECT_EQ(button->getTitleText(), "") << "no text member, no text";
+    ASSERT_NE(button->getTitleRenderer(), nullptr);
+    EXPECT_FLOAT_EQ(button->getTitleRenderer()->getSystemFontSize(), 14);
+    auto* titled = apply<ui::Button>("Button", "ButtonReader",
+                                     R"({"text": "Play", "textColorG": 7, "fontSize": 30, "fontName": "Serif"})");
+    ASSERT_NE(titled, nullptr);
+    EXPECT_EQ(titled->getTitleText(), "Play");
+    EXPECT_EQ(titled->getTitleFontName(), "Serif");
+    ASSERT_NE(titled->getTitleRenderer(), nullptr);
+    EXPECT_EQ(titled->getTitleRenderer()->getTextColor(), ColorRGBA(255, 7, 255, 255));
+    EXPECT_FLOAT_EQ(titled->getTitleRenderer()->getSystemFontSize(), 30);
 
     auto* image = apply<ui::ImageView>("ImageView", "ImageViewReader",
                                        R"({"fileNameData": {"path": "face.png"}, "scale9Enable": true})");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scene_file_test.h"
+#include "tessel/content/label.h"
 #include "tessel/core/object_factory.h"
 #include "tessel/editor/loader/cs_loader.h"
 #include "tessel/editor/loader/csb_generated.h"
@@ -365,6 +366,34 @@ TEST_F(WidgetReadersTest, ButtonsRoundTrip) {
              EXPECT_FALSE(b->isIgnoreSize());
              EXPECT_EQ(b->getCapInsetsNormalRenderer(), Rect(1, 2, 3, 4));
              EXPECT_EQ(b->getContentSize(), Size(120, 40));
+         }},
+        {"title in a system font", R"(ButtonText="Go" FontSize="20" FontName="Arial")",
+         R"(<TextColor A="0" R="1" G="2" B="3"/>)",
+         [](Button* b) {
+             EXPECT_EQ(b->getTitleText(), "Go");
+             EXPECT_EQ(b->getTitleFontName(), "Arial");
+             ASSERT_NE(b->getTitleRenderer(), nullptr);
+             EXPECT_EQ(b->getTitleRenderer()->getTextColor(), ColorRGBA(1, 2, 3, 255));
+             EXPECT_FLOAT_EQ(b->getTitleRenderer()->getSystemFontSize(), 20);
+             EXPECT_FALSE(b->getTitleRenderer()->isShadowEnabled());
+         }},
+        {"title font file with outline and shadow",
+         R"(ButtonText="Go" FontName="Arial" OutlineEnabled="True" OutlineSize="3" ShadowEnabled="True")",
+         R"(<FontResource Type="Normal" Path="fonts/DejaVuSans.ttf"/><OutlineColor A="255" R="9" G="0" B="0"/>)",
+         [](Button* b) {
+             EXPECT_EQ(b->getTitleFontName(), "fonts/DejaVuSans.ttf") << "an existing font file wins";
+             ASSERT_NE(b->getTitleRenderer(), nullptr);
+             EXPECT_FLOAT_EQ(b->getTitleRenderer()->getTTFConfig().fontSize, 14) << "the converter's size";
+             EXPECT_EQ(b->getTitleRenderer()->getTTFConfig().outlineSize, 3);
+             EXPECT_TRUE(b->getTitleRenderer()->isShadowEnabled());
+             EXPECT_EQ(b->getTitleRenderer()->getShadowOffset(), Size(2, -2));
+             EXPECT_TRUE(missed(b).empty());
+         }},
+        {"no title text still makes a white title", "", "",
+         [](Button* b) {
+             EXPECT_EQ(b->getTitleText(), "");
+             ASSERT_NE(b->getTitleRenderer(), nullptr);
+             EXPECT_EQ(b->getTitleRenderer()->getTextColor(), ColorRGBA(255, 255, 255, 255));
          }},
         {"nine-slice without a size", R"(Scale9Enable="True")", R"(<NormalFileData Type="Normal" Path="1.png"/>)",
          [](Button* b) { EXPECT_EQ(b->getContentSize(), Size(0, 0)); }},
