@@ -14,6 +14,7 @@
 #include "tessel/ui/text.h"
 #include "tessel/ui/text_atlas.h"
 #include "tessel/ui/text_bm_font.h"
+#include "tessel/ui/text_field.h"
 
 extern "C" {
 // Named by the linker option of the module's CMake target.
@@ -37,6 +38,7 @@ Ref* createPageView() { return PageView::create(); }
 Ref* createText() { return Text::create(); }
 Ref* createTextAtlas() { return TextAtlas::create(); }
 Ref* createTextBMFont() { return TextBMFont::create(); }
+Ref* createTextField() { return TextField::create(); }
 
 struct Registration {
     const char* name;
@@ -56,6 +58,7 @@ const Registration kWidgetClasses[] = {
     {"Text", &createText},
     {"TextAtlas", &createTextAtlas},
     {"TextBMFont", &createTextBMFont},
+    {"TextField", &createTextField},
 };
 
 // Registers every class; names already registered keep their records.

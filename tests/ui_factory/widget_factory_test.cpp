@@ -15,7 +15,7 @@ using WidgetFactoryTest = test::HeadlessDirectorTest;
 
 TEST_F(WidgetFactoryTest, EveryWidgetClassResolvesByItsClassWord) {
     for (const std::string name : {"Button", "Layout", "CheckBox", "ImageView", "LoadingBar", "Slider", "ScrollView",
-                                   "ListView", "PageView", "TextAtlas", "TextBMFont"}) {
+                                   "ListView", "PageView", "TextAtlas", "TextBMFont", "TextField"}) {
         Ref* object = ObjectFactory::getInstance()->createObject(name);
         auto* node = dynamic_cast<Node*>(object);
         ASSERT_NE(node, nullptr) << name;
