@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "tessel/content/label.h"
 #include "tessel/core/file_utils.h"
 #include "tessel/core/value.h"
 #include "tessel/scene/node.h"
@@ -10,25 +11,18 @@ namespace studio {
 
 namespace {
 
-// Carries the text of a missing resource. A plain node until labels are in
-// the engine; the text stays reachable through getMissingResourceText.
-class MissingResourceLabel : public tessel::Node {
+// The label a reader adds for a missing resource: a plain system-font label
+// showing the text, of its own class so that the reader's labels are told
+// apart from the titles and texts of the widgets themselves.
+class MissingResourceLabel : public tessel::Label {
 public:
     static MissingResourceLabel* create(const std::string& text) {
         auto* label = new (std::nothrow) MissingResourceLabel();
-        if (label && label->init()) {
-            label->_text = text;
-            label->autorelease();
-            return label;
-        }
-        delete label;
-        return nullptr;
+        if (!label) return nullptr;
+        label->autorelease();
+        label->setString(text);
+        return label;
     }
-    std::string getDescription() const override { return "Label"; }
-    const std::string& getString() const { return _text; }
-
-private:
-    std::string _text;
 };
 
 }  // namespace

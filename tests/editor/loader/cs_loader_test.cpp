@@ -8,6 +8,7 @@
 
 #include "scene_file_test.h"
 #include "tessel/core/file_utils.h"
+#include "tessel/core/object_factory.h"
 #include "tessel/editor/loader/cs_loader.h"
 #include "tessel/editor/loader/csb_generated.h"
 #include "tessel/editor/loader/node_reader.h"
@@ -177,6 +178,34 @@ TEST_F(CSLoaderTest, ProjectNodePathsBecomeCompiledSceneNames) {
 TEST_F(CSLoaderTest, LoadingLeavesTheSearchPathsAsTheyWere) {
     const std::vector<std::string> before = FileUtils::getInstance()->getSearchPaths();
     ASSERT_NE(load(scene(R"(<Node Class="Node"/>)")), nullptr);
+    EXPECT_EQ(FileUtils::getInstance()->getSearchPaths(), before);
+}
+
+// A reader that adds a folder to the search paths for its own lookups, as
+// readers of some node kinds may.
+class SearchPathAddingReader : public studio::NodeReader {
+public:
+    static Ref* createInstance() { return studio::sharedReader<SearchPathAddingReader>(); }
+    Node* createNodeFromOptions(const flatbuffers::Table* options) override {
+        FileUtils::getInstance()->addSearchPath("/reader/own/folder/");
+        return NodeReader::createNodeFromOptions(options);
+    }
+};
+
+TEST_F(CSLoaderTest, SearchPathsAReaderAddsAreTakenBackAfterTheLoad) {
+    ObjectFactory::TypeInfo info;
+    info._class = "SearchPathAddingReader";
+    info._fun = &SearchPathAddingReader::createInstance;
+    ObjectFactory::getInstance()->registerType(info);
+    const std::vector<std::string> before = FileUtils::getInstance()->getSearchPaths();
+    std::vector<std::string> during;
+    compileToFile("adding.csb", scene(R"(<Node Class="Node"><Children><Node Class="SearchPathAdding" Name="a"/>
+        <Node Class="Node" Name="b"/></Children></Node>)"));
+    Node* root = CSLoader::createNodeFromBinaryFileWithCallback(
+        "adding.csb", [&](Ref*) { during = FileUtils::getInstance()->getSearchPaths(); });
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(root->getChildByName("a"), nullptr);
+    EXPECT_EQ(during.size(), before.size() + 1) << "the reader's folder counts while the file loads";
     EXPECT_EQ(FileUtils::getInstance()->getSearchPaths(), before);
 }
 

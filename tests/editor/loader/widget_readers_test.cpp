@@ -3,11 +3,14 @@
 // their "%s missed" labels, and the tables the converters write.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "scene_file_test.h"
+#include "support/frame_capture.h"
+#include "support/png_writer.h"
 #include "tessel/content/label.h"
 #include "tessel/core/object_factory.h"
 #include "tessel/editor/loader/cs_loader.h"
@@ -15,6 +18,7 @@
 #include "tessel/editor/loader/missing_resource.h"
 #include "tessel/editor/loader/node_reader_protocol.h"
 #include "tessel/editor/loader/object_extension_data.h"
+#include "tessel/scene/scene.h"
 #include "tessel/scene/sprite_frame_cache.h"
 #include "tessel/ui/button.h"
 #include "tessel/ui/check_box.h"
@@ -565,6 +569,49 @@ TEST_F(WidgetReadersTest, SceneWithEveryWidgetKindLoadsBack) {
     auto* pages = dynamic_cast<PageView*>(root->getChildByName("pages"));
     ASSERT_NE(pages, nullptr);
     EXPECT_EQ(pages->getPages().size(), 1u);
+}
+
+}  // namespace
+}  // namespace tessel
+
+namespace tessel {
+namespace {
+
+// What a loaded widget screen draws: the root panel's solid background, an
+// image view, a button and a nine-slice panel background, each where the
+// file puts it.
+TEST_F(WidgetReadersTest, LoadedWidgetsDrawWhereTheFilePutsThem) {
+    auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
+        std::vector<uint8_t> pixels;
+        for (int i = 0; i < 16 * 16; ++i) pixels.insert(pixels.end(), {r, g, b, 255});
+        return pixels;
+    };
+    ASSERT_TRUE(testing::writePng(_scratch.path("green.png"), 16, 16, 4, solid(0, 255, 0)));
+    ASSERT_TRUE(testing::writePng(_scratch.path("blue.png"), 16, 16, 4, solid(0, 0, 255)));
+    ASSERT_TRUE(testing::writePng(_scratch.path("yellow.png"), 16, 16, 4, solid(255, 255, 0)));
+    Node* root = load(scene(R"(<Node Class="Layout" Name="root" ComboBoxIndex="1">
+        <Size X="64" Y="48"/><SingleColor R="200" G="0" B="0"/><Children>
+        <Node Class="ImageView" Name="image"><Position X="40" Y="8"/><Size X="16" Y="16"/>
+          <FileData Type="Normal" Path="green.png"/></Node>
+        <Node Class="Button" Name="button"><Position X="4" Y="24"/><Size X="16" Y="16"/>
+          <NormalFileData Type="Normal" Path="blue.png"/></Node>
+        <Node Class="Layout" Name="panel" Scale9Enable="True" Scale9OriginX="4" Scale9OriginY="4" Scale9Width="8"
+              Scale9Height="8"><Position X="22" Y="2"/><Size X="14" Y="20"/>
+          <FileData Type="Normal" Path="yellow.png"/></Node>
+        </Children></Node>)"));
+    ASSERT_NE(root, nullptr);
+    Scene* screen = Scene::create();
+    screen->addChild(root);
+    director()->runWithScene(screen);
+    stepFrame();
+    stepFrame();
+    testing::saveFramePng("widget_readers_screen.png", kWidth, kHeight, 8);
+    using Rgba = std::array<uint8_t, 4>;
+    EXPECT_EQ(readPixel(2, 46), (Rgba{200, 0, 0, 255})) << "root background";
+    EXPECT_EQ(readPixel(48, 16), (Rgba{0, 255, 0, 255})) << "image view";
+    EXPECT_EQ(readPixel(12, 32), (Rgba{0, 0, 255, 255})) << "button";
+    EXPECT_EQ(readPixel(29, 12), (Rgba{255, 255, 0, 255})) << "nine-slice panel background";
+    EXPECT_EQ(readPixel(29, 23), (Rgba{200, 0, 0, 255})) << "above the panel";
 }
 
 }  // namespace
