@@ -3,14 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "scene/sprite_test_support.h"
 #include "support/gl_call_counter.h"
+#include "support/png_writer.h"
+#include "support/scratch_dir.h"
+#include "tessel/content/font_fnt.h"
 #include "tessel/scene/scene.h"
 #include "tessel/ui/button.h"
 #include "tessel/ui/layout.h"
+#include "tessel/ui/text.h"
+#include "tessel/ui/text_atlas.h"
+#include "tessel/ui/text_bm_font.h"
+#include "tessel/ui/text_field.h"
 
 namespace {
 thread_local bool t_counting = false;
@@ -71,6 +81,60 @@ TEST_F(UiFrameAllocationTest, ClippedLayoutsOfButtonsDrawWithoutAllocating) {
     for (int i = 0; i < 3; ++i) stepFrame();
 
     test::GLCallCounter::setRecording(false);  // recording allocates
+    g_allocations = 0;
+    t_counting = true;
+    for (int i = 0; i < 5; ++i) stepFrame();
+    t_counting = false;
+    test::GLCallCounter::setRecording(true);
+    EXPECT_EQ(g_allocations.load(), 0);
+}
+
+// A 16 x 8 image of white cells: the character map of "0" and "1", and the
+// page of a bitmap font whose one letter "A" is its first cell.
+class TextFrameAllocationTest : public test::SpriteTest {
+protected:
+    void TearDown() override {
+        SpriteTest::TearDown();
+        FontFNT::purgeCachedData();
+    }
+    tessel::testing::ScratchDir dir;
+};
+
+TEST_F(TextFrameAllocationTest, TextWidgetsDrawWithoutAllocating) {
+    std::vector<uint8_t> page(16 * 8 * 4, 255);
+    ASSERT_TRUE(tessel::testing::writePng(dir.path("cells.png"), 16, 8, 4, page));
+    const std::string fnt = dir.write("one.fnt",
+                                      "info face=\"one\" size=8\n"
+                                      "common lineHeight=8 base=8 scaleW=16 scaleH=8 pages=1\n"
+                                      "page id=0 file=\"cells.png\"\n"
+                                      "chars count=1\n"
+                                      "char id=65 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=8\n");
+    const char* root = std::getenv("TESSEL_SOURCE_DIR");
+    const std::string font = std::string(root ? root : ".") + "/res/fonts/DejaVuSans.ttf";
+
+    Scene* scene = Scene::create();
+    director()->runWithScene(scene);
+    test::makeSolidTexture("/ui-test/frame.png", 8, 8, {90, 90, 90, 255});
+    Text* text = Text::create("Steps", font, 12);
+    text->setPosition(Vec2(20, 40));
+    text->enableOutline(ColorRGBA::BLUE, 1);
+    scene->addChild(text);
+    TextAtlas* atlas = TextAtlas::create("0110", dir.path("cells.png"), 8, 8, "0");
+    atlas->setPosition(Vec2(20, 28));
+    scene->addChild(atlas);
+    TextBMFont* bitmap = TextBMFont::create("AAA", fnt);
+    bitmap->setPosition(Vec2(20, 18));
+    scene->addChild(bitmap);
+    Button* button = Button::create("/ui-test/frame.png");
+    button->setTitleText("Go");
+    button->setPosition(Vec2(50, 10));
+    scene->addChild(button);
+    TextField* field = TextField::create();  // updated every frame
+    field->setPosition(Vec2(40, 30));
+    scene->addChild(field);
+    for (int i = 0; i < 3; ++i) stepFrame();
+
+    test::GLCallCounter::setRecording(false);
     g_allocations = 0;
     t_counting = true;
     for (int i = 0; i < 5; ++i) stepFrame();
