@@ -25,6 +25,9 @@
 #include "tessel/ui/page_view.h"
 #include "tessel/ui/scroll_view.h"
 #include "tessel/ui/slider.h"
+#include "tessel/ui/text.h"
+#include "tessel/ui/text_atlas.h"
+#include "tessel/ui/text_bm_font.h"
 #include "tessel/ui/widget.h"
 
 namespace tessel {
@@ -282,6 +285,9 @@ std::string CSLoader::getWidgetReaderName(ui::Widget* widget) {
     if (dynamic_cast<ui::Button*>(widget)) return "ButtonReader";
     if (dynamic_cast<ui::CheckBox*>(widget)) return "CheckBoxReader";
     if (dynamic_cast<ui::ImageView*>(widget)) return "ImageViewReader";
+    if (dynamic_cast<ui::TextAtlas*>(widget)) return "TextAtlasReader";
+    if (dynamic_cast<ui::TextBMFont*>(widget)) return "TextBMFontReader";
+    if (dynamic_cast<ui::Text*>(widget)) return "TextReader";
     if (dynamic_cast<ui::LoadingBar*>(widget)) return "LoadingBarReader";
     if (dynamic_cast<ui::Slider*>(widget)) return "SliderReader";
     if (dynamic_cast<ui::ListView*>(widget)) return "ListViewReader";

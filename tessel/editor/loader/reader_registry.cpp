@@ -9,7 +9,12 @@
 #include "tessel/editor/loader/content_readers.h"
 #include "tessel/editor/loader/image_view_reader.h"
 #include "tessel/editor/loader/layout_readers.h"
+#include "tessel/editor/loader/loading_bar_reader.h"
 #include "tessel/editor/loader/node_reader.h"
+#include "tessel/editor/loader/slider_reader.h"
+#include "tessel/editor/loader/text_atlas_reader.h"
+#include "tessel/editor/loader/text_bm_font_reader.h"
+#include "tessel/editor/loader/text_reader.h"
 
 extern "C" {
 // Named by the linker option of the module's CMake target.
@@ -41,6 +46,11 @@ const Registration kReaders[] = {
     {"ButtonReader", &ButtonReader::createInstance},
     {"CheckBoxReader", &CheckBoxReader::createInstance},
     {"ImageViewReader", &ImageViewReader::createInstance},
+    {"LoadingBarReader", &LoadingBarReader::createInstance},
+    {"SliderReader", &SliderReader::createInstance},
+    {"TextAtlasReader", &TextAtlasReader::createInstance},
+    {"TextBMFontReader", &TextBMFontReader::createInstance},
+    {"TextReader", &TextReader::createInstance},
 };
 
 const bool s_registered = (registerNodeReaders(), true);

@@ -7,6 +7,7 @@
 #include "tessel/core/object_factory.h"
 #include "tessel/core/ref.h"
 #include "tessel/editor/loader/node_reader_protocol.h"
+#include "tessel/editor/loader/widget_reader_protocol.h"
 
 namespace tessel {
 namespace {
@@ -22,6 +23,15 @@ TEST(ReaderFactoryTest, EveryReaderResolvesByItsName) {
     // The loader reaches these two itself; they are not in the factory.
     for (const std::string name : {"ProjectNodeReader", "ComAudioReader"}) {
         EXPECT_EQ(ObjectFactory::getInstance()->createObject(name), nullptr) << name;
+    }
+}
+
+TEST(ReaderFactoryTest, TextAndBarReadersResolveInBothProtocols) {
+    for (const std::string name : {"LoadingBarReader", "SliderReader", "TextAtlasReader", "TextBMFontReader",
+                                   "TextReader"}) {
+        Ref* object = ObjectFactory::getInstance()->createObject(name);
+        EXPECT_NE(dynamic_cast<studio::NodeReaderProtocol*>(object), nullptr) << name;
+        EXPECT_NE(dynamic_cast<studio::WidgetReaderProtocol*>(object), nullptr) << name;
     }
 }
 
