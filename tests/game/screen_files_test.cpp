@@ -1,12 +1,22 @@
-// The shipped screens: the shipped scene files are what the build compiles
-// from their sources, and every sprite frame, image and sound the game names
-// by itself exists.
+// The shipped screens: every scene file loads through the scene loader with
+// the nodes the game looks up by name and kind, every image a scene file
+// names resolves in both languages, the shipped files are what the build
+// compiles from their sources, and every sprite frame, image and sound the
+// game names by itself exists.
 #include "game_screen_fixture.h"
 
 #include "node_lookup.h"
 
 #include "tessel/core/file_utils.h"
+#include "tessel/editor/loader/cs_loader.h"
+#include "tessel/editor/loader/missing_resource.h"
+#include "tessel/scene/node.h"
+#include "tessel/scene/sprite.h"
 #include "tessel/scene/sprite_frame_cache.h"
+#include "tessel/ui/button.h"
+#include "tessel/ui/layout.h"
+#include "tessel/ui/list_view.h"
+#include "tessel/ui/page_view.h"
 #include "tessel/ui/text_atlas.h"
 
 #include <dirent.h>
@@ -21,6 +31,85 @@
 
 namespace {
 
+enum class Kind { Node, Sprite, Layout, Button, TextAtlas, PageView, ListView };
+
+struct Lookup {
+    const char* file;
+    const char* path;  // names from the file's root, separated by "/"
+    Kind kind;
+};
+
+// What the screens, the board, its dialogs and the level list look up.
+const Lookup kLookups[] = {
+    {"BgLayer.csb", "bg", Kind::Sprite},
+
+    {"StartLayer.csb", "bg", Kind::Node},
+    {"StartLayer.csb", "bg/font_2", Kind::Node},
+    {"StartLayer.csb", "bg/btn_start", Kind::Button},
+    {"StartLayer.csb", "bg/btn_zan", Kind::Button},
+    {"StartLayer.csb", "bg/btn_contace", Kind::Button},
+    {"StartLayer.csb", "bg/btn_more", Kind::Button},
+    {"StartLayer.csb", "btn_zan_word", Kind::Node},
+    {"StartLayer.csb", "btn_more_word", Kind::Node},
+    {"ContactLayer.csb", "view", Kind::Node},
+    {"ContactLayer.csb", "view/btn_close", Kind::Button},
+
+    {"TiledLayer.csb", "bg", Kind::Sprite},
+    {"TiledLayer.csb", "bg/map", Kind::Layout},
+    {"TiledLayer.csb", "bg/btn", Kind::Layout},
+    {"TiledLayer.csb", "bg/btn/btn_1", Kind::Button},
+    {"TiledLayer.csb", "bg/btn/btn_2", Kind::Button},
+    {"TiledLayer.csb", "bg/btn/btn_3", Kind::Button},
+    {"TiledLayer.csb", "bg/btn/btn_4", Kind::Button},
+    {"TiledLayer.csb", "bg/btn/btn_5", Kind::Button},
+    {"TiledLayer.csb", "bg/btn/btn_6", Kind::Button},
+    {"TiledLayer.csb", "bg/btn/frame", Kind::Sprite},
+    {"TiledLayer.csb", "bg/btn/frame/passStep", Kind::TextAtlas},
+    {"TiledLayer.csb", "bg/btn/step", Kind::TextAtlas},
+    {"TiledLayer.csb", "bg/btn/lucency", Kind::Layout},
+    {"TiledLayer.csb", "bg/btn/lucency/btn_main", Kind::Button},
+    {"TiledLayer.csb", "bg/btn/lucency/btn_tips", Kind::Button},
+    {"TiledLayer.csb", "bg/btn/lucency/btn_tips/btn_tips_num", Kind::TextAtlas},
+    {"TiledLayer.csb", "bg/btn/lucency/btn_restart", Kind::Button},
+    {"TipsNode.csb", "step", Kind::TextAtlas},
+    {"TipsNode.csb", "tips", Kind::Sprite},
+
+    {"LevelLayer.csb", "page", Kind::Layout},
+    {"LevelLayer.csb", "page/pageView", Kind::PageView},
+    {"LevelLayer.csb", "list", Kind::Layout},
+    {"LevelLayer.csb", "list/listView", Kind::ListView},
+    {"LevelLayer.csb", "listPage", Kind::Layout},
+    {"LevelLayer.csb", "listPage/page", Kind::TextAtlas},
+    {"LevelLayer.csb", "listPage/page2", Kind::TextAtlas},
+    {"LevelLayer.csb", "listPage/page3", Kind::TextAtlas},
+    {"LevelLayer.csb", "btn_main", Kind::Button},
+    {"LevelNode.csb", "tiled", Kind::Layout},
+    {"LevelNode.csb", "status", Kind::Sprite},
+
+    {"ResutlLayer.csb", "bg", Kind::Sprite},
+    {"ResutlLayer.csb", "bg/btn_close", Kind::Button},
+    {"ResutlLayer.csb", "bg/step", Kind::TextAtlas},
+    {"ResutlLayer.csb", "bg/pass", Kind::TextAtlas},
+    {"ResutlLayer.csb", "bg/btn_next", Kind::Button},
+    {"ResutlLayer.csb", "bg/btn_help", Kind::Button},
+    {"ResutlLayer.csb", "bg/btn_strut", Kind::Button},
+    {"ResutlLayer.csb", "bg/btn_again", Kind::Button},
+    {"ResutlLayer.csb", "bg/status", Kind::Sprite},
+    {"TipsLayer.csb", "bg", Kind::Node},
+    {"TipsLayer.csb", "bg/btn_close", Kind::Button},
+    {"TipsLayer.csb", "bg/btn_video", Kind::Button},
+    {"TipsLayer.csb", "bg/btn_share", Kind::Button},
+    {"ResetLayer.csb", "bg", Kind::Node},
+    {"ResetLayer.csb", "bg/btn_reset", Kind::Button},
+    {"ResetLayer.csb", "bg/btn_cancel", Kind::Button},
+    {"GuideLayer.csb", "guide_1", Kind::Layout},
+    {"GuideLayer.csb", "guide_2", Kind::Layout},
+    {"GuideLayer.csb", "guide_2/guide_2_word", Kind::Sprite},
+};
+
+const char* const kScreenFiles[] = {"BgLayer.csb",   "StartLayer.csb", "ContactLayer.csb", "LevelNode.csb",
+                                    "TipsLayer.csb", "ResetLayer.csb", "GuideLayer.csb"};
+
 std::string sourceDir() {
     const char* src = std::getenv("TESSEL_SOURCE_DIR");
     return src ? std::string(src) + "/" : std::string("./");
@@ -29,6 +118,34 @@ std::string sourceDir() {
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool isKind(tessel::Node* node, Kind kind) {
+    switch (kind) {
+    case Kind::Node: return node != nullptr;
+    case Kind::Sprite: return dynamic_cast<tessel::Sprite*>(node) != nullptr;
+    case Kind::Layout: return dynamic_cast<tessel::ui::Layout*>(node) != nullptr;
+    case Kind::Button: return dynamic_cast<tessel::ui::Button*>(node) != nullptr;
+    case Kind::TextAtlas: return dynamic_cast<tessel::ui::TextAtlas*>(node) != nullptr;
+    case Kind::PageView: return dynamic_cast<tessel::ui::PageView*>(node) != nullptr;
+    case Kind::ListView: return dynamic_cast<tessel::ui::ListView*>(node) != nullptr;
+    }
+    return false;
+}
+
+tessel::Node* findPath(tessel::Node* root, const std::string& path) {
+    std::stringstream names(path);
+    std::string name;
+    tessel::Node* node = root;
+    while (node && std::getline(names, name, '/')) node = node->getChildByName(name);
+    return node;
+}
+
+// Paths of the nodes under `node` that show a missing-resource label.
+void collectMissing(tessel::Node* node, const std::string& path, std::vector<std::string>& out) {
+    const std::string missing = studio::getMissingResourceText(node);
+    if (!missing.empty()) out.push_back(path + ": " + missing);
+    for (tessel::Node* child : node->getChildren()) collectMissing(child, path + "/" + child->getName(), out);
 }
 
 class ScreenFilesTest : public GameScreenTest {
@@ -41,6 +158,32 @@ protected:
     }
 };
 
+TEST_F(ScreenFilesTest, EveryScreenHasTheNodesTheGameLooksUpAndEveryImageItNames) {
+    for (const char* language : {"en", "cn"}) {
+        SCOPED_TRACE(language);
+        useLanguage(language);
+        for (const char* file : kScreenFiles) {
+            SCOPED_TRACE(file);
+            tessel::Node* root = tessel::CSLoader::createNodeFromFile(file);
+            ASSERT_NE(root, nullptr);
+            for (const Lookup& lookup : kLookups) {
+                if (std::string(lookup.file) != file) continue;
+                tessel::Node* node = findPath(root, lookup.path);
+                ASSERT_NE(node, nullptr) << lookup.path;
+                EXPECT_TRUE(isKind(node, lookup.kind)) << lookup.path;
+                if (lookup.kind == Kind::TextAtlas) {
+                    // The game writes and reads its numbers through these.
+                    setNodeText(node, "25");
+                    EXPECT_EQ(getNodeText(node), "25") << lookup.path;
+                }
+            }
+            std::vector<std::string> missing;
+            collectMissing(root, root->getName(), missing);
+            EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+        }
+    }
+}
+
 TEST_F(ScreenFilesTest, ShippedScreensAreWhatTheBuildCompilesFromTheirSources) {
     std::set<std::string> sources;
     const std::string sourceFolder = sourceDir() + "tools/screens";
@@ -52,6 +195,7 @@ TEST_F(ScreenFilesTest, ShippedScreensAreWhatTheBuildCompilesFromTheirSources) {
             sources.insert(name.substr(0, name.size() - 4) + ".csb");
     }
     ::closedir(dir);
+    for (const char* file : kScreenFiles) EXPECT_EQ(sources.count(file), 1u) << file << " has no source";
     for (const std::string& file : sources) {
         const std::string shipped = readFile(sourceDir() + "res/" + file);
         const std::string compiled = readFile(std::string(FLOOD_COMPILED_SCREENS) + "/" + file);
