@@ -2,19 +2,45 @@
 
 #include "tessel/scene/label_protocol.h"
 #include "tessel/scene/sprite.h"
+#include "tessel/ui/text.h"
 #include "tessel/ui/text_atlas.h"
+#include "tessel/ui/text_bm_font.h"
 
-// The screens' numbers are character-map texts of the widget kit when they
-// come from scene files, and plain label atlases when built in code.
+namespace {
+
+// Scene files give the screens' numbers and words as text widgets; trees
+// built in code may use plain labels.
+template <class Text>
+bool setTextOf(tessel::Node* node, const std::string& text) {
+    auto* widget = dynamic_cast<Text*>(node);
+    if (widget) widget->setString(text);
+    return widget != nullptr;
+}
+
+template <class Text>
+bool getTextOf(tessel::Node* node, std::string& text) {
+    auto* widget = dynamic_cast<Text*>(node);
+    if (widget) text = widget->getString();
+    return widget != nullptr;
+}
+
+}  // namespace
+
 void setNodeText(tessel::Node* node, const std::string& text) {
-    if (auto* atlas = dynamic_cast<tessel::ui::TextAtlas*>(node)) atlas->setString(text);
-    else if (auto* label = dynamic_cast<tessel::LabelProtocol*>(node)) label->setString(text);
+    if (auto* label = dynamic_cast<tessel::LabelProtocol*>(node)) {
+        label->setString(text);
+        return;
+    }
+    setTextOf<tessel::ui::TextAtlas>(node, text) || setTextOf<tessel::ui::Text>(node, text) ||
+        setTextOf<tessel::ui::TextBMFont>(node, text);
 }
 
 std::string getNodeText(tessel::Node* node) {
-    if (auto* atlas = dynamic_cast<tessel::ui::TextAtlas*>(node)) return atlas->getString();
     if (auto* label = dynamic_cast<tessel::LabelProtocol*>(node)) return label->getString();
-    return std::string();
+    std::string text;
+    getTextOf<tessel::ui::TextAtlas>(node, text) || getTextOf<tessel::ui::Text>(node, text) ||
+        getTextOf<tessel::ui::TextBMFont>(node, text);
+    return text;
 }
 
 void setNodeFrame(tessel::Node* node, const std::string& frameName) {

@@ -15,7 +15,7 @@ T* childAs(tessel::Node* parent, const std::string& name) {
     return dynamic_cast<T*>(parent->getChildByName(name));
 }
 
-// The text of a label node (a character-map text, a label atlas); other
+// The text of a label node (a label, a label atlas, a text widget); other
 // nodes and null are left alone.
 void setNodeText(tessel::Node* node, const std::string& text);
 // The text a label node shows; empty for other nodes.

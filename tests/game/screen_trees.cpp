@@ -11,6 +11,7 @@
 #include "tessel/ui/layout.h"
 #include "tessel/ui/list_view.h"
 #include "tessel/ui/page_view.h"
+#include "tessel/ui/text_atlas.h"
 
 #include <string>
 
@@ -136,36 +137,6 @@ tessel::Node* guide() {
     return r;
 }
 
-// A number label that is a widget, so a cloned tab keeps it.
-class TabNumber : public tessel::ui::Widget, public tessel::LabelProtocol {
-public:
-    static TabNumber* create() {
-        auto* n = new TabNumber();
-        if (!n->init()) {
-            delete n;
-            return nullptr;
-        }
-        n->autorelease();
-        n->_label = tessel::LabelAtlas::create();
-        tessel::Texture2D* texture = tessel::Director::getInstance()->getTextureCache()->addImage("number_small.png");
-        n->_label->initWithString("0", texture, 18, 28, '0');
-        n->_label->setAnchorPoint(Vec2(0.5f, 0.5f));
-        n->addChild(n->_label);
-        return n;
-    }
-    void setString(const std::string& text) override { _label->setString(text); }
-    const std::string& getString() const override { return _label->getString(); }
-
-protected:
-    Widget* createCloneInstance() override { return create(); }
-    void copySpecialProperties(Widget* model) override {
-        if (auto* other = dynamic_cast<TabNumber*>(model)) setString(other->getString());
-    }
-
-private:
-    tessel::LabelAtlas* _label = nullptr;
-};
-
 tessel::Node* levelList() {
     tessel::Node* r = root();
     Layout* page = panel("page", r, 384, 512, 640, 640);
@@ -181,7 +152,8 @@ tessel::Node* levelList() {
     named(tabs, "listView", list, 0, 0);
     Layout* tab = panel("listPage", r, -500, 0, 120, 100);
     tab->setBackGroundImage("page_1.png", 1);
-    for (const char* label : {"page", "page2", "page3"}) named(TabNumber::create(), label, tab, 60, 50);
+    for (const char* label : {"page", "page2", "page3"})
+        named(tessel::ui::TextAtlas::create("0", "number_small.png", 18, 28, "0"), label, tab, 60, 50);
     button("btn_main", r, 80, 60, "btn_home.png");
     return r;
 }
