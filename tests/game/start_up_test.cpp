@@ -5,6 +5,7 @@
 #include "app_delegate.h"
 #include "data_util.h"
 #include "game_state.h"
+#include "main_layer.h"
 #include "main_scene.h"
 
 #include "tessel/core/director.h"
@@ -108,6 +109,16 @@ TEST_F(StartUpTest, DeferredStartRunsOnceAboutASecondAfterTheFirstScene) {
     MainScene* main = runningChild<MainScene>(director->getRunningScene());
     advance(2.0);
     EXPECT_EQ(runningChild<MainScene>(director->getRunningScene()), main);
+
+    // The background pauses only the frames; the scene stays as it was.
+    auto* frames = dynamic_cast<tessel::DisplayLinkDirector*>(director);
+    ASSERT_NE(frames, nullptr);
+    app.applicationDidEnterBackground();
+    EXPECT_FALSE(frames->isAnimating());
+    app.applicationWillEnterForeground();
+    EXPECT_TRUE(frames->isAnimating());
+    EXPECT_EQ(runningChild<MainScene>(director->getRunningScene()), main);
+    EXPECT_EQ(main->getCurrentScreen(), static_cast<tessel::Node*>(main->getStartScreen()));
 }
 
 }  // namespace
