@@ -23,6 +23,7 @@
 #include "tessel/core/director.h"
 #include "tessel/core/file_utils.h"
 #include "tessel/core/user_default.h"
+#include "tessel/editor/loader/cs_loader.h"
 #include "tessel/platform/linux/file_utils_linux.h"
 #include "tessel/scene/scene.h"
 #include "tessel/scene/sprite.h"
@@ -46,9 +47,12 @@ std::string sourceDir() {
     return src ? std::string(src) + "/" : std::string("./");
 }
 
-// The game's own scene files once they are built; until then the trees the
-// other screen tests build in code.
-bool haveSceneFiles() { return std::filesystem::exists(sourceDir() + "res/Layer/StartLayer.csb"); }
+// The game's own scene file where it exists; otherwise the tree the other
+// screen tests build in code.
+tessel::Node* sceneFileOrBuiltTree(const std::string& fileName) {
+    if (std::filesystem::exists(sourceDir() + "res/" + fileName)) return tessel::CSLoader::createNodeFromFile(fileName);
+    return buildScreenTree(fileName);
+}
 
 bool shows(tessel::Node* sprite, const std::string& frame) {
     auto* s = dynamic_cast<tessel::Sprite*>(sprite);
@@ -74,7 +78,7 @@ protected:
         auto* files = dynamic_cast<tessel::FileUtilsLinux*>(tessel::FileUtils::getInstance());
         ASSERT_NE(files, nullptr);
         files->setResourceRoot(sourceDir());
-        if (haveSceneFiles()) ScreenLoader::setBuilder(nullptr);
+        ScreenLoader::setBuilder(&sceneFileOrBuiltTree);
         app = std::make_unique<AppDelegate>();
         app->initGLContextAttrs();
         ASSERT_TRUE(app->applicationDidFinishLaunching());
