@@ -28,6 +28,7 @@
 #include "tessel/ui/text.h"
 #include "tessel/ui/text_atlas.h"
 #include "tessel/ui/text_bm_font.h"
+#include "tessel/ui/text_field.h"
 #include "tessel/ui/widget.h"
 
 namespace tessel {
@@ -290,6 +291,7 @@ std::string CSLoader::getWidgetReaderName(ui::Widget* widget) {
     if (dynamic_cast<ui::Text*>(widget)) return "TextReader";
     if (dynamic_cast<ui::LoadingBar*>(widget)) return "LoadingBarReader";
     if (dynamic_cast<ui::Slider*>(widget)) return "SliderReader";
+    if (dynamic_cast<ui::TextField*>(widget)) return "TextFieldReader";
     if (dynamic_cast<ui::ListView*>(widget)) return "ListViewReader";
     if (dynamic_cast<ui::PageView*>(widget)) return "PageViewReader";
     if (dynamic_cast<ui::ScrollView*>(widget)) return "ScrollViewReader";

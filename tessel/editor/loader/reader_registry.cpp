@@ -14,6 +14,7 @@
 #include "tessel/editor/loader/slider_reader.h"
 #include "tessel/editor/loader/text_atlas_reader.h"
 #include "tessel/editor/loader/text_bm_font_reader.h"
+#include "tessel/editor/loader/text_field_reader.h"
 #include "tessel/editor/loader/text_reader.h"
 
 extern "C" {
@@ -51,6 +52,7 @@ const Registration kReaders[] = {
     {"TextAtlasReader", &TextAtlasReader::createInstance},
     {"TextBMFontReader", &TextBMFontReader::createInstance},
     {"TextReader", &TextReader::createInstance},
+    {"TextFieldReader", &TextFieldReader::createInstance},
 };
 
 const bool s_registered = (registerNodeReaders(), true);

@@ -20,6 +20,7 @@
 #include "tessel/ui/text.h"
 #include "tessel/ui/text_atlas.h"
 #include "tessel/ui/text_bm_font.h"
+#include "tessel/ui/text_field.h"
 
 namespace tessel {
 namespace {
@@ -29,6 +30,7 @@ using ui::Slider;
 using ui::Text;
 using ui::TextAtlas;
 using ui::TextBMFont;
+using ui::TextField;
 
 // One node of a class: its attributes and inner XML, and what must hold.
 template <typename T>
@@ -277,6 +279,45 @@ TEST_F(TextBarReadersTest, TextsRoundTrip) {
     EXPECT_EQ(options->outlineSize(), 1);
     EXPECT_EQ(options->hAlignment(), 0);
     EXPECT_EQ(options->fontSize(), 20);
+}
+
+TEST_F(TextBarReadersTest, TextFieldsRoundTrip) {
+    run<TextField>("TextField", {
+        {"every field option", R"(PlaceHolderText="name" LabelText="Ann" FontName="Sans" FontSize="24"
+            MaxLengthEnable="True" MaxLengthText="8" PasswordEnable="True" PasswordStyleText="#")",
+         R"(<Size X="200" Y="30"/>)",
+         [](TextField* f) {
+             EXPECT_EQ(f->getPlaceHolder(), "name");
+             EXPECT_EQ(f->getString(), "Ann");
+             EXPECT_EQ(f->getFontName(), "Sans");
+             EXPECT_EQ(f->getFontSize(), 24);
+             EXPECT_TRUE(f->isMaxLengthEnabled());
+             EXPECT_EQ(f->getMaxLength(), 8);
+             EXPECT_TRUE(f->isPasswordEnabled());
+             EXPECT_EQ(f->getPasswordStyleText(), "#");
+             // Sized by the file even without "IsCustomSize".
+             EXPECT_FALSE(f->isIgnoreSize());
+             EXPECT_EQ(f->getContentSize(), Size(200, 30));
+         }},
+        {"defaults", R"(MaxLengthEnable="True" PasswordEnable="True")", "",
+         [](TextField* f) {
+             EXPECT_EQ(f->getPlaceHolder(), "Text Field");
+             EXPECT_EQ(f->getString(), "");
+             EXPECT_EQ(f->getFontSize(), 20);
+             EXPECT_EQ(f->getMaxLength(), 10);
+             EXPECT_EQ(f->getPasswordStyleText(), "*");
+             EXPECT_EQ(missed(f), Texts{});
+         }},
+        {"length written but not enabled", R"(MaxLengthText="3" MaxLengthEnable="true")", "",
+         [](TextField* f) { EXPECT_FALSE(f->isMaxLengthEnabled()); }},
+        {"font files", R"(FontName="Sans")", R"(<FontResource Path="fonts/gone.ttf"/>)",
+         [](TextField* f) {
+             EXPECT_EQ(f->getFontName(), "Sans");
+             EXPECT_EQ(missed(f), Texts{"fonts/gone.ttf missed"});
+         }},
+    });
+    const std::vector<uint8_t> bytes = compile(node("TextField", R"(MaxLengthText="3")", ""));
+    EXPECT_EQ(rootOptions<studio::CsbTextFieldOptions>(bytes)->maxLength(), 3) << "written all the same";
 }
 
 }  // namespace

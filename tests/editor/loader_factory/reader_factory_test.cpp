@@ -28,7 +28,7 @@ TEST(ReaderFactoryTest, EveryReaderResolvesByItsName) {
 
 TEST(ReaderFactoryTest, TextAndBarReadersResolveInBothProtocols) {
     for (const std::string name : {"LoadingBarReader", "SliderReader", "TextAtlasReader", "TextBMFontReader",
-                                   "TextReader"}) {
+                                   "TextReader", "TextFieldReader"}) {
         Ref* object = ObjectFactory::getInstance()->createObject(name);
         EXPECT_NE(dynamic_cast<studio::NodeReaderProtocol*>(object), nullptr) << name;
         EXPECT_NE(dynamic_cast<studio::WidgetReaderProtocol*>(object), nullptr) << name;
