@@ -107,8 +107,9 @@ const Lookup kLookups[] = {
     {"GuideLayer.csb", "guide_2/guide_2_word", Kind::Sprite},
 };
 
-const char* const kScreenFiles[] = {"BgLayer.csb",   "StartLayer.csb", "ContactLayer.csb", "LevelNode.csb",
-                                    "TipsLayer.csb", "ResetLayer.csb", "GuideLayer.csb"};
+const char* const kScreenFiles[] = {"BgLayer.csb",    "StartLayer.csb",  "ContactLayer.csb", "TiledLayer.csb",
+                                    "TipsNode.csb",   "LevelLayer.csb",  "LevelNode.csb",    "ResutlLayer.csb",
+                                    "TipsLayer.csb",  "ResetLayer.csb",  "GuideLayer.csb"};
 
 std::string sourceDir() {
     const char* src = std::getenv("TESSEL_SOURCE_DIR");

@@ -93,6 +93,138 @@ protected:
     }
 };
 
+// The board shows every level with its cells, colour buttons, goal frame,
+// step count and commands on screen and apart; a tall phone's hint markers
+// sit on their cells.
+TEST_P(ScreenLayoutTest, BoardShowsEveryLevelWithItsControlsClearOfThePicture) {
+    TiledLayer* board = TiledLayer::create();
+    ASSERT_NE(board, nullptr);
+    showOverBackground(board);
+    DataUtil* data = DataUtil::getInstance();
+    int levels = 0;
+    for (int area = 1; data->hasArea(area); ++area) {
+        for (int order = 1; order <= 9; ++order) {
+            LevelVo* level = data->getLevel(area, order);
+            if (!level) continue;
+            SCOPED_TRACE("level " + std::to_string(level->getLevelId()));
+            ++levels;
+            GameState::getInstance()->setCurrentLevel(level);
+            board->loadLevel();
+            stepFrame();
+
+            std::vector<Rect> cells;
+            for (int i = 0; i < board->getCellsInUse(); ++i) {
+                CellSprite* cell = board->getCellPool().at(i);
+                expectOnScreen(cell, "cell " + std::to_string(i));
+                cells.push_back(worldBox(cell));
+            }
+            std::vector<std::pair<std::string, tessel::Node*>> controls = {
+                {"frame", board->getFrame()}, {"step", board->getStepLabel()}};
+            for (int colour = 1; colour <= 6; ++colour) {
+                tessel::ui::Button* button = board->getColorButton(colour);
+                ASSERT_NE(button, nullptr);
+                if (button->isVisible()) controls.emplace_back("btn_" + std::to_string(colour), button);
+            }
+            tessel::Node* commands = board->getButtonPanel()->getChildByName("lucency");
+            for (const char* name : {"btn_main", "btn_tips", "btn_restart"})
+                controls.emplace_back(name, commands->getChildByName(name));
+            for (const auto& control : controls) {
+                expectOnScreen(control.second, control.first);
+                for (const Rect& cell : cells)
+                    EXPECT_FALSE(overlaps(worldBox(control.second), cell)) << control.first << " covers a cell";
+            }
+            for (size_t a = 0; a < controls.size(); ++a)
+                for (size_t b = a + 1; b < controls.size(); ++b)
+                    EXPECT_FALSE(overlaps(worldBox(controls[a].second), worldBox(controls[b].second)))
+                        << controls[a].first << " and " << controls[b].first;
+            if (area == 1 && order == 1) screenshot("board");
+        }
+    }
+    EXPECT_GE(levels, 54);
+}
+
+TEST_P(ScreenLayoutTest, HintMarkersLandOnTheirCells) {
+    TiledLayer* board = TiledLayer::create();
+    showOverBackground(board);
+    LevelVo* level = DataUtil::getInstance()->getLevel(6, 9);
+    ASSERT_NE(level, nullptr);
+    GameState::getInstance()->setCurrentLevel(level);
+    board->loadLevel();
+    board->showTips();
+    advance(0.8 * board->getHintSteps().size() + 0.2);
+    const auto& markers = board->getOverlay()->getChildren();
+    ASSERT_EQ(markers.size(), board->getHintSteps().size());
+    for (size_t i = 0; i < markers.size(); ++i) {
+        const StepTipsVo* step = board->getHintSteps().at(i);
+        CellSprite* cell = nullptr;
+        for (CellSprite* c : board->getCellPool())
+            if (c->getColumn() == step->getColumn() && c->getRow() == step->getRow()) cell = c;
+        ASSERT_NE(cell, nullptr);
+        tessel::Node* marker = markers.at(i);
+        const Vec2 markerAt = marker->getParent()->convertToWorldSpace(marker->getPosition());
+        const Vec2 cellAt = cell->convertAnchorRelativeToWorldSpace(Vec2(0, 0));
+        EXPECT_NEAR(markerAt.x, cellAt.x, 1.0f) << "step " << step->getStep();
+        EXPECT_NEAR(markerAt.y, cellAt.y, 1.0f) << "step " << step->getStep();
+        EXPECT_TRUE(marker->isVisible());
+        expectOnScreen(marker->getChildByName("tips"), "marker");
+    }
+    screenshot("board-hints");
+}
+
+TEST_P(ScreenLayoutTest, GuidesAreReadableOnTheBoard) {
+    TiledLayer* board = TiledLayer::create();
+    showOverBackground(board);
+    for (int order = 1; order <= 2; ++order) {
+        GameState::getInstance()->setCurrentLevel(DataUtil::getInstance()->getLevel(1, order));
+        board->loadLevel();
+        stepFrame();
+        ASSERT_NE(board->getGuide(), nullptr);
+        tessel::Node* guide = board->getGuide()->getChildren().at(0);
+        const std::string name = "guide_" + std::to_string(order);
+        tessel::Node* shown = guide->getChildByName(name);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->isVisible());
+        expectOnScreen(shown->getChildByName(name + "_word"), name);
+        screenshot("board-" + name);
+    }
+}
+
+TEST_P(ScreenLayoutTest, DialogsStayOnScreenOverTheBoard) {
+    TiledLayer* board = TiledLayer::create();
+    showOverBackground(board);
+    GameState::getInstance()->setCurrentLevel(DataUtil::getInstance()->getLevel(1, 5));
+    board->loadLevel();
+
+    ResultLayer* result = ResultLayer::create();
+    board->addChild(result);
+    for (int outcome : {2, 1, 0}) {
+        result->setResult(4, 6 - outcome, outcome);
+        stepFrame();
+        tessel::Node* body = result->getChildren().at(0)->getChildByName("bg");
+        expectOnScreen(body, "result dialog");
+        for (const char* name : {"btn_close", "btn_next", "btn_help", "btn_strut", "btn_again", "status"}) {
+            tessel::Node* node = body->getChildByName(name);
+            if (node->isVisible()) expectOnScreen(node, name);
+        }
+        screenshot("result-" + std::to_string(outcome));
+    }
+    result->removeFromParent();
+
+    HintTipsLayer* hint = HintTipsLayer::create();
+    board->addChild(hint);
+    stepFrame();
+    expectOnScreen(hint->getRootNode()->getChildByName("bg"), "hint dialog");
+    screenshot("hint-dialog");
+    hint->removeFromParent();
+
+    ResetLayer* reset = ResetLayer::create();
+    board->addChild(reset);
+    stepFrame();
+    tessel::Node* resetBody = reset->getChildren().at(0)->getChildByName("bg");
+    expectOnScreen(resetBody, "restart dialog");
+    screenshot("restart-dialog");
+}
+
 // The start screen and its contact page as the game builds them.
 TEST_P(ScreenLayoutTest, StartScreenAndContactPageFitTheWindow) {
     MainLayer* screen = MainLayer::create();
@@ -132,6 +264,39 @@ TEST_P(ScreenLayoutTest, StartScreenAndContactPageFitTheWindow) {
     EXPECT_EQ(audio.count("click.wav"), 1);
     tapNode(screen->getCloseButton());
     EXPECT_EQ(screen->getContactNode()->getParent(), nullptr);
+}
+
+// The level list as the game builds it, with three open areas of six.
+TEST_P(ScreenLayoutTest, LevelListFitsTheWindow) {
+    for (int area = 1; area <= 2; ++area)
+        for (int order = 1; order <= 9; ++order) UserDataUtil::setLevelResult(area, order, order == 9 ? 1 : 2);
+    for (int order = 1; order <= 4; ++order) UserDataUtil::setLevelResult(3, order, order % 3);
+    LevelLayer* list = LevelLayer::create();
+    ASSERT_NE(list, nullptr);
+    showOverBackground(list);
+    advance(1.0);
+    ASSERT_EQ(list->getPageView()->getPages().size(), 3u);
+    tessel::Node* root = list->getRootNode();
+    tessel::Node* page = root->getChildByName("page");
+    tessel::Node* tabs = root->getChildByName("list");
+    tessel::Node* home = list->getMainButton();
+    expectOnScreen(page, "pages");
+    expectOnScreen(tabs, "tabs");
+    expectOnScreen(home, "home button");
+    EXPECT_FALSE(overlaps(worldBox(home), worldBox(tabs)));
+    EXPECT_FALSE(overlaps(worldBox(home), worldBox(page)));
+    EXPECT_FALSE(overlaps(worldBox(tabs), worldBox(page)));
+    tessel::Node* shown = list->getPageView()->getPage(list->getPageView()->getCurrentPageIndex());
+    ASSERT_EQ(shown->getChildren().size(), 9u);
+    for (tessel::Node* child : shown->getChildren()) {
+        auto* item = dynamic_cast<LevelItem*>(child);
+        ASSERT_NE(item, nullptr);
+        expectOnScreen(item->getPictureArea(), "level card " + std::to_string(item->getLevelId()));
+        expectOnScreen(item->getStatusImage(), "status of " + std::to_string(item->getLevelId()));
+    }
+    for (tessel::ui::Widget* tab : list->getListView()->getItems())
+        EXPECT_FALSE(overlaps(worldBox(tab), worldBox(page)));
+    screenshot("levels");
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, ScreenLayoutTest, ::testing::Values(Profile::Pad, Profile::TallPhone),
