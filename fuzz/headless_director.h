@@ -2,6 +2,10 @@
 
 // A director drawing into a small headless GL view, made once per process:
 // the scene-file harnesses build real nodes and widgets, which need one.
+#include <cstdlib>
+
+#include <fontconfig/fontconfig.h>
+
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/director.h"
 #include "tessel/core/file_utils.h"
@@ -14,6 +18,10 @@ inline bool ensureHeadlessDirector() {
         tessel::GLViewImpl* view = tessel::GLViewImpl::createHeadless("fuzz", 64, 48);
         if (!view) return false;
         tessel::Director::getInstance()->setGLView(view);
+        // System-font lookups start the font configuration library and keep
+        // it; it is shut down before the leak check at exit (the engine holds
+        // none of its objects between lookups).
+        std::atexit([] { FcFini(); });
         return true;
     }();
     return ready;
