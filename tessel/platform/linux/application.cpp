@@ -9,9 +9,8 @@
 #include <cstring>
 #include <thread>
 
-#include "tessel/core/director.h"
-#include "tessel/core/gl_view.h"
 #include "tessel/core/log.h"
+#include "tessel/platform/linux/device_profile.h"
 #include "tessel/platform/linux/director_caller.h"
 
 extern char** environ;
@@ -51,25 +50,6 @@ Application::~Application() {
 
 Application* Application::getInstance() { return g_application; }
 
-int Application::run() {
-    if (!applicationDidFinishLaunching()) {
-        log("Application: the launch failed; no frame is run");
-        return 1;
-    }
-    DirectorCaller::sharedDirectorCaller()->startMainLoop();
-    // The loop ends when the director is purged (which destroys the caller)
-    // or the caller is stopped.
-    for (DirectorCaller* caller = DirectorCaller::peekSharedDirectorCaller(); caller && caller->isRunning();
-         caller = DirectorCaller::peekSharedDirectorCaller()) {
-        caller->waitForNextFrame();
-        Director* director = Director::getInstance();
-        GLView* view = director->getOpenGLView();
-        if (view && view->shouldClose()) director->end();
-        caller->doCaller();
-    }
-    return 0;
-}
-
 void Application::setAnimationInterval(double interval) {
     DirectorCaller::sharedDirectorCaller()->setAnimationInterval(interval);
 }
@@ -108,7 +88,9 @@ const char* Application::getCurrentLanguageCode() {
     return code;
 }
 
-ApplicationProtocol::Platform Application::getTargetPlatform() { return Platform::OS_IPHONE; }
+ApplicationProtocol::Platform Application::getTargetPlatform() {
+    return DeviceProfile::current().isPad ? Platform::OS_IPAD : Platform::OS_IPHONE;
+}
 
 bool Application::isURL(const std::string& url) {
     const size_t colon = url.find(':');

@@ -22,11 +22,24 @@ public:
     // director is purged and returns 0. A failed launch returns 1 and runs
     // no frame.
     int run();
+    // The program's way in. Reads the run options (RunOptions: --headless,
+    // --frames N, --screenshot FILE, --profile NAME) from the command line
+    // and the environment, lets the application set its GL context
+    // attributes, opens the view they ask for at the device profile's pixel
+    // size (a window, or an off-screen surface with --headless), hands it to
+    // the director and runs as `run` does until the director ends, the frames
+    // asked for are drawn or the window is closed. Exit status: 0 for a run
+    // that ended so, and for --help; 1 when no view can be had (one line on
+    // the standard error says why and how to run headless), the launch fails
+    // or the screenshot cannot be saved; 2 for a command line that cannot be
+    // run (the usage follows on the standard error).
+    int run(int argc, char** argv);
 
     void setAnimationInterval(double interval) override;
     // From the locale environment (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).
     LanguageType getCurrentLanguage() override;
     const char* getCurrentLanguageCode() override;
+    // A pad (5) for the pad profile, else a phone (4).
     Platform getTargetPlatform() override;
     // Hands the link to the desktop's opener without waiting for it; false
     // for text that is not a URL, for a scheme other than http, https,

@@ -46,10 +46,27 @@ public:
     static Size calculateStringSize(const std::string& text, const TextFont& font, const Size& constraint);
 
     // Switches the accelerometer's readings (acceleration events) on or off,
-    // and sets the time between two readings. This machine has no
-    // accelerometer: both only log.
+    // and sets the time between two readings (0.02 s at first). A desktop has
+    // no accelerometer: the first switch on says so in the log.
     static void setAccelerometerEnabled(bool enabled);
     static void setAccelerometerInterval(float interval);
+    static bool isAccelerometerEnabled();
+    static float getAccelerometerInterval();
+
+    // The interface orientations, as the status bar reports them.
+    enum class Orientation : int { PORTRAIT = 1, UPSIDE_DOWN = 2, LANDSCAPE_RIGHT = 3, LANDSCAPE_LEFT = 4 };
+    // One sample of the sensor (x, y, z in g, timestamp in seconds), taken
+    // the way a device's sensor hands it over: while the accelerometer is
+    // enabled its axes are turned to the interface orientation (a desktop
+    // window stands upright: portrait) and it is dispatched as an
+    // acceleration event; while disabled it is dropped. Tests feed samples
+    // here.
+    static void deliverAccelerationSample(double x, double y, double z, double timestamp,
+                                          Orientation orientation = Orientation::PORTRAIT);
+    // x and y of a sample as the interface in that orientation sees them:
+    // landscape right (-y, x), landscape left (y, -x), upside down (-y, -x).
+    // Any other value logs "unknow orientation" and leaves them.
+    static void orientAxes(double& x, double& y, int orientation);
 
     Device() = delete;
 };

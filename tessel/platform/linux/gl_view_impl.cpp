@@ -5,6 +5,7 @@
 #include "tessel/core/ime_dispatcher.h"
 #include "tessel/core/log.h"
 #include "tessel/platform/linux/director_caller.h"
+#include "tessel/platform/linux/sdl_window.h"
 
 namespace tessel {
 
@@ -29,21 +30,7 @@ void GLViewImpl::resetSurfaceFormats() {
     depthFormat = kDepthComponent16;
 }
 
-GLViewImpl* GLViewImpl::createHeadless(const std::string& viewName, int width, int height) {
-    auto* view = new (std::nothrow) GLViewImpl();
-    if (view && view->initHeadless(viewName, width, height)) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
-}
-
-bool GLViewImpl::initHeadless(const std::string& viewName, int width, int height) {
-    if (width <= 0 || height <= 0) {
-        log("GLViewImpl: a %d x %d surface is empty", width, height);
-        return false;
-    }
+GLSurfaceFormat GLViewImpl::chosenSurfaceFormat() {
     chooseSurfaceFormats();
     GLSurfaceFormat format;
     if (pixelFormat == PixelFormat::RGBA8) {
@@ -61,7 +48,53 @@ bool GLViewImpl::initHeadless(const std::string& viewName, int width, int height
         format.depthBits = 16;
         format.stencilBits = 0;
     }
-    if (!_context.init(width, height, format)) return false;
+    return format;
+}
+
+GLViewImpl::GLViewImpl() = default;
+
+GLViewImpl::~GLViewImpl() = default;
+
+GLViewImpl* GLViewImpl::createHeadless(const std::string& viewName, int width, int height) {
+    auto* view = new (std::nothrow) GLViewImpl();
+    if (view && view->initHeadless(viewName, width, height)) {
+        view->autorelease();
+        return view;
+    }
+    delete view;
+    return nullptr;
+}
+
+GLViewImpl* GLViewImpl::createWindow(const std::string& viewName, int width, int height, int samples,
+                                     std::string& error) {
+    auto* view = new (std::nothrow) GLViewImpl();
+    if (view && view->initWindow(viewName, width, height, samples, error)) {
+        view->autorelease();
+        return view;
+    }
+    delete view;
+    return nullptr;
+}
+
+bool GLViewImpl::initHeadless(const std::string& viewName, int width, int height) {
+    if (width <= 0 || height <= 0) {
+        log("GLViewImpl: a %d x %d surface is empty", width, height);
+        return false;
+    }
+    if (!_context.init(width, height, chosenSurfaceFormat())) return false;
+    setViewName(viewName);
+    setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    return true;
+}
+
+bool GLViewImpl::initWindow(const std::string& viewName, int width, int height, int samples, std::string& error) {
+    if (width <= 0 || height <= 0) {
+        error = "a " + std::to_string(width) + " x " + std::to_string(height) + " frame is empty";
+        return false;
+    }
+    auto window = std::make_unique<SdlWindow>();
+    if (!window->open(viewName, width, height, chosenSurfaceFormat(), samples, error)) return false;
+    _window = std::move(window);
     setViewName(viewName);
     setFrameSize(static_cast<float>(width), static_cast<float>(height));
     return true;
@@ -70,6 +103,23 @@ bool GLViewImpl::initHeadless(const std::string& viewName, int width, int height
 void GLViewImpl::closeView() {
     DirectorCaller::destroy();
     release();
+}
+
+bool GLViewImpl::isReady() { return _window ? _window->isOpen() : _context.isValid(); }
+
+void GLViewImpl::swapBuffers() {
+    if (_window) {
+        _window->present();
+    } else {
+        _context.swapBuffers();
+    }
+}
+
+bool GLViewImpl::makeCurrent() { return _window ? _window->makeCurrent() : _context.makeCurrent(); }
+
+void* GLViewImpl::getPlatformView() const {
+    if (_window) return _window.get();
+    return const_cast<EglContext*>(&_context);
 }
 
 bool GLViewImpl::setContentScaleFactor(float scaleFactor) {

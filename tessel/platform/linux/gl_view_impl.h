@@ -2,17 +2,26 @@
 
 #include <GLES2/gl2.h>
 
+#include <memory>
 #include <string>
 
 #include "tessel/core/gl_view.h"
 #include "tessel/platform/linux/egl_context.h"
 
+union SDL_Event;
+
 namespace tessel {
 
-// The GL view on Linux. The headless form owns an OpenGL ES 2.0 context on
-// an off-screen surface whose size is given at creation; it stands in for
-// the device's view, so touches and typed text are injected through its
-// entry points.
+class SdlWindow;
+
+// The GL view on Linux, in two forms of one frame size in pixels. The
+// headless form owns an OpenGL ES 2.0 context on an off-screen surface; it
+// stands in for the device's view, so touches and typed text are injected
+// through its entry points. The window form is a desktop window (SDL2) whose
+// frames are drawn at that size and shown scaled to fit: the left mouse
+// button is one finger, touch-screen fingers are several, typed text goes to
+// the input method, and focus, minimising, resizing and closing reach the
+// application.
 class GLViewImpl : public GLView {
 public:
     // Colour formats of the surface.
@@ -29,22 +38,50 @@ public:
 
     // A view of `width` x `height` pixels; null when no context can be had.
     static GLViewImpl* createHeadless(const std::string& viewName, int width, int height);
+    // A window titled `viewName` whose frames are `width` x `height` pixels,
+    // multisampled with up to `samples` samples when asked (2 or more) and
+    // available. Null when no window can be opened; `error` then says why.
+    static GLViewImpl* createWindow(const std::string& viewName, int width, int height, int samples,
+                                    std::string& error);
+
+    ~GLViewImpl() override;
 
     // Stops the frame driver and releases this view (the director's reference).
     void closeView() override;
-    bool isReady() override { return _context.isValid(); }
-    void swapBuffers() override { _context.swapBuffers(); }
-    void setKeyboardShown(bool shown) override { _keyboardShown = shown; }
+    bool isReady() override;
+    void swapBuffers() override;
+    // Shows or hides the keyboard: typed text reaches the attached input
+    // delegate only while it is shown. A change raises the keyboard's will
+    // and did notifications (no keyboard covers the window: both rectangles
+    // are empty).
+    void setKeyboardShown(bool shown) override;
     bool isKeyboardShown() const { return _keyboardShown; }
+
+    // The window's events since the last call: touches, text, focus, size,
+    // minimising and close requests.
+    void pollEvents() override;
+    // After the window was asked to close.
+    bool shouldClose() override { return _shouldClose; }
+    // While the window is minimised no frame is shown: the frame driver
+    // waits in waitForEvents instead.
+    bool isMinimized() const { return _minimized; }
+    // Sleeps until an event arrives or `milliseconds` pass, then handles the
+    // events. Sleeps the whole time when there is no window.
+    void waitForEvents(int milliseconds);
+    // Handles one window event (pollEvents calls it for each).
+    void handleEvent(const SDL_Event& event);
+
+    bool isWindow() const { return _window != nullptr; }
+    SdlWindow* getWindow() const { return _window.get(); }
 
     bool setContentScaleFactor(float scaleFactor) override;
     // One surface pixel per point.
     float getContentScaleFactor() const override { return 1.0f; }
     bool isDoubleScale() const override { return getContentScaleFactor() == 2.0f; }
-    // The EGL context.
-    void* getPlatformView() const override { return const_cast<EglContext*>(&_context); }
+    // The EGL context of the headless form, the SdlWindow of the window form.
+    void* getPlatformView() const override;
 
-    bool makeCurrent() { return _context.makeCurrent(); }
+    bool makeCurrent();
 
     // Typed text and backward deletes, as the on-screen keyboard delivers
     // them: only while the keyboard is shown.
@@ -52,12 +89,26 @@ public:
     void deleteBackward();
 
 protected:
-    GLViewImpl() = default;
+    GLViewImpl();
     bool initHeadless(const std::string& viewName, int width, int height);
+    bool initWindow(const std::string& viewName, int width, int height, int samples, std::string& error);
 
 private:
+    static GLSurfaceFormat chosenSurfaceFormat();
+    void handleMouse(const SDL_Event& event);
+    void handleFinger(const SDL_Event& event);
+    void handleWindowEvent(const SDL_Event& event);
+    void touch(int phase, intptr_t id, float frameX, float frameY);
+
     EglContext _context;
+    std::unique_ptr<SdlWindow> _window;
     bool _keyboardShown = false;
+    bool _shouldClose = false;
+    bool _minimized = false;
+    bool _mouseDown = false;
+    float _mouseX = 0.0f;  // the mouse finger's last point in frame pixels
+    float _mouseY = 0.0f;
+    bool _inBackground = false;
 };
 
 }  // namespace tessel

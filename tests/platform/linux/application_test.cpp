@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -87,7 +89,6 @@ TEST(ApplicationTest, OnlyTextShapedLikeAURLIsOpened) {
     }
     TestApplication app([] { return true; });
     EXPECT_FALSE(app.openURL("--version"));
-    EXPECT_EQ(app.getTargetPlatform(), ApplicationProtocol::Platform::OS_IPHONE);
 }
 
 // Waits (briefly, polling) for a file the fake opener writes.
@@ -163,6 +164,37 @@ TEST(DirectorCallerTest, IntervalsAreCountedInDisplayRefreshes) {
     EXPECT_FALSE(fresh->isRunning());
     EXPECT_EQ(fresh->getInterval(), 1);
     DirectorCaller::destroy();
+}
+
+// Seconds of this thread's CPU time.
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// A second start replaces the first driver instead of adding one: frames
+// still come no faster than one per interval, and the driver sleeps between
+// them instead of spinning.
+TEST(DirectorCallerTest, OneDriverSleepsOneIntervalPerFrame) {
+    struct Case {
+        double seconds;
+        int frames;
+    } cases[] = {{1.0 / 60, 12}, {1.0 / 30, 6}};
+    for (const Case& c : cases) {
+        DirectorCaller* caller = DirectorCaller::sharedDirectorCaller();
+        caller->setAnimationInterval(c.seconds);
+        caller->startMainLoop();
+        caller->startMainLoop();
+        const auto wallStart = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuSeconds();
+        for (int i = 0; i < c.frames; ++i) caller->waitForNextFrame();
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        const double cpu = threadCpuSeconds() - cpuStart;
+        EXPECT_GE(wall, c.frames * c.seconds - 0.002) << c.seconds;
+        EXPECT_LT(cpu, wall / 4) << "the driver spins instead of sleeping";
+        DirectorCaller::destroy();
+    }
 }
 
 TEST(ApplicationRunTest, AFailedLaunchReportsFailureAndRunsNoFrame) {
