@@ -21,7 +21,9 @@
 #include "tessel/core/ime_delegate.h"
 #include "tessel/core/ime_dispatcher.h"
 #include "tessel/core/touch.h"
+#include "tessel/core/autorelease_pool.h"
 #include "tessel/platform/linux/director_caller.h"
+#include "tessel/platform/linux/frame_target.h"
 #include "tessel/platform/linux/sdl_window.h"
 #include "tessel/renderer/image.h"
 
@@ -208,6 +210,52 @@ TEST_F(WindowTest, MouseDragsArriveAtDesignPointsForEachProfile) {
     }
 }
 
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event event{};
+    event.type = type;
+    event.tfinger.touchId = 1;
+    event.tfinger.fingerId = id;
+    event.tfinger.x = x;
+    event.tfinger.y = y;
+    event.tfinger.windowID = windowView()->getWindow()->getWindowId();
+    return event;
+}
+
+// Touch-screen fingers are several touches at once, each followed by its id.
+TEST_F(WindowTest, TouchScreenFingersAreSeveralTouches) {
+    std::vector<std::string> seen;
+    test::SceneApplication app;
+    app.onLaunch = [&](Scene* scene) {
+        auto* listener = EventListenerTouchAllAtOnce::create();
+        const auto record = [&seen](const char* phase) {
+            return [&seen, phase](const std::vector<Touch*>& touches, Event*) {
+                for (Touch* touch : touches) {
+                    const Vec2 at = touch->getLocation();
+                    seen.push_back(std::string(phase) + " " + std::to_string(touch->getId()) + " " +
+                                   std::to_string(static_cast<int>(std::lround(at.x))) + "," +
+                                   std::to_string(static_cast<int>(std::lround(at.y))));
+                }
+            };
+        };
+        listener->onTouchesBegan = record("began");
+        listener->onTouchesEnded = record("ended");
+        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+            listener, scene->getChildren().front());
+        afterFrame(1, [] {
+            // The pad's window is its frame, one pixel a point.
+            push(finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f));
+            push(finger(SDL_FINGERDOWN, 9, 0.75f, 0.25f));
+            push(finger(SDL_FINGERUP, 7, 0.25f, 0.5f));
+            push(finger(SDL_FINGERUP, 9, 0.75f, 0.25f));
+        });
+        afterFrame(3, [] { Director::getInstance()->end(); });
+    };
+    ASSERT_EQ(app.runWith({}), 0);
+    const std::vector<std::string> expected = {"began 0 192,512", "began 1 576,768", "ended 0 192,512",
+                                               "ended 1 576,768"};
+    EXPECT_EQ(seen, expected);
+}
+
 // Receives typed text while attached.
 class Receiver : public IMEDelegate {
 public:
@@ -319,6 +367,36 @@ TEST_F(WindowTest, TheWindowsLifeCycleReachesTheApplication) {
     EXPECT_EQ(calls, expected);
     ASSERT_FALSE(app.screenSizes.empty());
     EXPECT_EQ(app.screenSizes.back(), std::make_pair(400, 500));
+}
+
+TEST(FrameTargetTest, SamplesAreCutToWhatTheGLAllows) {
+    struct Case {
+        int requested, maximum, used;
+    } cases[] = {{8, 4, 4}, {2, 4, 2}, {4, 4, 4}, {1, 4, 0}, {0, 4, 0}, {4, 0, 0}, {4, 1, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(FrameTarget::samplesToUse(c.requested, c.maximum), c.used) << c.requested << " of " << c.maximum;
+    }
+}
+
+// Asked for multisampling, a window draws with it where the GL offers it and
+// without it elsewhere; either way it draws.
+TEST_F(WindowTest, MultisampledWindowsDrawWhereverTheyOpen) {
+    std::string error;
+    GLViewImpl* view = GLViewImpl::createWindow("samples", 64, 48, 4, error);
+    ASSERT_NE(view, nullptr) << error;
+    view->retain();
+    const FrameTarget& target = view->getWindow()->getFrameTarget();
+    EXPECT_TRUE(target.getSamples() == 0 || target.getSamples() >= 2) << target.getSamples();
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    unsigned char pixel[4] = {0, 0, 0, 0};
+    glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[1], 255);
+    EXPECT_EQ(pixel[0], 0);
+    view->swapBuffers();
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    view->release();
+    GLStateCache::reset();
 }
 
 }  // namespace
