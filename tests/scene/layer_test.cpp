@@ -9,6 +9,7 @@
 #include "support/frame_capture.h"
 #include "tessel/core/acceleration.h"
 #include "tessel/core/console.h"
+#include "tessel/core/device_services.h"
 #include "tessel/core/event_acceleration.h"
 #include "tessel/core/event_dispatcher.h"
 #include "tessel/core/event_keyboard.h"
@@ -234,8 +235,27 @@ TEST_F(LayerTest, TouchModeAndSwallowingReplaceTheListenerOnlyWhileEnabled) {
     EXPECT_EQ(layer->oneByOne, 2);
 }
 
+// Passes the device requests on to the installed device and notes them.
+class DeviceRecorder : public DeviceServices {
+public:
+    DeviceRecorder() : _next(DeviceServices::get()) { DeviceServices::install(this); }
+    ~DeviceRecorder() override { DeviceServices::install(_next); }
+    void setAccelerometerEnabled(bool enabled) override {
+        calls.push_back(enabled ? "on" : "off");
+        if (_next) _next->setAccelerometerEnabled(enabled);
+    }
+    void setAccelerometerInterval(float interval) override {
+        calls.push_back("interval " + std::to_string(interval));
+        if (_next) _next->setAccelerometerInterval(interval);
+    }
+    std::vector<std::string> calls;
+
+private:
+    DeviceServices* _next;
+};
+
 TEST_F(LayerTest, AccelerometerAndKeyboardSwitchesRegisterOneListener) {
-    director()->getConsole()->setForwardDebugStrings(true);
+    DeviceRecorder device;
     ProbeLayer* layer = ProbeLayer::create();
     scene->addChild(layer);
 
@@ -251,11 +271,8 @@ TEST_F(LayerTest, AccelerometerAndKeyboardSwitchesRegisterOneListener) {
     EXPECT_EQ(layer->accelerations, 1);
 
     // The device was switched on, paced and off once each.
-    int deviceLines = 0;
-    for (const std::string& line : director()->getConsole()->getDebugStrings()) {
-        deviceLines += line.rfind("Device:", 0) == 0 ? 1 : 0;
-    }
-    EXPECT_EQ(deviceLines, 3);
+    const std::vector<std::string> expected = {"on", "interval " + std::to_string(0.1f), "off"};
+    EXPECT_EQ(device.calls, expected);
 
     layer->setKeyboardEnabled(true);
     layer->setKeypadEnabled(true);

@@ -116,10 +116,16 @@ void SdlWindow::windowToFrame(float windowX, float windowY, float& frameX, float
     _fit.toFrame(windowX * toPixelsX, windowY * toPixelsY, frameX, frameY);
 }
 
-void SdlWindow::present() {
+void SdlWindow::drawToWindow() {
     if (!_context) return;
+    _target.bind();
     _target.discardDepthAndStencil();
     _presenter.draw(_target.getColorTexture(), _fit, _drawableWidth, _drawableHeight);
+}
+
+void SdlWindow::present() {
+    if (!_context) return;
+    drawToWindow();
     SDL_GL_SwapWindow(_window);
     _target.bind();
 }

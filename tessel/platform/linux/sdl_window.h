@@ -31,6 +31,9 @@ public:
     bool makeCurrent();
     // Shows the frame in the window and binds the frame target again.
     void present();
+    // The first half of present: draws the frame, scaled to fit, into the
+    // window's own framebuffer, without swapping it to the screen.
+    void drawToWindow();
 
     SDL_Window* getWindow() const { return _window; }
     unsigned getWindowId() const;

@@ -369,6 +369,66 @@ TEST_F(WindowTest, TheWindowsLifeCycleReachesTheApplication) {
     EXPECT_EQ(app.screenSizes.back(), std::make_pair(400, 500));
 }
 
+// The window shows the whole frame scaled to fit, black bars where the
+// shapes differ, and gives the engine its GL state back.
+TEST_F(WindowTest, TheWindowShowsTheFrameScaledToFit) {
+    std::string error;
+    GLViewImpl* view = GLViewImpl::createWindow("fit", 200, 100, 0, error);
+    ASSERT_NE(view, nullptr) << error;
+    view->retain();
+    SdlWindow* window = view->getWindow();
+    SDL_SetWindowSize(window->getWindow(), 300, 300);
+    for (int i = 0; i < 100 && window->getDrawableWidth() != 300; ++i) {
+        SDL_PumpEvents();
+        window->updateFit();
+        if (window->getDrawableWidth() != 300) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(window->getDrawableWidth(), 300);
+    ASSERT_EQ(window->getDrawableHeight(), 300);
+    // The GL takes the window's new size at its next present.
+    view->swapBuffers();
+    // 200 x 100 in 300 x 300: one and a half times, 75 rows of black above
+    // and below.
+    EXPECT_FLOAT_EQ(window->getFit().scale, 1.5f);
+    EXPECT_FLOAT_EQ(window->getFit().y, 75.0f);
+
+    // The frame: red on the left half, blue on the right.
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(100, 0, 100, 100);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glViewport(1, 2, 3, 4);
+    window->drawToWindow();
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 3) << "the engine's viewport is back";
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST)) << "the engine's scissor is back";
+    GLint framebuffer = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    EXPECT_EQ(static_cast<GLuint>(framebuffer), window->getFrameTarget().getFramebuffer());
+    glDisable(GL_SCISSOR_TEST);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    struct Probe {
+        int x, y;
+        unsigned char r, b;
+    } probes[] = {{10, 150, 255, 0}, {140, 80, 255, 0}, {160, 220, 0, 255}, {290, 150, 0, 255},
+                  {150, 10, 0, 0},   {150, 290, 0, 0},  {5, 70, 0, 0},      {5, 230, 0, 0}};
+    for (const Probe& probe : probes) {
+        unsigned char pixel[4] = {9, 9, 9, 9};
+        glReadPixels(probe.x, probe.y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(pixel[0], probe.r) << probe.x << "," << probe.y;
+        EXPECT_EQ(pixel[2], probe.b) << probe.x << "," << probe.y;
+        EXPECT_EQ(pixel[1], 0) << probe.x << "," << probe.y;
+    }
+    window->getFrameTarget().bind();
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    view->release();
+    GLStateCache::reset();
+}
+
 TEST(FrameTargetTest, SamplesAreCutToWhatTheGLAllows) {
     struct Case {
         int requested, maximum, used;
