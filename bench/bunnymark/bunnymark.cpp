@@ -10,7 +10,8 @@
 //        BM_PHASES=1 (also a PHASES line: main-thread CPU ms per frame of the
 //        update, the visit and the render; diagnostics, not for timed runs),
 //        BM_PERF_CTL=fifo (perf's --control fifo: profiling is enabled for
-//        the timed frames only)
+//        the timed frames only); under valgrind --tool=callgrind
+//        --collect-atstart=no only the timed frames are collected too
 //
 // The application's own frame driver paces frames like a display link, so
 // the program calls Director::mainLoop itself, back to back.
@@ -20,6 +21,12 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include "tessel/tessel.h"
 #include "workload.h"
@@ -180,6 +187,7 @@ int main(int argc, char** argv) {
     for (int frame = 0; frame < warm + frames; ++frame) {
         if (frame == warm) {
             tellPerf("enable\n");
+            CALLGRIND_TOGGLE_COLLECT;
             start = bunnymark::Times::now();
             for (double& c : g_phases.cpu) c = 0;
         }
@@ -189,6 +197,7 @@ int main(int argc, char** argv) {
         g_phases.mark(Phases::REST);
     }
     const bunnymark::Times end = bunnymark::Times::now();
+    CALLGRIND_TOGGLE_COLLECT;
     tellPerf("disable\n");
     if (perfControl) std::fclose(perfControl);
     bunnymark::report(name, count, frames, start, end);

@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "tessel/math/quaternion.h"
 
 namespace tessel {
@@ -172,7 +176,23 @@ void Mat4::setIdentity() { *this = IDENTITY; }
 void Mat4::multiply(const Mat4& other) { multiply(*this, other, this); }
 
 void Mat4::multiply(const Mat4& m1, const Mat4& m2, Mat4* dst) {
-    // Computed into a temporary because dst may alias either operand.
+    // Every element is ((a0*b0 + a1*b1) + a2*b2) + a3*b3 in this order on
+    // every path, so vector and scalar builds give the same bits. Computed
+    // into temporaries because dst may alias either operand.
+#if defined(__SSE__)
+    const __m128 a0 = _mm_loadu_ps(&m1.m[0]);
+    const __m128 a1 = _mm_loadu_ps(&m1.m[4]);
+    const __m128 a2 = _mm_loadu_ps(&m1.m[8]);
+    const __m128 a3 = _mm_loadu_ps(&m1.m[12]);
+    __m128 columns[4];
+    for (int c = 0; c < 4; ++c) {
+        const float* b = &m2.m[c * 4];
+        __m128 sum = _mm_add_ps(_mm_mul_ps(a0, _mm_set1_ps(b[0])), _mm_mul_ps(a1, _mm_set1_ps(b[1])));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a2, _mm_set1_ps(b[2])));
+        columns[c] = _mm_add_ps(sum, _mm_mul_ps(a3, _mm_set1_ps(b[3])));
+    }
+    for (int c = 0; c < 4; ++c) _mm_storeu_ps(&dst->m[c * 4], columns[c]);
+#else
     float product[16];
     for (int c = 0; c < 4; ++c) {
         for (int r = 0; r < 4; ++r) {
@@ -181,6 +201,7 @@ void Mat4::multiply(const Mat4& m1, const Mat4& m2, Mat4* dst) {
         }
     }
     std::memcpy(dst->m, product, sizeof(product));
+#endif
 }
 
 void Mat4::rotate(const Quaternion& q) {

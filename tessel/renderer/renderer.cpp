@@ -13,6 +13,7 @@
 #include "tessel/renderer/mesh_command.h"
 #include "tessel/renderer/quad_command.h"
 #include "tessel/renderer/render_environment.h"
+#include "tessel/renderer/sprite_vertex_transform.h"
 #include "tessel/renderer/vertex_attrib.h"
 
 namespace tessel {
@@ -263,21 +264,18 @@ void Renderer::processQuadCommand(const QuadCommand* command) {
 }
 
 void Renderer::appendQuads(const QuadCommand* command, int firstQuad, int quadCount) {
-    _pendingQuads.push_back(PendingQuads{command, quadCount});
+    // A command of the material of the stretch before it extends that
+    // stretch: drawQuadBatch would draw them in one call anyway.
+    const uint32_t materialId = command->getMaterialId();
+    if (materialId != 0 && !_pendingQuads.empty() && _pendingQuads.back().materialId == materialId) {
+        _pendingQuads.back().quadCount += quadCount;
+    } else {
+        _pendingQuads.push_back(PendingQuads{command, quadCount, materialId});
+    }
     const SpriteVertex* source = &command->getQuads()[firstQuad].tl;
     SpriteVertex* target = &_quadVerts[static_cast<size_t>(_numberQuads) * kVerticesPerQuad];
     const size_t vertexCount = static_cast<size_t>(quadCount) * kVerticesPerQuad;
-    std::memcpy(target, source, vertexCount * sizeof(SpriteVertex));
-    const float* m = command->getModelView().m;
-    for (size_t i = 0; i < vertexCount; ++i) {
-        Vec3& p = target[i].position;
-        const float x = p.x;
-        const float y = p.y;
-        const float z = p.z;
-        p.x = x * m[0] + y * m[4] + z * m[8] + m[12];
-        p.y = x * m[1] + y * m[5] + z * m[9] + m[13];
-        p.z = x * m[2] + y * m[6] + z * m[10] + m[14];
-    }
+    transformSpriteVertices(command->getModelView(), source, target, vertexCount);
     _numberQuads += quadCount;
 }
 
@@ -322,7 +320,7 @@ void Renderer::drawQuadBatch() {
         indexCount = 0;
     };
     for (const PendingQuads& pending : _pendingQuads) {
-        const uint32_t materialId = pending.command->getMaterialId();
+        const uint32_t materialId = pending.materialId;
         if (materialId == 0 || materialId != _lastMaterialId) {
             if (indexCount > 0) drawRun();
             pending.command->applyMaterial();

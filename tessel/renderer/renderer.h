@@ -80,6 +80,7 @@ private:
     struct PendingQuads {
         const QuadCommand* command;
         int quadCount;
+        uint32_t materialId;
     };
 
     void setupVBOAndVAO();

@@ -34,8 +34,8 @@ int Node::takeOrderOfArrival() {
 }
 
 Node::Node()
-    : _director(Director::getInstance()),
-      _hashOfName(hashName(std::string())) {
+    : _hashOfName(hashName(std::string())),
+      _director(Director::getInstance()) {
     installSceneGraphBridge();
     _scheduler = _director->getScheduler();
     safeRetain(_scheduler);

@@ -310,54 +310,19 @@ protected:
         _transformDirty = _inverseDirty = _transformUpdated = true;
     }
 
-    // What every visit reads, kept together at the front of the object: a
-    // walk of a large tree is bound by the cache lines it touches per node.
-    Vector<Node*> _children;
-    Node* _parent = nullptr;
-    Director* _director = nullptr;
-    int _localZOrder = 0;
-    unsigned short _cameraMask = 1;
-    bool _visible = true;
-    bool _reorderChildDirty = false;
-    bool _transformUpdated = true;
-    bool _contentSizeDirty = true;
-    bool _usingNormalizedPosition = false;
-    bool _normalizedPositionDirty = false;
-    Mat4 _modelViewTransform;
-
-    // Tree and identity.
+    // Seldom read per frame.
     int _tag = -1;
     std::string _name;
     std::size_t _hashOfName = 0;
-    float _globalZOrder = 0.0f;
     int _orderOfArrival = 0;
     void* _userData = nullptr;
     Ref* _userObject = nullptr;
-
-    // Transform.
     float _rotationX = 0.0f;
     float _rotationY = 0.0f;
-    float _rotationZ_X = 0.0f;
-    float _rotationZ_Y = 0.0f;
-    Quaternion _rotationQuat;
-    float _scaleX = 1.0f;
-    float _scaleY = 1.0f;
-    float _scaleZ = 1.0f;
-    Vec2 _position;
-    float _positionZ = 0.0f;
     Vec2 _normalizedPosition;
-    float _skewX = 0.0f;
-    float _skewY = 0.0f;
-    Vec2 _anchorPointInPoints;
     Vec2 _anchorPoint;
-    Size _contentSize;
-    mutable Mat4 _transform;
     mutable Mat4 _inverse;
     Mat4 _additionalTransform;
-    mutable bool _transformDirty = true;
-    mutable bool _inverseDirty = true;
-    bool _useAdditionalTransform = false;
-    bool _ignoreAnchorPointForPosition = false;
 
     // Lifecycle and services.
     bool _running = false;
@@ -370,7 +335,6 @@ protected:
     std::function<void()> _onEnterTransitionDidFinishCallback;
     std::function<void()> _onExitTransitionDidStartCallback;
     ComponentContainer* _componentContainer = nullptr;
-    GLProgramState* _glProgramState = nullptr;
     int _scriptType = 0;
 
     // Colour.
@@ -381,7 +345,49 @@ protected:
     bool _cascadeColorEnabled = false;
     bool _cascadeOpacityEnabled = false;
 
+    // What every frame reads and writes, kept together at the end of the
+    // object, where a subclass's own per-frame members follow: a frame over a
+    // large tree is bound by the cache lines it touches per node. The
+    // position and the flags its setters raise come last.
+    mutable Mat4 _transform;
+    Mat4 _modelViewTransform;
+    Vector<Node*> _children;
+    Node* _parent = nullptr;
+    Director* _director = nullptr;
+    GLProgramState* _glProgramState = nullptr;
+    int _localZOrder = 0;
+    float _globalZOrder = 0.0f;
+    float _rotationZ_X = 0.0f;
+    float _rotationZ_Y = 0.0f;
+    Quaternion _rotationQuat;
+    float _scaleX = 1.0f;
+    float _scaleY = 1.0f;
+    float _scaleZ = 1.0f;
+    float _skewX = 0.0f;
+    float _skewY = 0.0f;
+    Vec2 _anchorPointInPoints;
+    Size _contentSize;
+    unsigned short _cameraMask = 1;
+    bool _visible = true;
+    bool _reorderChildDirty = false;
+    bool _contentSizeDirty = true;
+    bool _usingNormalizedPosition = false;
+    bool _normalizedPositionDirty = false;
+    bool _useAdditionalTransform = false;
+    bool _ignoreAnchorPointForPosition = false;
+    float _positionZ = 0.0f;
+    Vec2 _position;
+    bool _transformUpdated = true;
+    mutable bool _transformDirty = true;
+    mutable bool _inverseDirty = true;
+
 private:
+    // No rotation about any axis and no rotational skew: the node-to-parent
+    // matrix then needs no rotation product.
+    bool isUnrotated() const;
+    // The general node-to-parent product before scale and skew.
+    Mat4 translateRotateAnchor(float x, float y, float z, const Vec2& anchor) const;
+
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 };

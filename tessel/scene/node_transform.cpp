@@ -211,27 +211,9 @@ void Node::setNodeToParentTransform(const Mat4& transform) {
     _transformUpdated = true;
 }
 
-const Mat4& Node::getNodeToParentTransform() const {
-    if (!_transformDirty) return _transform;
-
-    float x = _position.x;
-    float y = _position.y;
-    float z = _positionZ;
-    if (_ignoreAnchorPointForPosition) {
-        x += _anchorPointInPoints.x;
-        y += _anchorPointInPoints.y;
-    }
-
-    bool needsSkew = _skewX != 0.0f || _skewY != 0.0f;
-    Vec2 anchor(_anchorPointInPoints.x * _scaleX, _anchorPointInPoints.y * _scaleY);
-    bool anchorIsZero = _anchorPointInPoints.x == 0.0f && _anchorPointInPoints.y == 0.0f;
-    if (!needsSkew && !anchorIsZero) {
-        x -= anchor.x;
-        y -= anchor.y;
-    }
-
+Mat4 Node::translateRotateAnchor(float x, float y, float z, const Vec2& anchor) const {
     Mat4 translation;
-    Mat4::createTranslation(x + anchor.x, y + anchor.y, z, &translation);
+    Mat4::createTranslation(x, y, z, &translation);
     Mat4 rotation;
     Mat4::createRotation(_rotationQuat, &rotation);
 
@@ -251,10 +233,48 @@ const Mat4& Node::getNodeToParentTransform() const {
         m[9] = sy * m8 + cx * m9;
     }
 
-    Mat4 result = translation * rotation;
     Mat4 anchorBack;
     Mat4::createTranslation(-anchor.x, -anchor.y, 0.0f, &anchorBack);
-    result = result * anchorBack;
+    return translation * rotation * anchorBack;
+}
+
+bool Node::isUnrotated() const {
+    return _rotationZ_X == _rotationZ_Y && _rotationQuat.x == 0.0f && _rotationQuat.y == 0.0f &&
+           _rotationQuat.z == 0.0f && _rotationQuat.w == 1.0f;
+}
+
+const Mat4& Node::getNodeToParentTransform() const {
+    if (!_transformDirty) return _transform;
+
+    float x = _position.x;
+    float y = _position.y;
+    float z = _positionZ;
+    if (_ignoreAnchorPointForPosition) {
+        x += _anchorPointInPoints.x;
+        y += _anchorPointInPoints.y;
+    }
+
+    bool needsSkew = _skewX != 0.0f || _skewY != 0.0f;
+    Vec2 anchor(_anchorPointInPoints.x * _scaleX, _anchorPointInPoints.y * _scaleY);
+    bool anchorIsZero = _anchorPointInPoints.x == 0.0f && _anchorPointInPoints.y == 0.0f;
+    if (!needsSkew && !anchorIsZero) {
+        x -= anchor.x;
+        y -= anchor.y;
+    }
+
+    Mat4 result;
+    if (isUnrotated() && std::isfinite(x + anchor.x + y + anchor.y + z)) {
+        // Translation * identity rotation * anchor translation, written out:
+        // the products' other terms are zeros, which change a sum only by
+        // turning a -0 into +0, so the column keeps exactly those +0s.
+        const float tx = 0.0f + (x + anchor.x);
+        const float ty = 0.0f + (y + anchor.y);
+        result.m[12] = -anchor.x + tx;
+        result.m[13] = -anchor.y + ty;
+        result.m[14] = 0.0f + z;
+    } else {
+        result = translateRotateAnchor(x + anchor.x, y + anchor.y, z, anchor);
+    }
 
     float* m = result.m;
     if (_scaleX != 1.0f) {

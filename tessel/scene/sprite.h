@@ -144,26 +144,30 @@ protected:
     // recomputed.
     void markTransformChanged();
 
-    TextureAtlas* _textureAtlas = nullptr;
-    int64_t _atlasIndex = INDEX_NOT_INITIALIZED;
-    SpriteBatchNode* _batchNode = nullptr;
-    bool _dirty = false;
+    // Per-frame members first, right after the node's: the flags the
+    // transform setters raise, what drawing reads, the quad, what a batched
+    // sprite reads to update it, the command an unbatched one queues.
     bool _recursiveDirty = false;
+    bool _dirty = false;
+    bool _insideBounds = true;
     bool _shouldBeHidden = false;
-    Mat4 _transformToBatch;
     BlendFunc _blendFunc = BlendFunc::PREMULTIPLIED_ALPHA;
     Texture2D* _texture = nullptr;
-    SpriteFrame* _spriteFrame = nullptr;
-    QuadCommand _quadCommand;
-    Rect _rect;
-    bool _rectRotated = false;
-    Vec2 _offsetPosition;
-    Vec2 _unflippedOffsetPositionFromCenter;
     SpriteQuad _quad{};
+    SpriteBatchNode* _batchNode = nullptr;
+    TextureAtlas* _textureAtlas = nullptr;
+    int64_t _atlasIndex = INDEX_NOT_INITIALIZED;
+    Vec2 _offsetPosition;
+    Rect _rect;
+    QuadCommand _quadCommand;
+    Mat4 _transformToBatch;
+
+    SpriteFrame* _spriteFrame = nullptr;
+    bool _rectRotated = false;
+    Vec2 _unflippedOffsetPositionFromCenter;
     bool _opacityModifyRGB = false;
     bool _flippedX = false;
     bool _flippedY = false;
-    bool _insideBounds = true;
 };
 
 }  // namespace tessel

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "tessel/math/mat4.h"
 #include "tessel/math/quaternion.h"
@@ -139,6 +141,44 @@ TEST(Mat4Test, MultiplyAppliesRightOperandFirstAndAllowsAliasing) {
     Mat4 f = t;
     f.scale(Vec3(2, 2, 2));
     EXPECT_EQ(f, ts);
+}
+
+// Products are summed term by term from the left, whatever instructions
+// compute them: results must not depend on the build. Random values with
+// signed zeros, infinities and values that round differently in another
+// order; compared bit for bit.
+TEST(Mat4Test, MultiplySumsEachElementLeftToRightBitForBit) {
+    uint32_t state = 12345;
+    auto next = [&state]() {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, 1e30f, -1e-30f, INFINITY, 3.0f, 1e-7f, 16777217.0f};
+    auto value = [&]() {
+        const uint32_t r = next();
+        if (r % 4 == 0) return specials[(r >> 4) % (sizeof(specials) / sizeof(specials[0]))];
+        return (static_cast<float>(r % 200001) - 100000.0f) / 137.0f;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        float a[16];
+        float b[16];
+        for (int i = 0; i < 16; ++i) {
+            a[i] = value();
+            b[i] = value();
+        }
+        float expected[16];
+        for (int c = 0; c < 4; ++c) {
+            for (int r = 0; r < 4; ++r) {
+                float sum = a[r] * b[c * 4];
+                sum = sum + a[4 + r] * b[c * 4 + 1];
+                sum = sum + a[8 + r] * b[c * 4 + 2];
+                expected[c * 4 + r] = sum + a[12 + r] * b[c * 4 + 3];
+            }
+        }
+        Mat4 product;
+        Mat4::multiply(Mat4(a), Mat4(b), &product);
+        ASSERT_EQ(std::memcmp(product.m, expected, sizeof(expected)), 0) << "round " << round;
+    }
 }
 
 TEST(Mat4Test, RotateTurnsCounterClockwise) {

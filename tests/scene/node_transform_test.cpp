@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "scene_fixture.h"
 #include "tessel/core/director.h"
@@ -94,6 +95,125 @@ TEST_F(NodeTransformTest, RotationIsClockwiseAndRotationSkewUsesTheMatrix) {
     fromQuat->setRotationQuat(q);
     EXPECT_NEAR(fromQuat->getRotation(), 30.0f, 1e-3f);
     EXPECT_NEAR(fromQuat->getRotation3D().x, 0.0f, 1e-5f);
+}
+
+// The node-to-parent matrix as the full product translation * rotation *
+// anchor, scaled, skewed and extended, from the node's getters.
+Mat4 composedNodeToParent(const Node& node) {
+    const float degToRad = 0.017453292f;
+    const Vec2& point = node.getAnchorPointInPoints();
+    float x = node.getPosition().x;
+    float y = node.getPosition().y;
+    if (node.isIgnoreAnchorPointForPosition()) {
+        x += point.x;
+        y += point.y;
+    }
+    const bool skewed = node.getSkewX() != 0.0f || node.getSkewY() != 0.0f;
+    const Vec2 anchor(point.x * node.getScaleX(), point.y * node.getScaleY());
+    const bool anchorIsZero = point.x == 0.0f && point.y == 0.0f;
+    if (!skewed && !anchorIsZero) {
+        x -= anchor.x;
+        y -= anchor.y;
+    }
+    Mat4 translation;
+    Mat4::createTranslation(x + anchor.x, y + anchor.y, node.getPositionZ(), &translation);
+    Mat4 rotation;
+    Mat4::createRotation(node.getRotationQuat(), &rotation);
+    if (node.getRotationSkewX() != node.getRotationSkewY()) {
+        const float radX = node.getRotationSkewX() * degToRad;
+        const float radY = node.getRotationSkewY() * degToRad;
+        const float cx = std::cos(radX), sx = std::sin(-radX);
+        const float cy = std::cos(radY), sy = std::sin(-radY);
+        float* m = rotation.m;
+        const float m0 = m[0], m1 = m[1], m4 = m[4], m5 = m[5], m8 = m[8], m9 = m[9];
+        m[0] = cy * m0 - sx * m1;
+        m[4] = cy * m4 - sx * m5;
+        m[8] = cy * m8 - sx * m9;
+        m[1] = sy * m0 + cx * m1;
+        m[5] = sy * m4 + cx * m5;
+        m[9] = sy * m8 + cx * m9;
+    }
+    Mat4 anchorBack;
+    Mat4::createTranslation(-anchor.x, -anchor.y, 0.0f, &anchorBack);
+    Mat4 result = translation * rotation * anchorBack;
+    float* m = result.m;
+    const float scales[3] = {node.getScaleX(), node.getScaleY(), node.getScaleZ()};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (scales[axis] == 1.0f) continue;
+        for (int row = 0; row < 3; ++row) m[axis * 4 + row] *= scales[axis];
+    }
+    if (skewed) {
+        Mat4 skew;
+        skew.m[1] = std::tan(node.getSkewY() * degToRad);
+        skew.m[4] = std::tan(node.getSkewX() * degToRad);
+        result = result * skew;
+        if (!anchorIsZero) {
+            m[12] += -(m[0] * point.x + m[4] * point.y);
+            m[13] += -(m[1] * point.x + m[5] * point.y);
+        }
+    }
+    return result;
+}
+
+// Unrotated nodes take a shorter way to their matrix: it must give the bits
+// of the full product, signed zeros included (a -0 position, a rotation set
+// back to 0, which leaves -0 in the quaternion, negative and zero scales),
+// and nodes that rotate must still take the full product.
+TEST_F(NodeTransformTest, UnrotatedMatrixHasTheBitsOfTheFullProduct) {
+    const Vec2 positions[] = {Vec2(0, 0), Vec2(-0.0f, -0.0f), Vec2(123.5f, -7.25f), Vec2(1e7f, 3.1f),
+                              Vec2(INFINITY, 0)};
+    const float depths[] = {0.0f, -0.0f, 2.5f};
+    const Vec2 anchors[] = {Vec2(0, 0), Vec2(0.5f, 0.5f), Vec2(1, -0.25f)};
+    const Size sizes[] = {Size(0, 0), Size(16, 16), Size(10.3f, 3)};
+    const Vec3 scales[] = {Vec3(1, 1, 1), Vec3(2, -3, 1), Vec3(-1, 1, 0.5f), Vec3(0, 1, 1)};
+    const Vec2 skews[] = {Vec2(0, 0), Vec2(20, -10)};
+    enum Turn { NEVER, BACK_TO_ZERO, SKEW_BACK, TURNED };
+    int compared = 0;
+    for (const Vec2& position : positions) {
+        for (float depth : depths) {
+            for (const Vec2& anchorPoint : anchors) {
+                for (const Size& size : sizes) {
+                    for (const Vec3& scale : scales) {
+                        for (const Vec2& skew : skews) {
+                            for (int ignore = 0; ignore < 2; ++ignore) {
+                                for (Turn turn : {NEVER, BACK_TO_ZERO, SKEW_BACK, TURNED}) {
+                                    Node* node = Node::create();
+                                    node->setContentSize(size);
+                                    node->setAnchorPoint(anchorPoint);
+                                    // By way of 1: setters ignore a -0 that equals the +0 held.
+                                    node->setPosition(1, 1);
+                                    node->setPosition(position);
+                                    node->setPositionZ(1);
+                                    node->setPositionZ(depth);
+                                    node->setScaleX(scale.x);
+                                    node->setScaleY(scale.y);
+                                    node->setScaleZ(scale.z);
+                                    node->setSkewX(skew.x);
+                                    node->setSkewY(skew.y);
+                                    node->setIgnoreAnchorPointForPosition(ignore != 0);
+                                    if (turn == BACK_TO_ZERO) {
+                                        node->setRotation(90);
+                                        node->setRotation(0);
+                                    } else if (turn == SKEW_BACK) {
+                                        node->setRotationSkewX(30);
+                                        node->setRotationSkewX(0);
+                                    } else if (turn == TURNED) {
+                                        node->setRotation(-45);
+                                    }
+                                    const Mat4 expected = composedNodeToParent(*node);
+                                    const Mat4& actual = node->getNodeToParentTransform();
+                                    ASSERT_EQ(std::memcmp(actual.m, expected.m, sizeof(expected.m)), 0)
+                                        << "case " << compared;
+                                    ++compared;
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    clearPool();
 }
 
 TEST_F(NodeTransformTest, SkewShearsAroundTheAnchor) {
