@@ -30,6 +30,21 @@ void QuadCommand::init(float globalOrder, GLuint textureId, GLProgramState* prog
     _quads = quads;
     _quadCount = quadCount;
     _modelView = modelView;
+    _referencedModelView = nullptr;
+    initMaterial(textureId, programState, blendType);
+}
+
+void QuadCommand::initReferencingModelView(float globalOrder, GLuint textureId, GLProgramState* programState,
+                                           const BlendFunc& blendType, const SpriteQuad* quads,
+                                           std::ptrdiff_t quadCount, const Mat4& modelView, uint32_t flags) {
+    RenderCommand::init(globalOrder, modelView, flags);
+    _quads = quads;
+    _quadCount = quadCount;
+    _referencedModelView = &modelView;
+    initMaterial(textureId, programState, blendType);
+}
+
+void QuadCommand::initMaterial(GLuint textureId, GLProgramState* programState, const BlendFunc& blendType) {
     if (_textureId == textureId && _blendType == blendType && _glProgramState == programState) return;
     _textureId = textureId;
     _blendType = blendType;
@@ -56,7 +71,7 @@ void QuadCommand::computeMaterialId() {
 void QuadCommand::applyMaterial() const {
     GLStateCache::bindTexture2D(_textureId);
     GLStateCache::setBlendFunc(_blendType.src, _blendType.dst);
-    if (_glProgramState) _glProgramState->apply(_modelView);
+    if (_glProgramState) _glProgramState->apply(getModelView());
 }
 
 }  // namespace tessel

@@ -18,6 +18,7 @@ class GLProgramState;
 // neighbouring commands of equal non-zero material id with one call.
 class QuadCommand : public RenderCommand {
 public:
+
     QuadCommand();
 
     // Called by the issuing node every frame. The material id is recomputed
@@ -26,6 +27,12 @@ public:
     // alive until the frame's render.
     void init(float globalOrder, GLuint textureId, GLProgramState* programState, const BlendFunc& blendType,
               const SpriteQuad* quads, std::ptrdiff_t quadCount, const Mat4& modelView, uint32_t flags);
+    // As init, but the command refers to the model-view instead of copying
+    // it: for a matrix that stays as it is until the frame's render, such as
+    // the issuing node's own model-view, which saves a copy per command.
+    void initReferencingModelView(float globalOrder, GLuint textureId, GLProgramState* programState,
+                                  const BlendFunc& blendType, const SpriteQuad* quads, std::ptrdiff_t quadCount,
+                                  const Mat4& modelView, uint32_t flags);
 
     // Binds the texture, sets the blend function and applies the program
     // state with the command's model-view.
@@ -37,12 +44,13 @@ public:
     const BlendFunc& getBlendType() const { return _blendType; }
     const SpriteQuad* getQuads() const { return _quads; }
     std::ptrdiff_t getQuadCount() const { return _quadCount; }
-    const Mat4& getModelView() const { return _modelView; }
+    const Mat4& getModelView() const { return _referencedModelView ? *_referencedModelView : _modelView; }
 
 private:
     // 0 (never merged) when the program has uniforms of its own; otherwise a
     // hash of program, texture and blend factors.
     void computeMaterialId();
+    void initMaterial(GLuint textureId, GLProgramState* programState, const BlendFunc& blendType);
 
     uint32_t _materialId = 0;
     GLuint _textureId = 0;
@@ -50,6 +58,7 @@ private:
     BlendFunc _blendType = BlendFunc::NO_BLEND;
     const SpriteQuad* _quads = nullptr;
     std::ptrdiff_t _quadCount = 0;
+    const Mat4* _referencedModelView = nullptr;  // or the copy below
     Mat4 _modelView;
 };
 

@@ -27,6 +27,25 @@ constexpr GLsizei kVertexStride = sizeof(SpriteVertex);
 constexpr size_t kInitialPendingQuads = 1024;
 constexpr size_t kInitialRenderQueues = 16;
 
+// A batch that grows past this many quads is written straight into the
+// mapped GL buffer (orphaned at its full size); smaller batches go through
+// the renderer's own array and are uploaded at their size.
+constexpr int kQuadsBeforeMapping = 512;
+
+// Commands are prefetched this far ahead of the one being drawn, and the
+// quads and model-view of quad commands half as far.
+constexpr size_t kPrefetchCommandsAhead = 16;
+constexpr size_t kPrefetchQuadsAhead = 8;
+// What drawing reads of a command: a quad command's members before the copy
+// of the model-view that ends it (only a hint: the copy is seldom used).
+constexpr size_t kCommandFrameBytes = 80;
+
+void prefetchLines(const void* start, size_t bytes) {
+    const char* p = static_cast<const char*>(start);
+    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(p + offset);
+    __builtin_prefetch(p + bytes - 1);
+}
+
 }  // namespace
 
 Renderer::Renderer() {
@@ -137,6 +156,8 @@ void Renderer::render() {
 }
 
 void Renderer::clean() {
+    unmapQuadBuffer();
+    _quadBufferMapTried = false;
     for (RenderQueue& queue : _renderGroups) queue.clear();
     _pendingQuads.clear();
     _numberQuads = 0;
@@ -177,7 +198,22 @@ void Renderer::visitRenderQueue(int queueId) {
     auto queue = [this, queueId]() -> RenderQueue& { return _renderGroups[static_cast<size_t>(queueId)]; };
     auto processList = [&](RenderQueue::QueueGroup group) {
         const size_t count = queue().getSubQueueSize(group);
-        for (size_t i = 0; i < count; ++i) processRenderCommand(queue().getSubQueueCommand(group, i));
+        for (size_t i = 0; i < count; ++i) {
+            // Commands live in the nodes that issued them, all over memory:
+            // fetching them ahead keeps a long list from waiting on each.
+            if (i + kPrefetchCommandsAhead < count) {
+                prefetchLines(queue().getSubQueueCommand(group, i + kPrefetchCommandsAhead), kCommandFrameBytes);
+            }
+            if (i + kPrefetchQuadsAhead < count) {
+                const RenderCommand* ahead = queue().getSubQueueCommand(group, i + kPrefetchQuadsAhead);
+                if (ahead->getType() == RenderCommand::Type::QUAD_COMMAND) {
+                    const auto* quads = static_cast<const QuadCommand*>(ahead);
+                    if (quads->getQuadCount() == 1) prefetchLines(quads->getQuads(), sizeof(SpriteQuad));
+                    prefetchLines(&quads->getModelView(), sizeof(Mat4));
+                }
+            }
+            processRenderCommand(queue().getSubQueueCommand(group, i));
+        }
         flush();
     };
     queue().saveGLState();
@@ -273,21 +309,57 @@ void Renderer::appendQuads(const QuadCommand* command, int firstQuad, int quadCo
         _pendingQuads.push_back(PendingQuads{command, quadCount, materialId});
     }
     const SpriteVertex* source = &command->getQuads()[firstQuad].tl;
-    SpriteVertex* target = &_quadVerts[static_cast<size_t>(_numberQuads) * kVerticesPerQuad];
+    if (!_mappedQuadVerts && !_quadBufferMapTried && _numberQuads + quadCount > kQuadsBeforeMapping) mapQuadBuffer();
+    SpriteVertex* base = _mappedQuadVerts ? _mappedQuadVerts : _quadVerts.data();
+    SpriteVertex* target = base + static_cast<size_t>(_numberQuads) * kVerticesPerQuad;
     const size_t vertexCount = static_cast<size_t>(quadCount) * kVerticesPerQuad;
     transformSpriteVertices(command->getModelView(), source, target, vertexCount);
     _numberQuads += quadCount;
 }
 
+void Renderer::mapQuadBuffer() {
+    _quadBufferMapTried = true;
+    if (_quadVAO == 0 || !Configuration::getInstance()->supportsShareableVAO()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, _quadBuffersVBO[0]);
+    // Fresh storage of the full size: the driver need not wait for draws
+    // that still read the old one.
+    glBufferData(GL_ARRAY_BUFFER, sizeof(_quadVerts), nullptr, GL_DYNAMIC_DRAW);
+    void* mapped = glMapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (!mapped) return;
+    _mappedQuadVerts = static_cast<SpriteVertex*>(mapped);
+    std::memcpy(_mappedQuadVerts, _quadVerts.data(), sizeof(SpriteQuad) * static_cast<size_t>(_numberQuads));
+}
+
+void Renderer::unmapQuadBuffer() {
+    if (!_mappedQuadVerts) return;
+    glBindBuffer(GL_ARRAY_BUFFER, _quadBuffersVBO[0]);
+    glUnmapBufferOES(GL_ARRAY_BUFFER);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    _mappedQuadVerts = nullptr;
+}
+
 void Renderer::drawQuadBatch() {
+    _quadBufferMapTried = false;
     if (_numberQuads == 0 || _pendingQuads.empty()) {
+        unmapQuadBuffer();
         _pendingQuads.clear();
         _numberQuads = 0;
         return;
     }
     const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(SpriteQuad)) * _numberQuads;
     const bool useVAO = _quadVAO != 0 && Configuration::getInstance()->supportsShareableVAO();
-    if (useVAO) {
+    if (_mappedQuadVerts) {
+        // The quads are in the buffer already.
+        unmapQuadBuffer();
+        if (useVAO) {
+            GLStateCache::bindVAO(_quadVAO);
+        } else {
+            glBindBuffer(GL_ARRAY_BUFFER, _quadBuffersVBO[0]);
+            GLStateCache::enableVertexAttribs(VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+            setQuadVertexPointers();
+        }
+    } else if (useVAO) {
         GLStateCache::bindVAO(_quadVAO);
         glBindBuffer(GL_ARRAY_BUFFER, _quadBuffersVBO[0]);
         // Orphan the old storage so the driver need not wait for draws that

@@ -94,6 +94,10 @@ private:
     // Copies quads of the command into the array, in world space.
     void appendQuads(const QuadCommand* command, int firstQuad, int quadCount);
     void drawQuadBatch();
+    // Moves the batch so far into the mapped GL buffer, where the rest of
+    // it is then written; without mapping the batch stays in the array.
+    void mapQuadBuffer();
+    void unmapQuadBuffer();
     void endMeshBatch();
     void flush();
     void clean();
@@ -112,6 +116,8 @@ private:
     GLuint _quadVAO = 0;
     GLuint _quadBuffersVBO[2] = {0, 0};  // vertices, indices
     int _numberQuads = 0;
+    SpriteVertex* _mappedQuadVerts = nullptr;  // the GL buffer while a batch is written into it
+    bool _quadBufferMapTried = false;          // once per batch
 
     bool _glViewAssigned = false;
     long _drawnBatches = 0;

@@ -382,6 +382,8 @@ protected:
     mutable bool _inverseDirty = true;
 
 private:
+    // Asks the cache for the members a visit touches, ahead of the visit.
+    void prefetchFrameMembers() const;
     // No rotation about any axis and no rotational skew: the node-to-parent
     // matrix then needs no rotation product.
     bool isUnrotated() const;

@@ -13,6 +13,10 @@ namespace {
 // Single precision on purpose: transforms must match across builds.
 constexpr float kDegToRad = 0.017453292f;
 constexpr float kRadToDeg = 57.29578f;
+// Children are prefetched this far ahead of the one being visited.
+constexpr std::size_t kPrefetchChildrenAhead = 4;
+// What a subclass typically reads and writes per frame past the node's end.
+constexpr std::size_t kSubclassFrameBytes = 128;
 }  // namespace
 
 // Scale
@@ -416,19 +420,36 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     if (!_children.empty()) {
         sortAllChildren();
         // Children below zero, the node, then the rest.
+        const std::size_t count = _children.size();
         std::size_t i = 0;
-        for (; i < _children.size(); ++i) {
+        for (; i < count; ++i) {
             Node* child = _children.at(i);
             if (child->getLocalZOrder() >= 0) break;
+            if (i + kPrefetchChildrenAhead < count) _children.at(i + kPrefetchChildrenAhead)->prefetchFrameMembers();
             child->visit(renderer, _modelViewTransform, flags);
         }
         if (seen) draw(renderer, _modelViewTransform, flags);
-        for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
+        for (; i < _children.size(); ++i) {
+            if (i + kPrefetchChildrenAhead < _children.size()) {
+                _children.at(i + kPrefetchChildrenAhead)->prefetchFrameMembers();
+            }
+            _children.at(i)->visit(renderer, _modelViewTransform, flags);
+        }
     } else if (seen) {
         draw(renderer, _modelViewTransform, flags);
     }
 
     _director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+}
+
+void Node::prefetchFrameMembers() const {
+    // The first line (the virtual table pointer) and the per-frame members
+    // from the matrices to a little past the node's end, where a subclass's
+    // own per-frame members start.
+    const char* self = reinterpret_cast<const char*>(this);
+    __builtin_prefetch(self);
+    const char* end = self + sizeof(Node) + kSubclassFrameBytes;
+    for (const char* p = reinterpret_cast<const char*>(&_transform); p < end; p += 64) __builtin_prefetch(p, 1);
 }
 
 void Node::visit() {

@@ -349,8 +349,14 @@ void Sprite::setOpacityModifyRGB(bool modify) {
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (flags & FLAGS_TRANSFORM_DIRTY) _insideBounds = renderer->isBoxVisible(transform, getContentSize());
     if (!_insideBounds) return;
-    _quadCommand.init(_globalZOrder, _texture ? _texture->getGLName() : 0, getGLProgramState(), _blendFunc, &_quad,
-                      1, transform, flags);
+    const GLuint textureName = _texture ? _texture->getGLName() : 0;
+    if (&transform == &_modelViewTransform) {
+        // Set once per visit and kept until the render.
+        _quadCommand.initReferencingModelView(_globalZOrder, textureName, getGLProgramState(), _blendFunc, &_quad, 1,
+                                              transform, flags);
+    } else {
+        _quadCommand.init(_globalZOrder, textureName, getGLProgramState(), _blendFunc, &_quad, 1, transform, flags);
+    }
     renderer->addCommand(&_quadCommand);
 }
 

@@ -145,8 +145,9 @@ protected:
     void markTransformChanged();
 
     // Per-frame members first, right after the node's: the flags the
-    // transform setters raise, what drawing reads, the quad, what a batched
-    // sprite reads to update it, the command an unbatched one queues.
+    // transform setters raise, what drawing reads, the quad and the command
+    // that draws it (read together by the renderer), what a batched sprite
+    // reads to update its quad.
     bool _recursiveDirty = false;
     bool _dirty = false;
     bool _insideBounds = true;
@@ -154,12 +155,12 @@ protected:
     BlendFunc _blendFunc = BlendFunc::PREMULTIPLIED_ALPHA;
     Texture2D* _texture = nullptr;
     SpriteQuad _quad{};
+    QuadCommand _quadCommand;
     SpriteBatchNode* _batchNode = nullptr;
     TextureAtlas* _textureAtlas = nullptr;
     int64_t _atlasIndex = INDEX_NOT_INITIALIZED;
     Vec2 _offsetPosition;
     Rect _rect;
-    QuadCommand _quadCommand;
     Mat4 _transformToBatch;
 
     SpriteFrame* _spriteFrame = nullptr;

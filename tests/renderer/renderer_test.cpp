@@ -349,6 +349,25 @@ TEST_F(MaterialIdTest, IsTheHashOfProgramTextureAndBlendUnlessTheProgramHasUnifo
     EXPECT_EQ(b.getMaterialId(), 0u);
 }
 
+// A node's own model-view is referenced, so the renderer reads it as it is
+// at the render; any other matrix is copied when the command is made.
+TEST(QuadCommandTest, AReferencedModelViewIsReadAtTheRenderACopiedOneAtInit) {
+    SpriteQuad quad{};
+    Mat4 modelView;
+    QuadCommand command;
+    command.initReferencingModelView(0, 7, nullptr, BlendFunc::PREMULTIPLIED_ALPHA, &quad, 1, modelView, 0);
+    const uint32_t material = command.getMaterialId();
+    modelView.m[12] = 5.0f;
+    EXPECT_EQ(&command.getModelView(), &modelView);
+    command.init(0, 7, nullptr, BlendFunc::PREMULTIPLIED_ALPHA, &quad, 1, modelView, 0);
+    modelView.m[12] = 9.0f;
+    EXPECT_EQ(command.getModelView().m[12], 5.0f);
+    EXPECT_EQ(command.getMaterialId(), material);
+    command.initReferencingModelView(0, 8, nullptr, BlendFunc::PREMULTIPLIED_ALPHA, &quad, 1, modelView, 0);
+    EXPECT_EQ(command.getModelView().m[12], 9.0f);
+    EXPECT_NE(command.getMaterialId(), material);
+}
+
 TEST(RenderCommandTest, WithoutTheThreeDFlagACommandIsFlatAtDepthZero) {
     CustomCommand command;
     command.init(2.0f, Mat4(), RenderCommand::FLAGS_RENDER_AS_3D);

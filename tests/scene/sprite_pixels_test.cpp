@@ -153,6 +153,37 @@ TEST_P(SpritePixelsTest, SpritesOfOneTextureAreDrawnTogether) {
     expectPixel(readPixel(30, 10), kWhite, "third");
 }
 
+// A long run of sprites goes to GL through a mapped buffer once it is long;
+// the quads before that point, the one at it and the last all arrive, frame
+// after frame, also once they move.
+TEST_P(SpritePixelsTest, ALongRunOfSpritesDrawsItsFirstMiddleAndLastQuads) {
+    Texture2D* white = makeSolidTexture("white", 4, 4, kWhite);
+    const int count = 1500;
+    const std::array<std::pair<int, Rgba>, 4> marked = {
+        {{0, kRed}, {511, kGreen}, {512, kYellow}, {count - 1, kBlue}}};
+    std::vector<Sprite*> sprites;
+    for (int i = 0; i < count; ++i) {
+        Texture2D* texture = white;
+        for (const auto& mark : marked) {
+            if (mark.first == i) texture = makeSolidTexture("mark" + std::to_string(i), 4, 4, mark.second);
+        }
+        sprites.push_back(add(Sprite::createFromTexture(texture), 6, 6));
+    }
+    for (int frame = 0; frame < 3; ++frame) {
+        for (size_t k = 0; k < marked.size(); ++k) {
+            sprites[static_cast<size_t>(marked[k].first)]->setPosition(14.0f + 10.0f * k, 10.0f + 10.0f * frame);
+        }
+        stepFrame();
+        for (size_t k = 0; k < marked.size(); ++k) {
+            const int x = 14 + 10 * static_cast<int>(k);
+            expectPixel(readPixel(x, 10 + 10 * frame), marked[k].second,
+                        "sprite " + std::to_string(marked[k].first) + " frame " + std::to_string(frame));
+        }
+        expectPixel(readPixel(6, 6), kWhite, "the rest");
+        expectPixel(readPixel(60, 44), {0, 0, 0, 0}, "elsewhere");
+    }
+}
+
 TEST_P(SpritePixelsTest, BatchesBeyondSixteenBitIndicesDrawTheirLastQuads) {
     Texture2D* texture = makeSolidTexture("white", 4, 4, kWhite);
     const int count = static_cast<int>(TextureAtlas::kQuadsPerDraw) + 16;
