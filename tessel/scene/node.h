@@ -351,7 +351,6 @@ protected:
     // position and the flags its setters raise come last.
     mutable Mat4 _transform;
     Mat4 _modelViewTransform;
-    Vector<Node*> _children;
     Node* _parent = nullptr;
     Director* _director = nullptr;
     GLProgramState* _glProgramState = nullptr;
@@ -375,6 +374,7 @@ protected:
     bool _normalizedPositionDirty = false;
     bool _useAdditionalTransform = false;
     bool _ignoreAnchorPointForPosition = false;
+    Vector<Node*> _children;
     float _positionZ = 0.0f;
     Vec2 _position;
     bool _transformUpdated = true;
@@ -382,8 +382,7 @@ protected:
     mutable bool _inverseDirty = true;
 
 private:
-    // Asks the cache for the members a visit touches, ahead of the visit.
-    void prefetchFrameMembers() const;
+    friend void prefetchNodeForFrame(const Node* node, std::size_t bytesPastNode);
     // No rotation about any axis and no rotational skew: the node-to-parent
     // matrix then needs no rotation product.
     bool isUnrotated() const;

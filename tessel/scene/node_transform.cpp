@@ -6,6 +6,7 @@
 #include "tessel/core/director.h"
 #include "tessel/scene/camera.h"
 #include "tessel/scene/node.h"
+#include "tessel/scene/node_prefetch.h"
 
 namespace tessel {
 
@@ -425,13 +426,15 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         for (; i < count; ++i) {
             Node* child = _children.at(i);
             if (child->getLocalZOrder() >= 0) break;
-            if (i + kPrefetchChildrenAhead < count) _children.at(i + kPrefetchChildrenAhead)->prefetchFrameMembers();
+            if (i + kPrefetchChildrenAhead < count) {
+                prefetchNodeForFrame(_children.at(i + kPrefetchChildrenAhead), kSubclassFrameBytes);
+            }
             child->visit(renderer, _modelViewTransform, flags);
         }
         if (seen) draw(renderer, _modelViewTransform, flags);
         for (; i < _children.size(); ++i) {
             if (i + kPrefetchChildrenAhead < _children.size()) {
-                _children.at(i + kPrefetchChildrenAhead)->prefetchFrameMembers();
+                prefetchNodeForFrame(_children.at(i + kPrefetchChildrenAhead), kSubclassFrameBytes);
             }
             _children.at(i)->visit(renderer, _modelViewTransform, flags);
         }
@@ -442,14 +445,12 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     _director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
 }
 
-void Node::prefetchFrameMembers() const {
-    // The first line (the virtual table pointer) and the per-frame members
-    // from the matrices to a little past the node's end, where a subclass's
-    // own per-frame members start.
-    const char* self = reinterpret_cast<const char*>(this);
+void prefetchNodeForFrame(const Node* node, std::size_t bytesPastNode) {
+    const char* self = reinterpret_cast<const char*>(node);
     __builtin_prefetch(self);
-    const char* end = self + sizeof(Node) + kSubclassFrameBytes;
-    for (const char* p = reinterpret_cast<const char*>(&_transform); p < end; p += 64) __builtin_prefetch(p, 1);
+    const char* end = self + sizeof(Node) + bytesPastNode;
+    for (const char* p = reinterpret_cast<const char*>(&node->_transform); p < end; p += 64) __builtin_prefetch(p, 1);
+    __builtin_prefetch(end - 1, 1);
 }
 
 void Node::visit() {

@@ -12,11 +12,15 @@
 #include "tessel/renderer/shaders.h"
 #include "tessel/renderer/texture2d.h"
 #include "tessel/renderer/texture_atlas.h"
+#include "tessel/scene/node_prefetch.h"
 #include "tessel/scene/sprite.h"
 
 namespace tessel {
 
 namespace {
+
+// Children whose quads are updated are fetched this far ahead.
+constexpr size_t kPrefetchChildrenAhead = 4;
 
 BlendFunc blendFor(const Texture2D* texture) {
     return texture && !texture->hasPremultipliedAlpha() ? BlendFunc::STRAIGHT_ALPHA : BlendFunc::PREMULTIPLIED_ALPHA;
@@ -253,7 +257,14 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uin
 
 void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (_textureAtlas->getTotalQuads() == 0) return;
-    for (Node* child : _children) child->updateTransform();
+    // Children are fetched a few ahead: a large batch waits on memory.
+    const size_t count = _children.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kPrefetchChildrenAhead < count) {
+            prefetchNodeForFrame(_children.at(i + kPrefetchChildrenAhead), sizeof(Sprite) - sizeof(Node));
+        }
+        _children.at(i)->updateTransform();
+    }
     _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform, flags);
     renderer->addCommand(&_batchCommand);
 }
