@@ -150,7 +150,7 @@ TEST_F(LabelLayoutTest, RightAlignmentLeavesALineEndingInAMissingLetterAlone) {
 }
 
 TEST_F(LabelLayoutTest, CJKTextBreaksAfterAnyIdeographAndBeforeLatinWords) {
-    Label* label = Label::createWithTTF("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x96\x87\xE5\xAD\x97abc abc",
+    Label* label = Label::createWithTTF("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x96\x87\xE5\xAD\x97" "abc abc",
                                         test::cjkFont(), 20);
     ASSERT_NE(label, nullptr);
     const float wide = label->getContentSize().width;
