@@ -1,5 +1,5 @@
 // The window form of the platform view, under a real X server (ctest runs
-// these under xvfb-run). Input is pushed as SDL events, as the desktop would
+// these under a private X server). Input is pushed as SDL events, as the desktop would
 // deliver it.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-            GTEST_SKIP() << "no display: the window tests run under xvfb-run (ctest's platform_window entry; scripts/setup installs xvfb and xauth)";
+            GTEST_SKIP() << "no display: the window tests run under a private X server (ctest's platform_window entry; scripts/setup installs xvfb)";
         }
     }
     void TearDown() override { IMEDispatcher::getInstance()->reset(); }
@@ -385,8 +385,20 @@ TEST_F(WindowTest, TheWindowShowsTheFrameScaledToFit) {
     }
     ASSERT_EQ(window->getDrawableWidth(), 300);
     ASSERT_EQ(window->getDrawableHeight(), 300);
-    // The GL takes the window's new size at its next present.
-    view->swapBuffers();
+    // The GL surface takes the window's new size at a draw after the X
+    // server has resized the window, which may be some frames later:
+    // present until a draw reaches the far corner.
+    for (int i = 0; i < 200; ++i) {
+        window->drawToWindow();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        unsigned char corner[4] = {9, 9, 9, 9};
+        glReadPixels(299, 299, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, corner);
+        window->getFrameTarget().bind();
+        if (corner[0] != 9) break;
+        view->swapBuffers();
+        SDL_PumpEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     // 200 x 100 in 300 x 300: one and a half times, 75 rows of black above
     // and below.
     EXPECT_FLOAT_EQ(window->getFit().scale, 1.5f);
