@@ -32,11 +32,14 @@ SdlWindow::~SdlWindow() { close(); }
 bool SdlWindow::open(const std::string& title, int frameWidth, int frameHeight, const GLSurfaceFormat& format,
                      int samples, std::string& error) {
     close();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // The window system stays connected for the life of the process, once
+    // started: the GL drivers keep state per display connection, and a later
+    // window on a new connection can be handed the old one's stale state
+    // (its GL surface then never follows the window's size).
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return false;
     }
-    _videoStarted = true;
     // The window's own framebuffer only shows the frame target: colour only.
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -88,10 +91,6 @@ void SdlWindow::close() {
     if (_window) {
         SDL_DestroyWindow(_window);
         _window = nullptr;
-    }
-    if (_videoStarted) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        _videoStarted = false;
     }
     _drawableWidth = _drawableHeight = 0;
 }

@@ -56,7 +56,6 @@ private:
     FrameFit _fit;
     int _drawableWidth = 0;
     int _drawableHeight = 0;
-    bool _videoStarted = false;
 };
 
 }  // namespace tessel
