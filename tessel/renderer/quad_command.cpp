@@ -2,7 +2,9 @@
 
 #include <xxhash.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "tessel/renderer/gl_program.h"
 #include "tessel/renderer/gl_program_state.h"
@@ -19,6 +21,14 @@ void putLittleEndian32(uint8_t* out, uint32_t value) {
     out[3] = static_cast<uint8_t>(value >> 24);
 }
 
+// The render reads a quad command's members before the copied model-view;
+// they share one cache line when the command starts on one, as a sprite's does.
+static_assert(sizeof(QuadCommand) <= 64 + sizeof(Mat4), "a quad command's members fit one cache line");
+
+int32_t clampQuadCount(std::ptrdiff_t quadCount) {
+    return static_cast<int32_t>(std::clamp<std::ptrdiff_t>(quadCount, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
 
 QuadCommand::QuadCommand() { _type = Type::QUAD_COMMAND; }
@@ -28,7 +38,7 @@ void QuadCommand::init(float globalOrder, GLuint textureId, GLProgramState* prog
                        const Mat4& modelView, uint32_t flags) {
     RenderCommand::init(globalOrder, modelView, flags);
     _quads = quads;
-    _quadCount = quadCount;
+    _quadCount = clampQuadCount(quadCount);
     _modelView = modelView;
     _referencedModelView = nullptr;
     initMaterial(textureId, programState, blendType);
@@ -39,7 +49,7 @@ void QuadCommand::initReferencingModelView(float globalOrder, GLuint textureId, 
                                            std::ptrdiff_t quadCount, const Mat4& modelView, uint32_t flags) {
     RenderCommand::init(globalOrder, modelView, flags);
     _quads = quads;
-    _quadCount = quadCount;
+    _quadCount = clampQuadCount(quadCount);
     _referencedModelView = &modelView;
     initMaterial(textureId, programState, blendType);
 }

@@ -52,13 +52,15 @@ private:
     void computeMaterialId();
     void initMaterial(GLuint textureId, GLProgramState* programState, const BlendFunc& blendType);
 
+    // Everything but the copied model-view fits the command's first 64
+    // bytes: what the render reads and what init compares.
     uint32_t _materialId = 0;
     GLuint _textureId = 0;
+    int32_t _quadCount = 0;  // clamped to 32 bits: no buffer holds more quads
+    const SpriteQuad* _quads = nullptr;
+    const Mat4* _referencedModelView = nullptr;  // or the copy below
     GLProgramState* _glProgramState = nullptr;
     BlendFunc _blendType = BlendFunc::NO_BLEND;
-    const SpriteQuad* _quads = nullptr;
-    std::ptrdiff_t _quadCount = 0;
-    const Mat4* _referencedModelView = nullptr;  // or the copy below
     Mat4 _modelView;
 };
 

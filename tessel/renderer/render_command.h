@@ -13,7 +13,7 @@ namespace tessel {
 // by pointer only until the frame's render.
 class RenderCommand {
 public:
-    enum class Type : int {
+    enum class Type : uint8_t {
         UNKNOWN_COMMAND = 0,
         QUAD_COMMAND = 1,
         CUSTOM_COMMAND = 2,
@@ -47,11 +47,13 @@ protected:
     RenderCommand(const RenderCommand&) = default;
     RenderCommand& operator=(const RenderCommand&) = default;
 
+    // Small and packed: a subclass's first members share the command's
+    // first cache line, which is what the render reads of most commands.
     Type _type = Type::UNKNOWN_COMMAND;
-    float _globalOrder = 0.0f;
     bool _isTransparent = true;
     bool _skipBatching = false;
     bool _is3D = false;
+    float _globalOrder = 0.0f;
     float _depth = 0.0f;
 };
 

@@ -38,7 +38,7 @@ constexpr size_t kPrefetchCommandsAhead = 16;
 constexpr size_t kPrefetchQuadsAhead = 8;
 // What drawing reads of a command: a quad command's members before the copy
 // of the model-view that ends it (only a hint: the copy is seldom used).
-constexpr size_t kCommandFrameBytes = 80;
+constexpr size_t kCommandFrameBytes = 64;
 
 void prefetchLines(const void* start, size_t bytes) {
     const char* p = static_cast<const char*>(start);

@@ -34,8 +34,7 @@ int Node::takeOrderOfArrival() {
 }
 
 Node::Node()
-    : _hashOfName(hashName(std::string())),
-      _director(Director::getInstance()) {
+    : _director(Director::getInstance()), _hashOfName(hashName(std::string())) {
     installSceneGraphBridge();
     _scheduler = _director->getScheduler();
     safeRetain(_scheduler);

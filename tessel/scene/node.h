@@ -20,6 +20,10 @@
 
 namespace tessel {
 
+// Nodes start on a cache line, so that what a frame reads of each falls on
+// as few lines as the member order allows.
+constexpr std::size_t kCacheLineBytes = 64;
+
 class Action;
 class ActionManager;
 class Component;
@@ -36,7 +40,7 @@ class Scheduler;
 // places itself in its parent's space by a lazily rebuilt transform, enters
 // and leaves the running scene (pausing its timers, actions and listeners
 // while outside), cascades colour and opacity, and may carry components.
-class Node : public Ref {
+class alignas(kCacheLineBytes) Node : public Ref {
 public:
     // Bits of the flags passed down a visit.
     enum VisitFlags : uint32_t {
@@ -310,6 +314,46 @@ protected:
         _transformDirty = _inverseDirty = _transformUpdated = true;
     }
 
+    // A frame over a large tree is bound by the cache lines it touches per
+    // node, so the members are ordered by when a frame reads them; nodes are
+    // aligned to cache lines (see the class). The first line, with the
+    // vtable pointer and the reference count, holds what a moving node's
+    // setters write; it and the next two hold everything the visit reads
+    // to rebuild the transform and to draw.
+    Vec2 _position;
+    float _positionZ = 0.0f;
+    bool _transformUpdated = true;
+    mutable bool _transformDirty = true;
+    mutable bool _inverseDirty = true;
+    bool _visible = true;
+    bool _usingNormalizedPosition = false;
+    bool _normalizedPositionDirty = false;
+    bool _contentSizeDirty = true;
+    bool _useAdditionalTransform = false;
+    bool _ignoreAnchorPointForPosition = false;
+    bool _reorderChildDirty = false;
+    // A sprite's flags, raised by its transform setters with the position:
+    // on this line they cost a moving sprite no other line per frame.
+    bool _recursiveDirty = false;
+    bool _dirty = false;
+    unsigned short _cameraMask = 1;
+    float _scaleX = 1.0f;
+    float _scaleY = 1.0f;
+    float _scaleZ = 1.0f;
+    float _skewX = 0.0f;
+    float _skewY = 0.0f;
+    float _rotationZ_X = 0.0f;
+    float _rotationZ_Y = 0.0f;
+    Vec2 _anchorPointInPoints;
+    Size _contentSize;
+    int _localZOrder = 0;
+    float _globalZOrder = 0.0f;
+    Director* _director = nullptr;
+    GLProgramState* _glProgramState = nullptr;
+    Vector<Node*> _children;
+    Node* _parent = nullptr;
+    Quaternion _rotationQuat;
+
     // Seldom read per frame.
     int _tag = -1;
     std::string _name;
@@ -345,41 +389,11 @@ protected:
     bool _cascadeColorEnabled = false;
     bool _cascadeOpacityEnabled = false;
 
-    // What every frame reads and writes, kept together at the end of the
-    // object, where a subclass's own per-frame members follow: a frame over a
-    // large tree is bound by the cache lines it touches per node. The
-    // position and the flags its setters raise come last.
-    mutable Mat4 _transform;
+    // The two matrices a moving node rewrites every frame, on two whole
+    // lines at the end of the node, where a subclass's per-frame members
+    // follow.
+    alignas(kCacheLineBytes) mutable Mat4 _transform;
     Mat4 _modelViewTransform;
-    Node* _parent = nullptr;
-    Director* _director = nullptr;
-    GLProgramState* _glProgramState = nullptr;
-    int _localZOrder = 0;
-    float _globalZOrder = 0.0f;
-    float _rotationZ_X = 0.0f;
-    float _rotationZ_Y = 0.0f;
-    Quaternion _rotationQuat;
-    float _scaleX = 1.0f;
-    float _scaleY = 1.0f;
-    float _scaleZ = 1.0f;
-    float _skewX = 0.0f;
-    float _skewY = 0.0f;
-    Vec2 _anchorPointInPoints;
-    Size _contentSize;
-    unsigned short _cameraMask = 1;
-    bool _visible = true;
-    bool _reorderChildDirty = false;
-    bool _contentSizeDirty = true;
-    bool _usingNormalizedPosition = false;
-    bool _normalizedPositionDirty = false;
-    bool _useAdditionalTransform = false;
-    bool _ignoreAnchorPointForPosition = false;
-    Vector<Node*> _children;
-    float _positionZ = 0.0f;
-    Vec2 _position;
-    bool _transformUpdated = true;
-    mutable bool _transformDirty = true;
-    mutable bool _inverseDirty = true;
 
 private:
     friend void prefetchNodeForFrame(const Node* node, std::size_t bytesPastNode);

@@ -16,8 +16,9 @@ constexpr float kDegToRad = 0.017453292f;
 constexpr float kRadToDeg = 57.29578f;
 // Children are prefetched this far ahead of the one being visited.
 constexpr std::size_t kPrefetchChildrenAhead = 4;
-// What a subclass typically reads and writes per frame past the node's end.
-constexpr std::size_t kSubclassFrameBytes = 128;
+// What a subclass typically reads and writes per frame past the node's end
+// (a sprite's flags, texture and command).
+constexpr std::size_t kSubclassFrameBytes = 192;
 }  // namespace
 
 // Scale
@@ -447,7 +448,8 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 
 void prefetchNodeForFrame(const Node* node, std::size_t bytesPastNode) {
     const char* self = reinterpret_cast<const char*>(node);
-    __builtin_prefetch(self);
+    // The members before the name are the ones a frame reads.
+    for (const char* p = self; p < reinterpret_cast<const char*>(&node->_tag); p += 64) __builtin_prefetch(p);
     const char* end = self + sizeof(Node) + bytesPastNode;
     for (const char* p = reinterpret_cast<const char*>(&node->_transform); p < end; p += 64) __builtin_prefetch(p, 1);
     __builtin_prefetch(end - 1, 1);

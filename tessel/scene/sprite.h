@@ -144,12 +144,11 @@ protected:
     // recomputed.
     void markTransformChanged();
 
-    // Per-frame members first, right after the node's: the flags the
-    // transform setters raise, what drawing reads, the quad and the command
-    // that draws it (read together by the renderer), what a batched sprite
-    // reads to update its quad.
-    bool _recursiveDirty = false;
-    bool _dirty = false;
+    // Per-frame members first, right after the node's model-view (the flags
+    // the transform setters raise are the node's): what drawing reads, then
+    // the quad on two whole lines and the command that draws it (the render
+    // reads the model-view, the quad and the command's first line), then
+    // what a batched sprite reads to update its quad.
     bool _insideBounds = true;
     bool _shouldBeHidden = false;
     BlendFunc _blendFunc = BlendFunc::PREMULTIPLIED_ALPHA;
