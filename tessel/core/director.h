@@ -127,6 +127,9 @@ public:
     // The three matrix stacks. Any other kind: nothing, and getMatrix gives
     // the model-view top.
     void pushMatrix(MatrixStackType type);
+    // pushMatrix, then loadMatrix with `mat`, in one step (a node's visit
+    // does this for every node).
+    void pushMatrix(MatrixStackType type, const Mat4& mat);
     void popMatrix(MatrixStackType type);
     void loadIdentityMatrix(MatrixStackType type);
     void loadMatrix(MatrixStackType type, const Mat4& mat);

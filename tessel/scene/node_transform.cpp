@@ -415,8 +415,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     if (!_visible) return;
 
     uint32_t flags = updateTransformFlags(parentTransform, parentFlags);
-    _director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-    _director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    _director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
     bool seen = isSeenByVisitingCamera();
     if (!_children.empty()) {

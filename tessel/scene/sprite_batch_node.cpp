@@ -249,8 +249,7 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uin
     if (!_visible || !isSeenByVisitingCamera()) return;
     sortAllChildren();
     const uint32_t flags = updateTransformFlags(parentTransform, parentFlags);
-    _director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-    _director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    _director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
     draw(renderer, _modelViewTransform, flags);
     _director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
 }

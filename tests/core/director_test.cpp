@@ -278,6 +278,18 @@ TEST_F(DirectorTest, MatrixStacksPushCopiesAndKeepTheirLastMatrix) {
     EXPECT_EQ(director()->getMatrix(Stack::MATRIX_STACK_TEXTURE), scale);
     director()->loadIdentityMatrix(Stack::MATRIX_STACK_TEXTURE);
     EXPECT_EQ(director()->getMatrix(Stack::MATRIX_STACK_TEXTURE), Mat4::IDENTITY);
+
+    // Pushing a given matrix: pushing, then loading it. The stack's own top
+    // may be pushed, however often the stack grows meanwhile.
+    director()->pushMatrix(Stack::MATRIX_STACK_TEXTURE, scale);
+    EXPECT_EQ(director()->getMatrix(Stack::MATRIX_STACK_TEXTURE), scale);
+    for (int i = 0; i < 40; ++i) {
+        director()->pushMatrix(Stack::MATRIX_STACK_TEXTURE, director()->getMatrix(Stack::MATRIX_STACK_TEXTURE));
+    }
+    EXPECT_EQ(director()->getMatrix(Stack::MATRIX_STACK_TEXTURE), scale);
+    for (int i = 0; i < 41; ++i) director()->popMatrix(Stack::MATRIX_STACK_TEXTURE);
+    EXPECT_EQ(director()->getMatrix(Stack::MATRIX_STACK_TEXTURE), Mat4::IDENTITY);
+    director()->pushMatrix(static_cast<Stack>(7), scale);  // no such stack: nothing
     EXPECT_EQ(director()->getMatrix(static_cast<Stack>(7)),
               director()->getMatrix(Stack::MATRIX_STACK_MODELVIEW));
 }
