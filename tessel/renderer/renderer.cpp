@@ -27,11 +27,6 @@ constexpr GLsizei kVertexStride = sizeof(SpriteVertex);
 constexpr size_t kInitialPendingQuads = 1024;
 constexpr size_t kInitialRenderQueues = 16;
 
-// A batch that grows past this many quads is written straight into the
-// mapped GL buffer (orphaned at its full size); smaller batches go through
-// the renderer's own array and are uploaded at their size.
-constexpr int kQuadsBeforeMapping = 512;
-
 // Commands are prefetched this far ahead of the one being drawn, and the
 // quads and model-view of quad commands half as far.
 constexpr size_t kPrefetchCommandsAhead = 16;
@@ -103,6 +98,7 @@ void Renderer::setupVBOAndVAO() {
     glGenBuffers(2, _quadBuffersVBO);
     glBindBuffer(GL_ARRAY_BUFFER, _quadBuffersVBO[0]);
     glBufferData(GL_ARRAY_BUFFER, sizeof(_quadVerts), _quadVerts.data(), GL_DYNAMIC_DRAW);
+    _quadBufferBytes = sizeof(_quadVerts);
     glEnableVertexAttribArray(VERTEX_ATTRIB_POSITION);
     glEnableVertexAttribArray(VERTEX_ATTRIB_COLOR);
     glEnableVertexAttribArray(VERTEX_ATTRIB_TEX_COORD);
@@ -119,6 +115,7 @@ void Renderer::setupVBO() {
     GLStateCache::bindVAO(0);
     glBindBuffer(GL_ARRAY_BUFFER, _quadBuffersVBO[0]);
     glBufferData(GL_ARRAY_BUFFER, sizeof(_quadVerts), _quadVerts.data(), GL_DYNAMIC_DRAW);
+    _quadBufferBytes = sizeof(_quadVerts);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadBuffersVBO[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_quadIndices), _quadIndices.data(), GL_STATIC_DRAW);
@@ -156,8 +153,9 @@ void Renderer::render() {
 }
 
 void Renderer::clean() {
-    unmapQuadBuffer();
-    _quadBufferMapTried = false;
+    if (_batchMapped) unmapQuadBuffer();
+    _batchVerts = nullptr;
+    _batchMapped = false;
     for (RenderQueue& queue : _renderGroups) queue.clear();
     _pendingQuads.clear();
     _numberQuads = 0;
@@ -197,6 +195,7 @@ void Renderer::visitRenderQueue(int queueId) {
     // render queue, moving the list of queues.
     auto queue = [this, queueId]() -> RenderQueue& { return _renderGroups[static_cast<size_t>(queueId)]; };
     auto processList = [&](RenderQueue::QueueGroup group) {
+        _listGroup = group;
         const size_t count = queue().getSubQueueSize(group);
         for (size_t i = 0; i < count; ++i) {
             // Commands live in the nodes that issued them, all over memory:
@@ -212,10 +211,19 @@ void Renderer::visitRenderQueue(int queueId) {
                     prefetchLines(&quads->getModelView(), sizeof(Mat4));
                 }
             }
-            processRenderCommand(queue().getSubQueueCommand(group, i));
+            RenderCommand* command = queue().getSubQueueCommand(group, i);
+            if (command->getType() == RenderCommand::Type::QUAD_COMMAND) {
+                processQuadCommand(static_cast<const QuadCommand*>(command), i);
+            } else {
+                processRenderCommand(command);
+                // A group drawn by the command had lists of its own.
+                _listQueueId = queueId;
+                _listGroup = group;
+            }
         }
         flush();
     };
+    _listQueueId = queueId;
     queue().saveGLState();
     if (queue().getSubQueueSize(RenderQueue::GLOBALZ_NEG) > 0) {
         apply2DDepthState();
@@ -245,7 +253,7 @@ void Renderer::visitRenderQueue(int queueId) {
 void Renderer::processRenderCommand(RenderCommand* command) {
     switch (command->getType()) {
         case RenderCommand::Type::QUAD_COMMAND:
-            processQuadCommand(static_cast<const QuadCommand*>(command));
+            // Drawn by the list's loop.
             break;
         case RenderCommand::Type::CUSTOM_COMMAND:
             flush();
@@ -277,7 +285,7 @@ void Renderer::processRenderCommand(RenderCommand* command) {
     }
 }
 
-void Renderer::processQuadCommand(const QuadCommand* command) {
+void Renderer::processQuadCommand(const QuadCommand* command, size_t index) {
     endMeshBatch();
     const std::ptrdiff_t total = command->getQuadCount();
     if (total <= 0 || !command->getQuads()) {
@@ -292,14 +300,14 @@ void Renderer::processQuadCommand(const QuadCommand* command) {
     while (done < total) {
         const int room = MAX_QUADS - _numberQuads;
         const int part = static_cast<int>(std::min<std::ptrdiff_t>(room, total - done));
-        appendQuads(command, static_cast<int>(done), part);
+        appendQuads(command, index, static_cast<int>(done), part);
         done += part;
         if (done < total) drawQuadBatch();
     }
     if (command->isSkipBatching()) drawQuadBatch();
 }
 
-void Renderer::appendQuads(const QuadCommand* command, int firstQuad, int quadCount) {
+void Renderer::appendQuads(const QuadCommand* command, size_t index, int firstQuad, int quadCount) {
     // A command of the material of the stretch before it extends that
     // stretch: drawQuadBatch would draw them in one call anyway.
     const uint32_t materialId = command->getMaterialId();
@@ -308,74 +316,100 @@ void Renderer::appendQuads(const QuadCommand* command, int firstQuad, int quadCo
     } else {
         _pendingQuads.push_back(PendingQuads{command, quadCount, materialId});
     }
-    const SpriteVertex* source = &command->getQuads()[firstQuad].tl;
-    if (!_mappedQuadVerts && !_quadBufferMapTried && _numberQuads + quadCount > kQuadsBeforeMapping) mapQuadBuffer();
-    SpriteVertex* base = _mappedQuadVerts ? _mappedQuadVerts : _quadVerts.data();
-    SpriteVertex* target = base + static_cast<size_t>(_numberQuads) * kVerticesPerQuad;
-    const size_t vertexCount = static_cast<size_t>(quadCount) * kVerticesPerQuad;
-    transformSpriteVertices(command->getModelView(), source, target, vertexCount);
+    if (!_batchVerts) beginQuadBatch(index, firstQuad);
+    const SpriteQuad* source = command->getQuads() + firstQuad;
+    SpriteVertex* target = _batchVerts + static_cast<size_t>(_numberQuads) * kVerticesPerQuad;
+    transformSpriteVertices(command->getModelView(), &source->tl, target,
+                            static_cast<size_t>(quadCount) * kVerticesPerQuad);
     _numberQuads += quadCount;
 }
 
-void Renderer::mapQuadBuffer() {
-    _quadBufferMapTried = true;
+void Renderer::beginQuadBatch(size_t index, int firstQuad) {
+    _batchFirstCommand = index;
+    _batchFirstQuad = firstQuad;
+    _batchVerts = _quadVerts.data();
+    _batchMapped = false;
     if (_quadVAO == 0 || !Configuration::getInstance()->supportsShareableVAO()) return;
+    // The buffer keeps its storage: writing into it in place costs no
+    // allocation, and the driver orders the writes after earlier draws that
+    // read it (new storage for every batch made the driver allocate and clear
+    // the whole buffer each time).
     glBindBuffer(GL_ARRAY_BUFFER, _quadBuffersVBO[0]);
-    // Fresh storage of the full size: the driver need not wait for draws
-    // that still read the old one.
-    glBufferData(GL_ARRAY_BUFFER, sizeof(_quadVerts), nullptr, GL_DYNAMIC_DRAW);
+    ensureQuadBufferCapacity();
     void* mapped = glMapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     if (!mapped) return;
-    _mappedQuadVerts = static_cast<SpriteVertex*>(mapped);
-    std::memcpy(_mappedQuadVerts, _quadVerts.data(), sizeof(SpriteQuad) * static_cast<size_t>(_numberQuads));
+    _batchVerts = static_cast<SpriteVertex*>(mapped);
+    _batchMapped = true;
 }
 
-void Renderer::unmapQuadBuffer() {
-    if (!_mappedQuadVerts) return;
+void Renderer::ensureQuadBufferCapacity() {
+    if (_quadBufferBytes == static_cast<GLsizeiptr>(sizeof(_quadVerts))) return;
+    glBufferData(GL_ARRAY_BUFFER, sizeof(_quadVerts), nullptr, GL_DYNAMIC_DRAW);
+    _quadBufferBytes = sizeof(_quadVerts);
+}
+
+bool Renderer::unmapQuadBuffer() {
     glBindBuffer(GL_ARRAY_BUFFER, _quadBuffersVBO[0]);
-    glUnmapBufferOES(GL_ARRAY_BUFFER);
+    const bool kept = glUnmapBufferOES(GL_ARRAY_BUFFER) == GL_TRUE;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    _mappedQuadVerts = nullptr;
+    _batchMapped = false;
+    return kept;
+}
+
+void Renderer::rebuildQuadBatch() {
+    // The batch is a run of one list: anything but a quad command drew the
+    // batch before it, so its quads are the next _numberQuads quads of the
+    // list's quad commands from where it started.
+    const RenderQueue& queue = _renderGroups[static_cast<size_t>(_listQueueId)];
+    const auto group = static_cast<RenderQueue::QueueGroup>(_listGroup);
+    const size_t count = queue.getSubQueueSize(group);
+    int written = 0;
+    int firstQuad = _batchFirstQuad;
+    for (size_t i = _batchFirstCommand; i < count && written < _numberQuads; ++i, firstQuad = 0) {
+        const RenderCommand* command = queue.getSubQueueCommand(group, i);
+        if (command->getType() != RenderCommand::Type::QUAD_COMMAND) continue;
+        const auto* quads = static_cast<const QuadCommand*>(command);
+        if (quads->getQuadCount() <= firstQuad || !quads->getQuads()) continue;
+        const int part = static_cast<int>(
+            std::min<std::ptrdiff_t>(_numberQuads - written, quads->getQuadCount() - firstQuad));
+        transformSpriteVertices(quads->getModelView(), &quads->getQuads()[firstQuad].tl,
+                                &_quadVerts[static_cast<size_t>(written) * kVerticesPerQuad],
+                                static_cast<size_t>(part) * kVerticesPerQuad);
+        written += part;
+    }
 }
 
 void Renderer::drawQuadBatch() {
-    _quadBufferMapTried = false;
+    const bool mapped = _batchMapped;
+    const bool lost = mapped && !unmapQuadBuffer();
+    _batchVerts = nullptr;
     if (_numberQuads == 0 || _pendingQuads.empty()) {
-        unmapQuadBuffer();
         _pendingQuads.clear();
         _numberQuads = 0;
         return;
     }
     const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(SpriteQuad)) * _numberQuads;
     const bool useVAO = _quadVAO != 0 && Configuration::getInstance()->supportsShareableVAO();
-    if (_mappedQuadVerts) {
-        // The quads are in the buffer already.
-        unmapQuadBuffer();
-        if (useVAO) {
-            GLStateCache::bindVAO(_quadVAO);
-        } else {
-            glBindBuffer(GL_ARRAY_BUFFER, _quadBuffersVBO[0]);
-            GLStateCache::enableVertexAttribs(VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-            setQuadVertexPointers();
-        }
-    } else if (useVAO) {
+    if (lost) {
+        // GL lost what was written into the mapped buffer (it may, on a mode
+        // change): the quads are made again and uploaded.
+        rebuildQuadBatch();
+    }
+    if (useVAO) {
         GLStateCache::bindVAO(_quadVAO);
-        glBindBuffer(GL_ARRAY_BUFFER, _quadBuffersVBO[0]);
-        // Orphan the old storage so the driver need not wait for draws that
-        // still read it.
-        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-        void* mapped = glMapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
-        if (mapped) {
-            std::memcpy(mapped, _quadVerts.data(), static_cast<size_t>(bytes));
-            glUnmapBufferOES(GL_ARRAY_BUFFER);
-        } else {
+        if (!mapped || lost) {
+            glBindBuffer(GL_ARRAY_BUFFER, _quadBuffersVBO[0]);
+            ensureQuadBufferCapacity();
             glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, _quadVerts.data());
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
         }
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
         glBindBuffer(GL_ARRAY_BUFFER, _quadBuffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, bytes, _quadVerts.data(), GL_DYNAMIC_DRAW);
+        if (!mapped || lost) {
+            glBufferData(GL_ARRAY_BUFFER, bytes, _quadVerts.data(), GL_DYNAMIC_DRAW);
+            _quadBufferBytes = bytes;
+        }
         GLStateCache::enableVertexAttribs(VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         setQuadVertexPointers();
     }

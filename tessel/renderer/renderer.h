@@ -89,15 +89,23 @@ private:
 
     void visitRenderQueue(int queueId);
     void processRenderCommand(RenderCommand* command);
-    void processQuadCommand(const QuadCommand* command);
+    // `index` is the command's place in the list being drawn.
+    void processQuadCommand(const QuadCommand* command, size_t index);
     void processMeshCommand(MeshCommand* command);
-    // Copies quads of the command into the array, in world space.
-    void appendQuads(const QuadCommand* command, int firstQuad, int quadCount);
+    // Transforms quads of the command into the batch, in world space.
+    void appendQuads(const QuadCommand* command, size_t index, int firstQuad, int quadCount);
+    // Opens a batch: the quads go straight into the mapped GL buffer, or into
+    // the renderer's own array when the buffer cannot be mapped.
+    void beginQuadBatch(size_t index, int firstQuad);
     void drawQuadBatch();
-    // Moves the batch so far into the mapped GL buffer, where the rest of
-    // it is then written; without mapping the batch stays in the array.
-    void mapQuadBuffer();
-    void unmapQuadBuffer();
+    // The GL buffer at its full size (a batch drawn without vertex array
+    // objects leaves it at the batch's size).
+    void ensureQuadBufferCapacity();
+    // False when GL lost the mapped buffer's contents.
+    bool unmapQuadBuffer();
+    // Transforms the open batch's quads again, into the renderer's array, from
+    // the commands that made them.
+    void rebuildQuadBatch();
     void endMeshBatch();
     void flush();
     void clean();
@@ -115,9 +123,18 @@ private:
     std::array<GLushort, INDEX_VBO_SIZE> _quadIndices{};
     GLuint _quadVAO = 0;
     GLuint _quadBuffersVBO[2] = {0, 0};  // vertices, indices
+    GLsizeiptr _quadBufferBytes = 0;     // the vertex buffer's size in GL
     int _numberQuads = 0;
-    SpriteVertex* _mappedQuadVerts = nullptr;  // the GL buffer while a batch is written into it
-    bool _quadBufferMapTried = false;          // once per batch
+    // Where the open batch's quads go (null while no batch is open): the
+    // mapped GL buffer or the renderer's array.
+    SpriteVertex* _batchVerts = nullptr;
+    bool _batchMapped = false;
+    // Where the open batch started: the list being drawn, the command's index
+    // in it and its first quad in the batch.
+    int _listQueueId = 0;
+    int _listGroup = 0;
+    size_t _batchFirstCommand = 0;
+    int _batchFirstQuad = 0;
 
     bool _glViewAssigned = false;
     long _drawnBatches = 0;
