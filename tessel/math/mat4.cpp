@@ -186,10 +186,15 @@ void Mat4::multiply(const Mat4& m1, const Mat4& m2, Mat4* dst) {
     const __m128 a3 = _mm_loadu_ps(&m1.m[12]);
     __m128 columns[4];
     for (int c = 0; c < 4; ++c) {
-        const float* b = &m2.m[c * 4];
-        __m128 sum = _mm_add_ps(_mm_mul_ps(a0, _mm_set1_ps(b[0])), _mm_mul_ps(a1, _mm_set1_ps(b[1])));
-        sum = _mm_add_ps(sum, _mm_mul_ps(a2, _mm_set1_ps(b[2])));
-        columns[c] = _mm_add_ps(sum, _mm_mul_ps(a3, _mm_set1_ps(b[3])));
+        // One load per column, its elements spread by shuffles.
+        const __m128 b = _mm_loadu_ps(&m2.m[c * 4]);
+        const __m128 b0 = _mm_shuffle_ps(b, b, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128 b1 = _mm_shuffle_ps(b, b, _MM_SHUFFLE(1, 1, 1, 1));
+        const __m128 b2 = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 2, 2, 2));
+        const __m128 b3 = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 3, 3, 3));
+        __m128 sum = _mm_add_ps(_mm_mul_ps(a0, b0), _mm_mul_ps(a1, b1));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a2, b2));
+        columns[c] = _mm_add_ps(sum, _mm_mul_ps(a3, b3));
     }
     for (int c = 0; c < 4; ++c) _mm_storeu_ps(&dst->m[c * 4], columns[c]);
 #else

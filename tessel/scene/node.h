@@ -337,6 +337,11 @@ protected:
     bool _recursiveDirty = false;
     bool _dirty = false;
     unsigned short _cameraMask = 1;
+    // No rotation about any axis, no rotational skew, no skew, no additional
+    // transform and a z scale of 1, kept by the setters of those: the
+    // node-to-parent matrix is then a scale and a translation, written
+    // without reading the members that would say otherwise.
+    bool _plain2D = true;
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;
     float _scaleZ = 1.0f;
@@ -400,6 +405,14 @@ private:
     // No rotation about any axis and no rotational skew: the node-to-parent
     // matrix then needs no rotation product.
     bool isUnrotated() const;
+    // What _plain2D caches, from the members themselves.
+    bool computePlain2D() const;
+    void updatePlain2D() { _plain2D = computePlain2D(); }
+    // Writes the node-to-parent matrix of a plain node; false, with nothing
+    // written, where the general way must decide (non-finite values).
+    bool writePlainTransform() const;
+    // The node-to-parent matrix the general way, into _transform.
+    void rebuildTransform() const;
     // The general node-to-parent product before scale and skew.
     Mat4 translateRotateAnchor(float x, float y, float z, const Vec2& anchor) const;
 

@@ -1,6 +1,7 @@
 // Node geometry: setters that only raise dirty flags, the lazily rebuilt
 // node-to-parent matrix and its derivatives, point conversions and the
 // per-frame visit.
+#include <cassert>
 #include <cmath>
 
 #include "tessel/core/director.h"
@@ -39,12 +40,14 @@ void Node::setScaleZ(float scaleZ) {
     if (_scaleZ == scaleZ) return;
     _scaleZ = scaleZ;
     markTransformDirty();
+    updatePlain2D();
 }
 
 void Node::setScale(float scale) {
     if (_scaleX == scale && _scaleY == scale && _scaleZ == scale) return;
     _scaleX = _scaleY = _scaleZ = scale;
     markTransformDirty();
+    updatePlain2D();
 }
 
 void Node::setScale(float scaleX, float scaleY) {
@@ -100,12 +103,14 @@ void Node::setSkewX(float skewX) {
     if (_skewX == skewX) return;
     _skewX = skewX;
     markTransformDirty();
+    updatePlain2D();
 }
 
 void Node::setSkewY(float skewY) {
     if (_skewY == skewY) return;
     _skewY = skewY;
     markTransformDirty();
+    updatePlain2D();
 }
 
 void Node::setAnchorPoint(const Vec2& anchorPoint) {
@@ -145,6 +150,7 @@ void Node::setRotation(float rotation) {
     _rotationZ_X = _rotationZ_Y = rotation;
     markTransformDirty();
     updateRotationQuat();
+    updatePlain2D();
 }
 
 void Node::setRotationSkewX(float rotationX) {
@@ -152,6 +158,7 @@ void Node::setRotationSkewX(float rotationX) {
     _rotationZ_X = rotationX;
     markTransformDirty();
     updateRotationQuat();
+    updatePlain2D();
 }
 
 void Node::setRotationSkewY(float rotationY) {
@@ -159,6 +166,7 @@ void Node::setRotationSkewY(float rotationY) {
     _rotationZ_Y = rotationY;
     markTransformDirty();
     updateRotationQuat();
+    updatePlain2D();
 }
 
 void Node::setRotation3D(const Vec3& rotation) {
@@ -168,12 +176,14 @@ void Node::setRotation3D(const Vec3& rotation) {
     _rotationY = rotation.y;
     _rotationZ_X = _rotationZ_Y = rotation.z;
     updateRotationQuat();
+    updatePlain2D();
 }
 
 void Node::setRotationQuat(const Quaternion& quat) {
     _rotationQuat = quat;
     updateRotation3D();
     markTransformDirty();
+    updatePlain2D();
 }
 
 void Node::updateRotationQuat() {
@@ -209,6 +219,7 @@ void Node::setAdditionalTransform(const Mat4* additionalTransform) {
         _useAdditionalTransform = false;
     }
     markTransformDirty();
+    updatePlain2D();
 }
 
 void Node::setNodeToParentTransform(const Mat4& transform) {
@@ -249,9 +260,67 @@ bool Node::isUnrotated() const {
            _rotationQuat.z == 0.0f && _rotationQuat.w == 1.0f;
 }
 
-const Mat4& Node::getNodeToParentTransform() const {
-    if (!_transformDirty) return _transform;
+bool Node::computePlain2D() const {
+    return isUnrotated() && _skewX == 0.0f && _skewY == 0.0f && !_useAdditionalTransform && _scaleZ == 1.0f;
+}
 
+const Mat4& Node::getNodeToParentTransform() const {
+    if (_transformDirty) {
+        assert(_plain2D == computePlain2D());
+        if (!_plain2D || !writePlainTransform()) rebuildTransform();
+        _transformDirty = false;
+    }
+    return _transform;
+}
+
+bool Node::writePlainTransform() const {
+    // The steps of rebuildTransform for a node without rotation, skew or
+    // additional transform, down to their results: with finite scales,
+    // 1 * s is s and 0 * s a zero with the sign of s.
+    const float sx = _scaleX;
+    const float sy = _scaleY;
+    const float apx = _anchorPointInPoints.x;
+    const float apy = _anchorPointInPoints.y;
+    float x = _position.x;
+    float y = _position.y;
+    const float z = _positionZ;
+    if (_ignoreAnchorPointForPosition) {
+        x += apx;
+        y += apy;
+    }
+    const float ax = apx * sx;
+    const float ay = apy * sy;
+    if (!(apx == 0.0f && apy == 0.0f)) {
+        x -= ax;
+        y -= ay;
+    }
+    // A non-finite scale makes ax or ay non-finite (0 * inf is NaN), so this
+    // also keeps the scales finite.
+    if (!std::isfinite(x + ax + y + ay + z)) return false;
+
+    float* m = _transform.m;
+    const float zeroX = std::copysign(0.0f, sx);
+    const float zeroY = std::copysign(0.0f, sy);
+    m[0] = sx;
+    m[1] = zeroX;
+    m[2] = zeroX;
+    m[3] = 0.0f;
+    m[4] = zeroY;
+    m[5] = sy;
+    m[6] = zeroY;
+    m[7] = 0.0f;
+    m[8] = 0.0f;
+    m[9] = 0.0f;
+    m[10] = 1.0f;
+    m[11] = 0.0f;
+    m[12] = -ax + (0.0f + (x + ax));
+    m[13] = -ay + (0.0f + (y + ay));
+    m[14] = 0.0f + z;
+    m[15] = 1.0f;
+    return true;
+}
+
+void Node::rebuildTransform() const {
     float x = _position.x;
     float y = _position.y;
     float z = _positionZ;
@@ -315,8 +384,6 @@ const Mat4& Node::getNodeToParentTransform() const {
     if (_useAdditionalTransform) result = result * _additionalTransform;
 
     _transform = result;
-    _transformDirty = false;
-    return _transform;
 }
 
 AffineTransform Node::getNodeToParentAffineTransform() const {
@@ -404,7 +471,8 @@ uint32_t Node::updateTransformFlags(const Mat4& parentTransform, uint32_t parent
     uint32_t flags = parentFlags;
     if (_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
     if (_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
-    if (flags & FLAGS_DIRTY_MASK) _modelViewTransform = transform(parentTransform);
+    // Straight into the member: no matrix copied on the way.
+    if (flags & FLAGS_DIRTY_MASK) Mat4::multiply(parentTransform, getNodeToParentTransform(), &_modelViewTransform);
 
     _transformUpdated = false;
     _contentSizeDirty = false;
