@@ -156,6 +156,7 @@ void Renderer::clean() {
     if (_batchMapped) unmapQuadBuffer();
     _batchVerts = nullptr;
     _batchMapped = false;
+    _batchQuadLimit = 0;
     for (RenderQueue& queue : _renderGroups) queue.clear();
     _pendingQuads.clear();
     _numberQuads = 0;
@@ -190,6 +191,28 @@ void Renderer::apply2DDepthState() const {
     }
 }
 
+inline bool Renderer::appendSingleQuad(const QuadCommand* command) {
+    // Most commands are one sprite's quad joining the open batch: this is
+    // what processQuadCommand does for them, without its general steps.
+    // An open batch has a pending stretch and no open mesh batch: it was
+    // opened by a quad command, after the mesh batch was ended.
+    if (_numberQuads >= _batchQuadLimit || command->getQuadCount() != 1 || command->isSkipBatching() ||
+        !command->getQuads()) {
+        return false;
+    }
+    const uint32_t materialId = command->getMaterialId();
+    PendingQuads& last = _pendingQuads.back();
+    if (materialId != 0 && last.materialId == materialId) {
+        ++last.quadCount;
+    } else {
+        _pendingQuads.push_back(PendingQuads{command, 1, materialId});
+    }
+    transformSpriteQuad(command->getModelView(), *command->getQuads(),
+                        _batchVerts + static_cast<size_t>(_numberQuads) * kVerticesPerQuad);
+    ++_numberQuads;
+    return true;
+}
+
 void Renderer::visitRenderQueue(int queueId) {
     // By index: a command that makes a group command while it runs may add a
     // render queue, moving the list of queues.
@@ -213,7 +236,8 @@ void Renderer::visitRenderQueue(int queueId) {
             }
             RenderCommand* command = queue().getSubQueueCommand(group, i);
             if (command->getType() == RenderCommand::Type::QUAD_COMMAND) {
-                processQuadCommand(static_cast<const QuadCommand*>(command), i);
+                const auto* quads = static_cast<const QuadCommand*>(command);
+                if (!appendSingleQuad(quads)) processQuadCommand(quads, i);
             } else {
                 processRenderCommand(command);
                 // A group drawn by the command had lists of its own.
@@ -319,8 +343,12 @@ void Renderer::appendQuads(const QuadCommand* command, size_t index, int firstQu
     if (!_batchVerts) beginQuadBatch(index, firstQuad);
     const SpriteQuad* source = command->getQuads() + firstQuad;
     SpriteVertex* target = _batchVerts + static_cast<size_t>(_numberQuads) * kVerticesPerQuad;
-    transformSpriteVertices(command->getModelView(), &source->tl, target,
-                            static_cast<size_t>(quadCount) * kVerticesPerQuad);
+    if (quadCount == 1) {
+        transformSpriteQuad(command->getModelView(), *source, target);
+    } else {
+        transformSpriteVertices(command->getModelView(), &source->tl, target,
+                                static_cast<size_t>(quadCount) * kVerticesPerQuad);
+    }
     _numberQuads += quadCount;
 }
 
@@ -329,6 +357,7 @@ void Renderer::beginQuadBatch(size_t index, int firstQuad) {
     _batchFirstQuad = firstQuad;
     _batchVerts = _quadVerts.data();
     _batchMapped = false;
+    _batchQuadLimit = MAX_QUADS;
     if (_quadVAO == 0 || !Configuration::getInstance()->supportsShareableVAO()) return;
     // The buffer keeps its storage: writing into it in place costs no
     // allocation, and the driver orders the writes after earlier draws that
@@ -384,6 +413,7 @@ void Renderer::drawQuadBatch() {
     const bool mapped = _batchMapped;
     const bool lost = mapped && !unmapQuadBuffer();
     _batchVerts = nullptr;
+    _batchQuadLimit = 0;
     if (_numberQuads == 0 || _pendingQuads.empty()) {
         _pendingQuads.clear();
         _numberQuads = 0;

@@ -91,6 +91,9 @@ private:
     void processRenderCommand(RenderCommand* command);
     // `index` is the command's place in the list being drawn.
     void processQuadCommand(const QuadCommand* command, size_t index);
+    // Appends a command of one quad to the open batch when nothing else has
+    // to happen first; false when processQuadCommand must handle it.
+    bool appendSingleQuad(const QuadCommand* command);
     void processMeshCommand(MeshCommand* command);
     // Transforms quads of the command into the batch, in world space.
     void appendQuads(const QuadCommand* command, size_t index, int firstQuad, int quadCount);
@@ -129,6 +132,9 @@ private:
     // mapped GL buffer or the renderer's array.
     SpriteVertex* _batchVerts = nullptr;
     bool _batchMapped = false;
+    // MAX_QUADS while a batch is open, else 0: the open batch has room while
+    // _numberQuads is below it.
+    int _batchQuadLimit = 0;
     // Where the open batch started: the list being drawn, the command's index
     // in it and its first quad in the batch.
     int _listQueueId = 0;
