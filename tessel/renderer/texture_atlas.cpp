@@ -68,12 +68,6 @@ SpriteQuad* TextureAtlas::getQuads() {
     return _quads.data();
 }
 
-void TextureAtlas::updateQuad(const SpriteQuad& quad, std::ptrdiff_t index) {
-    _totalQuads = std::max(_totalQuads, index + 1);
-    _quads[static_cast<size_t>(index)] = quad;
-    _dirty = true;
-}
-
 void TextureAtlas::insertQuad(const SpriteQuad& quad, std::ptrdiff_t index) {
     _totalQuads += 1;
     const std::ptrdiff_t moved = _totalQuads - 1 - index;
@@ -182,16 +176,7 @@ void TextureAtlas::drawRange(std::ptrdiff_t count, std::ptrdiff_t start) {
     if (useVAO) {
         if (_dirty) {
             glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-            // Orphan the old storage so the driver need not wait for draws
-            // that still read it.
-            glBufferData(GL_ARRAY_BUFFER, quadBytes(_capacity), nullptr, GL_DYNAMIC_DRAW);
-            void* mapped = glMapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
-            if (mapped) {
-                std::memcpy(mapped, _quads.data(), static_cast<size_t>(quadBytes(_totalQuads)));
-                glUnmapBufferOES(GL_ARRAY_BUFFER);
-            } else {
-                glBufferSubData(GL_ARRAY_BUFFER, 0, quadBytes(_totalQuads), _quads.data());
-            }
+            glBufferSubData(GL_ARRAY_BUFFER, 0, quadBytes(_totalQuads), _quads.data());
             glBindBuffer(GL_ARRAY_BUFFER, 0);
             _dirty = false;
         }
