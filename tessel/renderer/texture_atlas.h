@@ -41,7 +41,12 @@ public:
     // The quads, for direct writing: marks the atlas dirty.
     SpriteQuad* getQuads();
     // Copies the quad to index (< capacity); the total grows to include it.
-    void updateQuad(const SpriteQuad& quad, std::ptrdiff_t index);
+    // Inline: batches call it for every moving sprite every frame.
+    void updateQuad(const SpriteQuad& quad, std::ptrdiff_t index) {
+        if (index >= _totalQuads) _totalQuads = index + 1;
+        _quads[static_cast<size_t>(index)] = quad;
+        _dirty = true;
+    }
     // Inserts at index (<= total quads < capacity), moving later quads up.
     void insertQuad(const SpriteQuad& quad, std::ptrdiff_t index);
     // Removes the quad at index (< total quads), moving later quads down.

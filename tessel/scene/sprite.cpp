@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <new>
+#include <typeinfo>
 #include <vector>
 
 #include "tessel/core/director.h"
@@ -474,6 +475,11 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
 }
 
 void Sprite::updateTransform() {
+    // Subclasses may override the members the direct update inlines.
+    if (_dirty && typeid(*this) == typeid(Sprite) && updateBatchedQuadDirectly()) {
+        if (!_children.empty()) Node::updateTransform();
+        return;
+    }
     if (isDirty()) {
         auto* parentSprite = _parent != _batchNode ? dynamic_cast<Sprite*>(_parent) : nullptr;
         if (!_visible || (parentSprite && parentSprite->_shouldBeHidden)) {

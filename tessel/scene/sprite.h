@@ -135,6 +135,11 @@ public:
     const Mat4& getTransformToBatch() const { return _transformToBatch; }
     bool isInsideBounds() const { return _insideBounds; }
 
+    // Asks the cache for the members a batched quad update reads and writes;
+    // a batch node calls it a few children ahead of updating them (any node
+    // may be passed: a prefetch reads nothing).
+    static void prefetchForBatchedUpdate(const Node* node);
+
 protected:
     Sprite() = default;
 
@@ -143,6 +148,11 @@ protected:
     // After a transform setter: the batched quad (and the children's) must be
     // recomputed.
     void markTransformChanged();
+    // The batched quad of a sprite whose parent is its batch node, when its
+    // node matrix only translates and scales: the same bits as the general
+    // update without building the matrix through products. False, having
+    // written nothing, when the general update must run.
+    bool updateBatchedQuadDirectly();
 
     // Per-frame members first, right after the node's model-view (the flags
     // the transform setters raise are the node's): what drawing reads, then

@@ -12,7 +12,6 @@
 #include "tessel/renderer/shaders.h"
 #include "tessel/renderer/texture2d.h"
 #include "tessel/renderer/texture_atlas.h"
-#include "tessel/scene/node_prefetch.h"
 #include "tessel/scene/sprite.h"
 
 namespace tessel {
@@ -260,7 +259,7 @@ void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t f
     const size_t count = _children.size();
     for (size_t i = 0; i < count; ++i) {
         if (i + kPrefetchChildrenAhead < count) {
-            prefetchNodeForFrame(_children.at(i + kPrefetchChildrenAhead), sizeof(Sprite) - sizeof(Node));
+            Sprite::prefetchForBatchedUpdate(_children.at(i + kPrefetchChildrenAhead));
         }
         _children.at(i)->updateTransform();
     }
