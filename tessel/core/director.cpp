@@ -349,12 +349,12 @@ void Director::pushMatrix(MatrixStackType type) {
     }
 }
 
-void Director::pushMatrix(MatrixStackType type, const Mat4& mat) {
+void Director::pushOtherMatrix(MatrixStackType type, const Mat4& mat) {
     // push_back copes with an argument inside the vector it grows.
     if (std::vector<Mat4>* stack = matrixStack(type)) stack->push_back(mat);
 }
 
-void Director::popMatrix(MatrixStackType type) {
+void Director::popOtherMatrix(MatrixStackType type) {
     std::vector<Mat4>* stack = matrixStack(type);
     if (!stack) return;
     // The last matrix stays: every reader expects a top.

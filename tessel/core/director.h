@@ -129,8 +129,21 @@ public:
     void pushMatrix(MatrixStackType type);
     // pushMatrix, then loadMatrix with `mat`, in one step (a node's visit
     // does this for every node).
-    void pushMatrix(MatrixStackType type, const Mat4& mat);
-    void popMatrix(MatrixStackType type);
+    // Inline for the model-view stack, which every node's visit pushes and pops.
+    void pushMatrix(MatrixStackType type, const Mat4& mat) {
+        if (type == MatrixStackType::MATRIX_STACK_MODELVIEW) {
+            _modelViewMatrixStack.push_back(mat);
+        } else {
+            pushOtherMatrix(type, mat);
+        }
+    }
+    void popMatrix(MatrixStackType type) {
+        if (type == MatrixStackType::MATRIX_STACK_MODELVIEW && _modelViewMatrixStack.size() > 1) {
+            _modelViewMatrixStack.pop_back();
+        } else {
+            popOtherMatrix(type);
+        }
+    }
     void loadIdentityMatrix(MatrixStackType type);
     void loadMatrix(MatrixStackType type, const Mat4& mat);
     void multiplyMatrix(MatrixStackType type, const Mat4& mat);
@@ -157,6 +170,10 @@ protected:
     void initMatrixStack();
     void destroyTextureCache();
     std::vector<Mat4>* matrixStack(MatrixStackType type);
+    // pushMatrix and popMatrix for the stacks, and the cases, the inline
+    // parts leave.
+    void pushOtherMatrix(MatrixStackType type, const Mat4& mat);
+    void popOtherMatrix(MatrixStackType type);
 
     // The statistics display: (re)creates the three lines, updates and
     // visits them after the scene, and smooths the time a frame took.

@@ -6,19 +6,6 @@
 
 namespace tessel {
 
-void RenderQueue::pushBack(RenderCommand* command) {
-    const float z = command->getGlobalOrder();
-    QueueGroup group = GLOBALZ_ZERO;
-    if (z < 0.0f) {
-        group = GLOBALZ_NEG;
-    } else if (z > 0.0f) {
-        group = GLOBALZ_POS;
-    } else if (command->is3D()) {
-        group = command->isTransparent() ? TRANSPARENT_3D : OPAQUE_3D;
-    }
-    _lists[group].push_back(Entry{command, _arrivals++});
-}
-
 void RenderQueue::sort() {
     // Arrival order breaks ties so that the result does not depend on the
     // sorting algorithm; std::sort works in place, without allocating.

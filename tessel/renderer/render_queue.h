@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace tessel {
+#include "tessel/renderer/render_command.h"
 
-class RenderCommand;
+namespace tessel {
 
 // The commands of one render queue, filed into five lists in drawing order.
 // The lists keep their storage from frame to frame.
@@ -23,8 +23,20 @@ public:
         QUEUE_COUNT = 5,
     };
 
-    // Files the command by its global order and kind.
-    void pushBack(RenderCommand* command);
+    // Files the command by its global order and kind. Inline: every drawing
+    // node calls it once a frame.
+    void pushBack(RenderCommand* command) {
+        const float z = command->getGlobalOrder();
+        QueueGroup group = GLOBALZ_ZERO;
+        if (z < 0.0f) {
+            group = GLOBALZ_NEG;
+        } else if (z > 0.0f) {
+            group = GLOBALZ_POS;
+        } else if (command->is3D()) {
+            group = command->isTransparent() ? TRANSPARENT_3D : OPAQUE_3D;
+        }
+        _lists[group].push_back(Entry{command, _arrivals++});
+    }
     // Sorts the negative and positive lists by global order and the
     // transparent 3D list by descending depth. Commands with equal keys keep
     // their order of arrival.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tessel/renderer/batch_command.h"
+#include "tessel/renderer/box_culling.h"
 #include "tessel/renderer/custom_command.h"
 #include "tessel/core/configuration.h"
 #include "tessel/renderer/gl_extensions.h"
@@ -120,10 +121,6 @@ void Renderer::setupVBO() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadBuffersVBO[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_quadIndices), _quadIndices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-}
-
-void Renderer::addCommand(RenderCommand* command) {
-    _renderGroups[static_cast<size_t>(_commandGroupStack.back())].pushBack(command);
 }
 
 void Renderer::pushGroup(int renderQueueId) {
@@ -517,19 +514,7 @@ void Renderer::flush() {
 
 bool Renderer::isBoxVisible(const Mat4& transform, const Size& size) const {
     if (RenderEnvironment::isVisitingNonDefaultCamera()) return true;
-    const Size screen = RenderEnvironment::winSize();
-    const float halfScreenWidth = screen.width * 0.5f;
-    const float halfScreenHeight = screen.height * 0.5f;
-    const float hw = size.width * 0.5f;
-    const float hh = size.height * 0.5f;
-    const float* m = transform.m;
-    // The box centre in window coordinates, relative to the window centre.
-    const float vx = m[0] * hw + m[4] * hh + m[12] - halfScreenWidth;
-    const float vy = m[1] * hw + m[5] * hh + m[13] - halfScreenHeight;
-    // Half extents of the transformed box along x and y.
-    const float ex = std::max(std::fabs(hw * m[0] + hh * m[4]), std::fabs(hw * m[0] - hh * m[4]));
-    const float ey = std::max(std::fabs(hw * m[1] + hh * m[5]), std::fabs(hw * m[1] - hh * m[5]));
-    return halfScreenWidth > std::fabs(vx) - ex && halfScreenHeight > std::fabs(vy) - ey;
+    return isBoxInWindow(transform, size, RenderEnvironment::winSize());
 }
 
 }  // namespace tessel

@@ -41,8 +41,11 @@ public:
     // creates the GL buffers. Until then `render` only empties the queues.
     void setupGLBuffers();
 
-    // Appends to the render queue on top of the group stack.
-    void addCommand(RenderCommand* command);
+    // Appends to the render queue on top of the group stack. Inline: every
+    // drawing node calls it once a frame.
+    void addCommand(RenderCommand* command) {
+        _renderGroups[static_cast<size_t>(_commandGroupStack.back())].pushBack(command);
+    }
     void pushGroup(int renderQueueId);
     void popGroup();
     // Appends an empty render queue; its index.

@@ -20,6 +20,11 @@ constexpr std::size_t kPrefetchChildrenAhead = 4;
 // What a subclass typically reads and writes per frame past the node's end
 // (a sprite's flags, texture and command).
 constexpr std::size_t kSubclassFrameBytes = 192;
+
+// What isSeenByVisitingCamera answers, inline for the visit.
+inline bool isSeenBy(const Camera* camera, unsigned short cameraMask) {
+    return !camera || (camera->getCameraFlag() & cameraMask) != 0;
+}
 }  // namespace
 
 // Scale
@@ -451,10 +456,7 @@ Rect Node::getBoundingBox() const {
 
 // The visit
 
-bool Node::isSeenByVisitingCamera() const {
-    const Camera* camera = Camera::getVisitingCamera();
-    return !camera || (camera->getCameraFlag() & _cameraMask) != 0;
-}
+bool Node::isSeenByVisitingCamera() const { return isSeenBy(Camera::getVisitingCamera(), _cameraMask); }
 
 uint32_t Node::updateTransformFlags(const Mat4& parentTransform, uint32_t parentFlags) {
     if (_usingNormalizedPosition && _parent &&
@@ -466,7 +468,8 @@ uint32_t Node::updateTransformFlags(const Mat4& parentTransform, uint32_t parent
         _normalizedPositionDirty = false;
     }
 
-    if (Camera::getVisitingCamera() && !isSeenByVisitingCamera()) return parentFlags;
+    const Camera* camera = Camera::getVisitingCamera();
+    if (camera && !isSeenBy(camera, _cameraMask)) return parentFlags;
 
     uint32_t flags = parentFlags;
     if (_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
@@ -485,7 +488,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     uint32_t flags = updateTransformFlags(parentTransform, parentFlags);
     _director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
-    bool seen = isSeenByVisitingCamera();
+    bool seen = isSeenBy(Camera::getVisitingCamera(), _cameraMask);
     if (!_children.empty()) {
         sortAllChildren();
         // Children below zero, the node, then the rest.

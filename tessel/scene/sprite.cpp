@@ -7,6 +7,7 @@
 
 #include "tessel/core/director.h"
 #include "tessel/core/log.h"
+#include "tessel/renderer/box_culling.h"
 #include "tessel/renderer/gl_program_state.h"
 #include "tessel/renderer/image.h"
 #include "tessel/renderer/renderer.h"
@@ -15,6 +16,8 @@
 #include "tessel/renderer/texture_atlas.h"
 #include "tessel/renderer/texture_cache.h"
 #include "tessel/scene/animation_cache.h"
+#include "tessel/scene/camera.h"
+#include "tessel/scene/scene.h"
 #include "tessel/scene/sprite_batch_node.h"
 #include "tessel/scene/sprite_frame.h"
 #include "tessel/scene/sprite_frame_cache.h"
@@ -347,8 +350,21 @@ void Sprite::setOpacityModifyRGB(bool modify) {
 
 // Drawing on its own
 
+namespace {
+
+// Renderer::isBoxVisible's answer without its lookups per call: the scene
+// graph is asked directly. Only the running scene's default camera culls
+// against the window (so does a visit with no scene running).
+bool isBoxSeen(const Director* director, const Mat4& transform, const Size& size) {
+    const Scene* scene = director->getRunningScene();
+    if (scene && Camera::getVisitingCamera() != scene->getDefaultCamera()) return true;
+    return isBoxInWindow(transform, size, director->getWinSize());
+}
+
+}  // namespace
+
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
-    if (flags & FLAGS_TRANSFORM_DIRTY) _insideBounds = renderer->isBoxVisible(transform, getContentSize());
+    if (flags & FLAGS_TRANSFORM_DIRTY) _insideBounds = isBoxSeen(_director, transform, getContentSize());
     if (!_insideBounds) return;
     const GLuint textureName = _texture ? _texture->getGLName() : 0;
     if (&transform == &_modelViewTransform) {
