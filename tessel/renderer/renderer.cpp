@@ -162,12 +162,29 @@ void Renderer::clean() {
 }
 
 void Renderer::clear() {
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The colour is cleared now, the depth buffer only before something may
+    // use it (clearPendingDepth): a 2D frame drawn without depth testing
+    // never does, and clearing it costs the driver a pass over the buffer.
+    // Until then only quads and batches are drawn, with the depth test off,
+    // which neither read nor write depth, nor change the state a clear uses.
+    glClear(GL_COLOR_BUFFER_BIT);
     glDepthMask(GL_FALSE);
+    _depthClearPending = true;
+}
+
+void Renderer::clearPendingDepth() {
+    if (!_depthClearPending) return;
+    _depthClearPending = false;
+    GLboolean depthWrite = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDepthMask(depthWrite);
 }
 
 void Renderer::setDepthTest(bool enable) {
+    // The pending clear uses the clear depth in force when it was asked for.
+    clearPendingDepth();
     if (enable) {
         glClearDepthf(1.0f);
         glEnable(GL_DEPTH_TEST);
@@ -246,26 +263,37 @@ void Renderer::visitRenderQueue(int queueId) {
     };
     _listQueueId = queueId;
     queue().saveGLState();
+    // Whether this visit has turned the depth test off: until then the lists
+    // draw with a depth state they did not set.
+    bool depthTestOff = false;
     if (queue().getSubQueueSize(RenderQueue::GLOBALZ_NEG) > 0) {
+        if (_isDepthTestFor2D) clearPendingDepth();
         apply2DDepthState();
+        depthTestOff = !_isDepthTestFor2D;
         processList(RenderQueue::GLOBALZ_NEG);
     }
     if (queue().getSubQueueSize(RenderQueue::OPAQUE_3D) > 0) {
+        clearPendingDepth();
         glDepthMask(GL_TRUE);
         glEnable(GL_DEPTH_TEST);
         processList(RenderQueue::OPAQUE_3D);
     }
     if (queue().getSubQueueSize(RenderQueue::TRANSPARENT_3D) > 0) {
+        clearPendingDepth();
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         processList(RenderQueue::TRANSPARENT_3D);
     }
     if (queue().getSubQueueSize(RenderQueue::GLOBALZ_ZERO) > 0) {
+        if (_isDepthTestFor2D) clearPendingDepth();
         apply2DDepthState();
+        depthTestOff = !_isDepthTestFor2D;
         processList(RenderQueue::GLOBALZ_ZERO);
     }
     if (queue().getSubQueueSize(RenderQueue::GLOBALZ_POS) > 0) {
-        // Drawn with the depth state the previous list left.
+        // Drawn with the depth state the previous list left. (A depth clear
+        // still pending means only quads and batches have run since.)
+        if (!depthTestOff) clearPendingDepth();
         processList(RenderQueue::GLOBALZ_POS);
     }
     queue().restoreGLState();
@@ -278,14 +306,18 @@ void Renderer::processRenderCommand(RenderCommand* command) {
             break;
         case RenderCommand::Type::CUSTOM_COMMAND:
             flush();
+            // It may do anything with GL, depth included.
+            clearPendingDepth();
             static_cast<CustomCommand*>(command)->execute();
             break;
         case RenderCommand::Type::BATCH_COMMAND:
+            // Draws quads with the depth state in force, like quad commands.
             flush();
             static_cast<BatchCommand*>(command)->execute();
             break;
         case RenderCommand::Type::GROUP_COMMAND: {
             flush();
+            clearPendingDepth();
             const int id = static_cast<GroupCommand*>(command)->getRenderQueueId();
             // Queue 0 holds the group itself; an unknown id has nothing to draw.
             // A group nested deeper than there are queues draws a queue that
@@ -299,6 +331,7 @@ void Renderer::processRenderCommand(RenderCommand* command) {
             break;
         }
         case RenderCommand::Type::MESH_COMMAND:
+            clearPendingDepth();
             processMeshCommand(static_cast<MeshCommand*>(command));
             break;
         default:

@@ -53,7 +53,8 @@ public:
 
     // Draws everything queued since the last render, then empties the queues.
     void render();
-    // Clears colour and depth with the clear colour GL holds.
+    // Clears colour and depth with the clear values GL holds; the depth
+    // buffer is cleared when the frame's drawing first may use it.
     void clear();
     // The depth state used for 2D drawing.
     void setDepthTest(bool enable);
@@ -117,6 +118,8 @@ private:
     void clean();
     // The depth state of the 2D lists.
     void apply2DDepthState() const;
+    // Clears the depth buffer if clear() left that for later.
+    void clearPendingDepth();
 
     std::vector<int> _commandGroupStack;
     std::vector<RenderQueue> _renderGroups;
@@ -151,6 +154,7 @@ private:
     bool _isRendering = false;
     int _groupDepth = 0;  // group commands being drawn inside each other
     bool _isDepthTestFor2D = false;
+    bool _depthClearPending = false;
 
     GroupCommandManager* _groupCommandManager = nullptr;
 };
