@@ -262,6 +262,10 @@ void Renderer::visitRenderQueue(int queueId) {
         flush();
     };
     _listQueueId = queueId;
+    // An empty queue changes no GL state: there is nothing to save and give
+    // back (the director renders once more after the scene, mostly for
+    // nothing, and the GL queries cost every frame).
+    if (queue().size() == 0) return;
     queue().saveGLState();
     // Whether this visit has turned the depth test off: until then the lists
     // draw with a depth state they did not set.
