@@ -2,14 +2,27 @@
 
 #include <cstddef>
 
-namespace tessel {
+#include "tessel/scene/node.h"
 
-class Node;
+namespace tessel {
 
 // Asks the cache for what a frame reads and writes of the node: its first
 // lines and its per-frame members up to `bytesPastNode` bytes past the end of
 // the node's own members, where a subclass's per-frame members lie. Loops
 // over many nodes call it a few nodes ahead, so their memory arrives in time.
-void prefetchNodeForFrame(const Node* node, std::size_t bytesPastNode);
+// Inline: the offsets are constants, so the loops unroll into a few
+// prefetch instructions.
+inline void prefetchNodeForFrame(const Node* node, std::size_t bytesPastNode) {
+    const char* self = reinterpret_cast<const char*>(node);
+    // The members before the name are the ones a frame reads.
+    for (const char* p = self; p < reinterpret_cast<const char*>(&node->_tag); p += kCacheLineBytes) {
+        __builtin_prefetch(p);
+    }
+    const char* end = self + sizeof(Node) + bytesPastNode;
+    for (const char* p = reinterpret_cast<const char*>(&node->_transform); p < end; p += kCacheLineBytes) {
+        __builtin_prefetch(p, 1);
+    }
+    __builtin_prefetch(end - 1, 1);
+}
 
 }  // namespace tessel

@@ -516,15 +516,6 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     _director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
 }
 
-void prefetchNodeForFrame(const Node* node, std::size_t bytesPastNode) {
-    const char* self = reinterpret_cast<const char*>(node);
-    // The members before the name are the ones a frame reads.
-    for (const char* p = self; p < reinterpret_cast<const char*>(&node->_tag); p += 64) __builtin_prefetch(p);
-    const char* end = self + sizeof(Node) + bytesPastNode;
-    for (const char* p = reinterpret_cast<const char*>(&node->_transform); p < end; p += 64) __builtin_prefetch(p, 1);
-    __builtin_prefetch(end - 1, 1);
-}
-
 void Node::visit() {
     visit(_director->getRenderer(), _director->getMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW),
           FLAGS_TRANSFORM_DIRTY);
