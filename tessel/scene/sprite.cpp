@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <new>
-#include <typeinfo>
 #include <vector>
 
 #include "tessel/core/director.h"
@@ -488,47 +487,6 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
         setDirty(false);
         setLocalQuadPositions();
     }
-}
-
-void Sprite::updateTransform() {
-    // Subclasses may override the members the direct update inlines.
-    if (_dirty && typeid(*this) == typeid(Sprite) && updateBatchedQuadDirectly()) {
-        if (!_children.empty()) Node::updateTransform();
-        return;
-    }
-    if (isDirty()) {
-        auto* parentSprite = _parent != _batchNode ? dynamic_cast<Sprite*>(_parent) : nullptr;
-        if (!_visible || (parentSprite && parentSprite->_shouldBeHidden)) {
-            _quad.br.position = _quad.tl.position = _quad.tr.position = _quad.bl.position = Vec3();
-            _shouldBeHidden = true;
-        } else {
-            _shouldBeHidden = false;
-            if (!_parent || _parent == _batchNode || !parentSprite) {
-                _transformToBatch = getNodeToParentTransform();
-            } else {
-                _transformToBatch = parentSprite->_transformToBatch * getNodeToParentTransform();
-            }
-            const float* m = _transformToBatch.m;
-            const float x1 = _offsetPosition.x;
-            const float y1 = _offsetPosition.y;
-            const float x2 = x1 + _rect.size.width;
-            const float y2 = y1 + _rect.size.height;
-            auto corner = [&](float x, float y) {
-                return Vec3(m[12] + x * m[0] + y * m[4], m[13] + x * m[1] + y * m[5], _positionZ);
-            };
-            _quad.bl.position = corner(x1, y1);
-            _quad.br.position = corner(x2, y1);
-            _quad.tl.position = corner(x1, y2);
-            _quad.tr.position = corner(x2, y2);
-        }
-        // Only a slot the atlas holds may be written.
-        if (_textureAtlas && _atlasIndex >= 0 && _atlasIndex < _textureAtlas->getCapacity()) {
-            _textureAtlas->updateQuad(_quad, _atlasIndex);
-        }
-        _recursiveDirty = false;
-        setDirty(false);
-    }
-    Node::updateTransform();
 }
 
 // Children while batched

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -138,7 +139,25 @@ public:
     // Asks the cache for the members a batched quad update reads and writes;
     // a batch node calls it a few children ahead of updating them (any node
     // may be passed: a prefetch reads nothing).
-    static void prefetchForBatchedUpdate(const Node* node);
+    static void prefetchForBatchedUpdate(const Node* node) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+        // The node's first three lines hold the position, the flags, scale,
+        // anchor, the parent and the children; the quad and the batch
+        // members follow the node's own.
+        constexpr std::size_t quad = offsetof(Sprite, _quad);
+        constexpr std::size_t batch = offsetof(Sprite, _batchNode);
+        constexpr std::size_t toBatchEnd = offsetof(Sprite, _transformToBatch) + sizeof(Mat4) - 1;
+#pragma GCC diagnostic pop
+        const char* base = reinterpret_cast<const char*>(node);
+        __builtin_prefetch(base, 1);
+        __builtin_prefetch(base + kCacheLineBytes);
+        __builtin_prefetch(base + 2 * kCacheLineBytes);
+        __builtin_prefetch(base + quad, 1);
+        __builtin_prefetch(base + quad + sizeof(SpriteQuad) - 1, 1);
+        __builtin_prefetch(base + batch, 1);
+        __builtin_prefetch(base + toBatchEnd, 1);
+    }
 
 protected:
     Sprite() = default;

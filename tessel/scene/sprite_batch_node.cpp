@@ -19,7 +19,7 @@ namespace tessel {
 namespace {
 
 // Children whose quads are updated are fetched this far ahead.
-constexpr size_t kPrefetchChildrenAhead = 4;
+constexpr size_t kPrefetchChildrenAhead = 8;
 
 BlendFunc blendFor(const Texture2D* texture) {
     return texture && !texture->hasPremultipliedAlpha() ? BlendFunc::STRAIGHT_ALPHA : BlendFunc::PREMULTIPLIED_ALPHA;

@@ -1,10 +1,11 @@
-// The per-frame update of a batched sprite's quad for the common case: a
-// child of the batch node itself whose node matrix only translates and
-// scales. It writes the bits the general update writes, computed with the
-// same float operations in the same order, without building the matrix
-// through the general products.
+// The per-frame update of a batched sprite's quad: the general update, and
+// a direct one for the common case, a child of the batch node itself whose
+// node matrix only translates and scales. The direct one writes the bits the
+// general update writes, computed with the same float operations in the same
+// order, without building the matrix through the general products.
 #include <cmath>
 #include <cstddef>
+#include <typeinfo>
 
 #if defined(__SSE2__)
 #include <xmmintrin.h>
@@ -16,39 +17,11 @@
 
 namespace tessel {
 
-namespace {
-constexpr std::size_t kLine = 64;
-}  // namespace
-
-void Sprite::prefetchForBatchedUpdate(const Node* node) {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    // Offsets within the sprite: the node's first three lines hold the
-    // position, the flags, scale, skew, rotation, anchor and the parent; the
-    // quad and the batch members follow the node's own.
-    constexpr std::size_t quad = offsetof(Sprite, _quad);
-    constexpr std::size_t batch = offsetof(Sprite, _batchNode);
-    constexpr std::size_t toBatchEnd = offsetof(Sprite, _transformToBatch) + sizeof(Mat4) - 1;
-#pragma GCC diagnostic pop
-    const char* base = reinterpret_cast<const char*>(node);
-    __builtin_prefetch(base, 1);
-    __builtin_prefetch(base + kLine);
-    __builtin_prefetch(base + 2 * kLine);
-    __builtin_prefetch(base + quad, 1);
-    __builtin_prefetch(base + quad + sizeof(SpriteQuad) - 1, 1);
-    __builtin_prefetch(base + batch, 1);
-    __builtin_prefetch(base + toBatchEnd, 1);
-}
-
 bool Sprite::updateBatchedQuadDirectly() {
     // A parent sprite's matrix, a hidden sprite, a matrix set from outside
-    // (not dirty), skew, rotation or an additional matrix: the general path.
-    // The tests are combined without branches: all of them are read anyway.
-    const bool plain = (_parent == _batchNode) & _visible & _transformDirty & !_useAdditionalTransform &
-                       (_skewX == 0.0f) & (_skewY == 0.0f) & (_rotationZ_X == _rotationZ_Y) &
-                       (_rotationQuat.x == 0.0f) & (_rotationQuat.y == 0.0f) & (_rotationQuat.z == 0.0f) &
-                       (_rotationQuat.w == 1.0f);
-    if (!plain) return false;
+    // (not dirty), rotation, skew, an additional matrix or a z scale (what
+    // the node's setters keep in _plain2D): the general path.
+    if (!(_plain2D & _transformDirty & _visible) || _parent != _batchNode) return false;
 
     // The node-to-parent matrix of an unrotated, unskewed node: the anchor
     // taken off the position, then put back by the anchor translation.
@@ -70,10 +43,10 @@ bool Sprite::updateBatchedQuadDirectly() {
     if (!std::isfinite(x + anchorX + y + anchorY + z)) return false;
 
     // Scaling the identity: a scale of 1 leaves the zeros as they are, and
-    // 0 * 1 is that same +0, so every scale is applied unconditionally.
+    // 0 * 1 is that same +0, so the scales are applied unconditionally (the z
+    // scale is 1).
     const float sx = _scaleX;
     const float sy = _scaleY;
-    const float sz = _scaleZ;
     const float tx = 0.0f + (x + anchorX);
     const float ty = 0.0f + (y + anchorY);
     const float m0 = 1.0f * sx;
@@ -82,7 +55,6 @@ bool Sprite::updateBatchedQuadDirectly() {
     const float m5 = 1.0f * sy;
     const float m12 = -anchorX + tx;
     const float m13 = -anchorY + ty;
-    const float z0 = 0.0f * sz;
     float* t = _transformToBatch.m;
     t[0] = m0;
     t[1] = m1;
@@ -92,9 +64,9 @@ bool Sprite::updateBatchedQuadDirectly() {
     t[5] = m5;
     t[6] = m4;
     t[7] = 0.0f;
-    t[8] = z0;
-    t[9] = z0;
-    t[10] = 1.0f * sz;
+    t[8] = 0.0f;
+    t[9] = 0.0f;
+    t[10] = 1.0f;
     t[11] = 0.0f;
     t[12] = m12;
     t[13] = m13;
@@ -139,6 +111,47 @@ bool Sprite::updateBatchedQuadDirectly() {
     _recursiveDirty = false;
     _dirty = false;
     return true;
+}
+
+void Sprite::updateTransform() {
+    // Subclasses may override the members the direct update inlines.
+    if (_dirty && typeid(*this) == typeid(Sprite) && updateBatchedQuadDirectly()) {
+        if (!_children.empty()) Node::updateTransform();
+        return;
+    }
+    if (isDirty()) {
+        auto* parentSprite = _parent != _batchNode ? dynamic_cast<Sprite*>(_parent) : nullptr;
+        if (!_visible || (parentSprite && parentSprite->_shouldBeHidden)) {
+            _quad.br.position = _quad.tl.position = _quad.tr.position = _quad.bl.position = Vec3();
+            _shouldBeHidden = true;
+        } else {
+            _shouldBeHidden = false;
+            if (!_parent || _parent == _batchNode || !parentSprite) {
+                _transformToBatch = getNodeToParentTransform();
+            } else {
+                _transformToBatch = parentSprite->_transformToBatch * getNodeToParentTransform();
+            }
+            const float* m = _transformToBatch.m;
+            const float x1 = _offsetPosition.x;
+            const float y1 = _offsetPosition.y;
+            const float x2 = x1 + _rect.size.width;
+            const float y2 = y1 + _rect.size.height;
+            auto corner = [&](float x, float y) {
+                return Vec3(m[12] + x * m[0] + y * m[4], m[13] + x * m[1] + y * m[5], _positionZ);
+            };
+            _quad.bl.position = corner(x1, y1);
+            _quad.br.position = corner(x2, y1);
+            _quad.tl.position = corner(x1, y2);
+            _quad.tr.position = corner(x2, y2);
+        }
+        // Only a slot the atlas holds may be written.
+        if (_textureAtlas && _atlasIndex >= 0 && _atlasIndex < _textureAtlas->getCapacity()) {
+            _textureAtlas->updateQuad(_quad, _atlasIndex);
+        }
+        _recursiveDirty = false;
+        setDirty(false);
+    }
+    Node::updateTransform();
 }
 
 }  // namespace tessel
