@@ -318,8 +318,9 @@ protected:
     // node, so the members are ordered by when a frame reads them; nodes are
     // aligned to cache lines (see the class). The first line, with the
     // vtable pointer and the reference count, holds what a moving node's
-    // setters write; it and the next two hold everything the visit reads
-    // to rebuild the transform and to draw.
+    // setters write; it and the next hold everything the visit of a node
+    // without rotation or skew reads to rebuild the transform and to draw,
+    // the third what other nodes read besides.
     Vec2 _position;
     float _positionZ = 0.0f;
     bool _transformUpdated = true;
@@ -343,19 +344,21 @@ protected:
     // without reading the members that would say otherwise.
     bool _plain2D = true;
     float _scaleX = 1.0f;
+    // The second line ends what the visit of a plain node reads.
     float _scaleY = 1.0f;
+    Vec2 _anchorPointInPoints;
+    Size _contentSize;
+    float _globalZOrder = 0.0f;
+    Director* _director = nullptr;
+    GLProgramState* _glProgramState = nullptr;
+    Vector<Node*> _children;
+    // The third line: what turning, skewed or sorted nodes read besides.
     float _scaleZ = 1.0f;
     float _skewX = 0.0f;
     float _skewY = 0.0f;
     float _rotationZ_X = 0.0f;
     float _rotationZ_Y = 0.0f;
-    Vec2 _anchorPointInPoints;
-    Size _contentSize;
     int _localZOrder = 0;
-    float _globalZOrder = 0.0f;
-    Director* _director = nullptr;
-    GLProgramState* _glProgramState = nullptr;
-    Vector<Node*> _children;
     Node* _parent = nullptr;
     Quaternion _rotationQuat;
 
