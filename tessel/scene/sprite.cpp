@@ -62,6 +62,10 @@ Texture2D* whiteTexture() {
     return texture;
 }
 
+// Out of line: every moving sprite calls its setters each frame, and only
+// sprites with children need this.
+[[gnu::noinline]] void markSubtreeDirty(Sprite* sprite) { sprite->markDirtyRecursively(true); }
+
 }  // namespace
 
 // Creation
@@ -382,7 +386,7 @@ void Sprite::markTransformChanged() {
     if (_recursiveDirty) return;
     _recursiveDirty = true;
     setDirty(true);
-    if (!_children.empty()) markDirtyRecursively(true);
+    if (!_children.empty()) markSubtreeDirty(this);
 }
 
 void Sprite::setScaleX(float scaleX) {

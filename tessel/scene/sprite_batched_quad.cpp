@@ -17,7 +17,8 @@
 
 namespace tessel {
 
-bool Sprite::updateBatchedQuadDirectly() {
+// Inline into the update below, its one caller.
+[[gnu::always_inline]] inline bool Sprite::updateBatchedQuadDirectly() {
     // A parent sprite's matrix, a hidden sprite, a matrix set from outside
     // (not dirty), rotation, skew, an additional matrix or a z scale (what
     // the node's setters keep in _plain2D): the general path.
