@@ -1,5 +1,6 @@
 #include "tessel/renderer/gl_program_cache.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -11,8 +12,6 @@
 namespace tessel {
 
 namespace {
-
-GLProgramCache* g_instance = nullptr;
 
 // The attribute name the uniform-colour program's callers bind besides a_position.
 constexpr const char* kUniformColorVertexAttribute = "aVertex";
@@ -32,18 +31,21 @@ std::string lightHeader() {
 
 }  // namespace
 
+GLProgramCache* GLProgramCache::s_instance = nullptr;
+
 GLProgramCache* GLProgramCache::getInstance() {
-    if (!g_instance) {
-        g_instance = new GLProgramCache();
-        g_instance->loadBuiltinPrograms();
+    if (!s_instance) {
+        s_instance = new GLProgramCache();
+        s_instance->loadBuiltinPrograms();
     }
-    return g_instance;
+    return s_instance;
 }
 
-void GLProgramCache::destroyInstance() { safeReleaseNull(g_instance); }
+void GLProgramCache::destroyInstance() { safeReleaseNull(s_instance); }
 
 GLProgramCache::~GLProgramCache() {
     for (auto& entry : _programs) entry.second->release();
+    for (UntintedVariant& entry : _untintedVariants) safeRelease(entry.variant);
 }
 
 GLProgram* GLProgramCache::getGLProgram(const std::string& key) const {
@@ -53,9 +55,30 @@ GLProgram* GLProgramCache::getGLProgram(const std::string& key) const {
 
 void GLProgramCache::loadBuiltinPrograms() {
     for (const BuiltinProgramSource& source : builtinProgramSources()) loadProgram(source);
+    // The twins are found by program, so the programs they stand in for are
+    // noted now; the twins themselves are built when first drawn with.
+    for (const UntintedProgramSource& source : untintedProgramSources()) {
+        const GLProgram* program = getGLProgram(source.programKey);
+        if (!program) continue;
+        const bool known = std::any_of(_untintedVariants.begin(), _untintedVariants.end(),
+                                       [program](const UntintedVariant& v) { return v.program == program; });
+        if (!known) _untintedVariants.push_back(UntintedVariant{program, &source, nullptr, false});
+    }
 }
 
-bool GLProgramCache::loadProgram(const BuiltinProgramSource& source) {
+GLProgram* GLProgramCache::getUntintedVariant(const GLProgram* program) {
+    for (UntintedVariant& entry : _untintedVariants) {
+        if (entry.program != program) continue;
+        if (!entry.variant && !entry.failed) {
+            entry.variant = buildProgram(entry.source->source);
+            entry.failed = entry.variant == nullptr;
+        }
+        return entry.variant;
+    }
+    return nullptr;
+}
+
+GLProgram* GLProgramCache::buildProgram(const BuiltinProgramSource& source) {
     std::string vertexSource = source.vertexSource ? source.vertexSource : "";
     std::string fragmentSource = source.fragmentSource ? source.fragmentSource : "";
     if (source.needsLightHeader) {
@@ -76,9 +99,15 @@ bool GLProgramCache::loadProgram(const BuiltinProgramSource& source) {
     if (!built) {
         log("GLProgramCache: the program \"%s\" does not build and is not registered", source.key);
         program->release();
-        return false;
+        return nullptr;
     }
     program->lookUpBuiltinUniforms();
+    return program;
+}
+
+bool GLProgramCache::loadProgram(const BuiltinProgramSource& source) {
+    GLProgram* program = buildProgram(source);
+    if (!program) return false;
     if (!_programs.emplace(source.key, program).second) program->release();
     return true;
 }

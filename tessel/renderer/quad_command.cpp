@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "tessel/renderer/gl_program.h"
+#include "tessel/renderer/gl_program_cache.h"
 #include "tessel/renderer/gl_program_state.h"
 #include "tessel/renderer/gl_state_cache.h"
 
@@ -82,6 +83,22 @@ void QuadCommand::applyMaterial() const {
     GLStateCache::bindTexture2D(_textureId);
     GLStateCache::setBlendFunc(_blendType.src, _blendType.dst);
     if (_glProgramState) _glProgramState->apply(getModelView());
+}
+
+GLProgram* QuadCommand::getUntintedProgram() const {
+    // Applying such a state is making its program current and setting the
+    // built-in uniforms: the twin does the same.
+    if (!_glProgramState || _glProgramState->getVertexAttribsFlags() != 0) return nullptr;
+    const GLProgram* program = _glProgramState->getGLProgram();
+    if (!program || !program->getUniforms().empty()) return nullptr;
+    return GLProgramCache::untintedVariantOf(program);
+}
+
+void QuadCommand::applyUntintedMaterial(GLProgram* program) const {
+    GLStateCache::bindTexture2D(_textureId);
+    GLStateCache::setBlendFunc(_blendType.src, _blendType.dst);
+    program->use();
+    program->setBuiltinUniforms(getModelView());
 }
 
 }  // namespace tessel

@@ -11,6 +11,7 @@
 
 namespace tessel {
 
+class GLProgram;
 class GLProgramState;
 
 // Draws a run of quads that the issuing node owns. The renderer copies the
@@ -37,6 +38,14 @@ public:
     // Binds the texture, sets the blend function and applies the program
     // state with the command's model-view.
     void applyMaterial() const;
+
+    // The program that draws the command's quads the same way when all of
+    // them are opaque white: the colourless twin of its built-in program.
+    // Null when the program state has more to apply than its program (user
+    // uniforms, attributes of its own) or its program has no twin.
+    GLProgram* getUntintedProgram() const;
+    // As applyMaterial, with that twin in place of the program state.
+    void applyUntintedMaterial(GLProgram* program) const;
 
     uint32_t getMaterialId() const { return _materialId; }
     GLuint getTextureId() const { return _textureId; }

@@ -13,6 +13,7 @@
 #include "tessel/renderer/group_command.h"
 #include "tessel/renderer/mesh_command.h"
 #include "tessel/renderer/quad_command.h"
+#include "tessel/renderer/quad_tint.h"
 #include "tessel/renderer/render_environment.h"
 #include "tessel/renderer/sprite_vertex_transform.h"
 #include "tessel/renderer/vertex_attrib.h"
@@ -215,13 +216,16 @@ inline bool Renderer::appendSingleQuad(const QuadCommand* command) {
         return false;
     }
     const uint32_t materialId = command->getMaterialId();
+    const SpriteQuad& quad = *command->getQuads();
+    const uint32_t colorWords = quadColorWords(quad);
     PendingQuads& last = _pendingQuads.back();
     if (materialId != 0 && last.materialId == materialId) {
         ++last.quadCount;
+        last.colorWords &= colorWords;
     } else {
-        _pendingQuads.push_back(PendingQuads{command, 1, materialId});
+        _pendingQuads.push_back(PendingQuads{command, 1, materialId, colorWords});
     }
-    transformSpriteQuad(command->getModelView(), *command->getQuads(),
+    transformSpriteQuad(command->getModelView(), quad,
                         _batchVerts + static_cast<size_t>(_numberQuads) * kVerticesPerQuad);
     ++_numberQuads;
     return true;
@@ -369,13 +373,17 @@ void Renderer::appendQuads(const QuadCommand* command, size_t index, int firstQu
     // A command of the material of the stretch before it extends that
     // stretch: drawQuadBatch would draw them in one call anyway.
     const uint32_t materialId = command->getMaterialId();
+    const SpriteQuad* source = command->getQuads() + firstQuad;
+    const uint32_t colorWords =
+        quadCount == 1 ? quadColorWords(*source)
+                       : verticesColorWords(&source->tl, static_cast<size_t>(quadCount) * kVerticesPerQuad);
     if (materialId != 0 && !_pendingQuads.empty() && _pendingQuads.back().materialId == materialId) {
         _pendingQuads.back().quadCount += quadCount;
+        _pendingQuads.back().colorWords &= colorWords;
     } else {
-        _pendingQuads.push_back(PendingQuads{command, quadCount, materialId});
+        _pendingQuads.push_back(PendingQuads{command, quadCount, materialId, colorWords});
     }
     if (!_batchVerts) beginQuadBatch(index, firstQuad);
-    const SpriteQuad* source = command->getQuads() + firstQuad;
     SpriteVertex* target = _batchVerts + static_cast<size_t>(_numberQuads) * kVerticesPerQuad;
     if (quadCount == 1) {
         transformSpriteQuad(command->getModelView(), *source, target);
@@ -489,15 +497,29 @@ void Renderer::drawQuadBatch() {
         startIndex += indexCount;
         indexCount = 0;
     };
+    const bool shortcut = s_untintedShortcut;
     for (const PendingQuads& pending : _pendingQuads) {
         const uint32_t materialId = pending.materialId;
-        if (materialId == 0 || materialId != _lastMaterialId) {
+        // An opaque white stretch is drawn with the colourless twin of its
+        // program where that is the same draw. Neighbouring stretches never
+        // share a non-zero material within a batch (they would be one), so
+        // the choice below splits no draw; across batches a skipped
+        // material must also have been applied with the same program.
+        GLProgram* untinted =
+            shortcut && pending.colorWords == kUntintedColorWord ? pending.command->getUntintedProgram() : nullptr;
+        const bool isUntinted = untinted != nullptr;
+        if (materialId == 0 || materialId != _lastMaterialId || isUntinted != _lastMaterialUntinted) {
             if (indexCount > 0) drawRun();
-            pending.command->applyMaterial();
-            // A program state that enables attribute arrays itself leaves
-            // the default vertex array state bound; the quads need theirs.
-            if (useVAO) GLStateCache::bindVAO(_quadVAO);
+            if (untinted) {
+                pending.command->applyUntintedMaterial(untinted);
+            } else {
+                pending.command->applyMaterial();
+                // A program state that enables attribute arrays itself leaves
+                // the default vertex array state bound; the quads need theirs.
+                if (useVAO) GLStateCache::bindVAO(_quadVAO);
+            }
             _lastMaterialId = materialId;
+            _lastMaterialUntinted = isUntinted;
         }
         indexCount += pending.quadCount * kIndicesPerQuad;
     }

@@ -73,6 +73,13 @@ public:
     void addDrawnBatches(long number) { _drawnBatches += number; }
     void addDrawnVertices(long number) { _drawnVertices += number; }
 
+    // Runs of quads whose vertex colours are all opaque white are drawn with
+    // their program's colourless twin when that gives the same pixels (see
+    // QuadCommand::getUntintedProgram and the batch command). A test and
+    // diagnostic switch: off, every run uses its own program. On by default.
+    static void setUntintedShortcutEnabled(bool enabled) { s_untintedShortcut = enabled; }
+    static bool isUntintedShortcutEnabled() { return s_untintedShortcut; }
+
     bool isGLViewAssigned() const { return _glViewAssigned; }
     bool isRendering() const { return _isRendering; }
     GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
@@ -85,6 +92,9 @@ private:
         const QuadCommand* command;
         int quadCount;
         uint32_t materialId;
+        // The AND of the stretch's vertex colour words: all ones when every
+        // quad of it is opaque white.
+        uint32_t colorWords;
     };
 
     void setupVBOAndVAO();
@@ -126,6 +136,8 @@ private:
 
     std::vector<PendingQuads> _pendingQuads;
     uint32_t _lastMaterialId = 0;
+    // Whether that material was applied with the colourless twin program.
+    bool _lastMaterialUntinted = false;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
 
     std::array<SpriteVertex, VBO_SIZE> _quadVerts{};
@@ -157,6 +169,8 @@ private:
     bool _depthClearPending = false;
 
     GroupCommandManager* _groupCommandManager = nullptr;
+
+    static inline bool s_untintedShortcut = true;
 };
 
 }  // namespace tessel

@@ -48,4 +48,15 @@ const std::vector<BuiltinProgramSource>& builtinProgramSources() {
     return kPrograms;
 }
 
+const std::vector<UntintedProgramSource>& untintedProgramSources() {
+    using namespace shaders;
+    static const std::vector<UntintedProgramSource> kVariants = {
+        {SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP,
+         {"(untinted) ShaderPositionTextureColor_noMVP", kPositionTextureNoMVPVert, kPositionTextureFrag, false}},
+        {SHADER_NAME_POSITION_TEXTURE_COLOR,
+         {"(untinted) ShaderPositionTextureColor", kPositionTextureVert, kPositionTextureFrag, false}},
+    };
+    return kVariants;
+}
+
 }  // namespace tessel

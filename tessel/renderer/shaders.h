@@ -46,4 +46,16 @@ struct BuiltinProgramSource {
 // Every built-in program, in the order the program cache loads them.
 const std::vector<BuiltinProgramSource>& builtinProgramSources();
 
+// A built-in program's colourless twin: the same vertex positions and
+// texture coordinates, the texel as it is. It draws the same pixels as its
+// program when every vertex colour is opaque white (the colour multiply is
+// then by exactly 1.0) and spares the rasteriser the colour. Engine-internal:
+// the program cache builds it on first use, under no key callers can ask for.
+struct UntintedProgramSource {
+    const char* programKey;  // the built-in program it stands in for
+    BuiltinProgramSource source;
+};
+
+const std::vector<UntintedProgramSource>& untintedProgramSources();
+
 }  // namespace tessel

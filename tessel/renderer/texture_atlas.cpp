@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "tessel/core/configuration.h"
 #include "tessel/renderer/gl_extensions.h"
@@ -37,6 +38,8 @@ TextureAtlas::~TextureAtlas() {
 
 bool TextureAtlas::initWithTexture(Texture2D* texture, std::ptrdiff_t capacity) {
     _totalQuads = 0;
+    _tintedQuads = 0;
+    _tintCountStale = false;
     _capacity = std::max<std::ptrdiff_t>(capacity, 0);
     setRetained(_texture, texture);
     // Allocation failure is the one way this can fail; it leaves nothing held.
@@ -65,10 +68,28 @@ void TextureAtlas::setTexture(Texture2D* texture) { setRetained(_texture, textur
 
 SpriteQuad* TextureAtlas::getQuads() {
     _dirty = true;
+    _tintCountStale = true;
     return _quads.data();
 }
 
+bool TextureAtlas::hasOnlyUntintedQuads() {
+    if (_tintCountStale) {
+        const std::ptrdiff_t total = std::clamp<std::ptrdiff_t>(_totalQuads, 0, static_cast<std::ptrdiff_t>(_quads.size()));
+        _tintedQuads = std::count_if(_quads.begin(), _quads.begin() + total, isTintedQuad);
+        _tintCountStale = false;
+    }
+    return _tintedQuads == 0;
+}
+
+void TextureAtlas::swapQuads(std::ptrdiff_t first, std::ptrdiff_t second) {
+    std::swap(_quads[static_cast<size_t>(first)], _quads[static_cast<size_t>(second)]);
+    _dirty = true;
+}
+
 void TextureAtlas::insertQuad(const SpriteQuad& quad, std::ptrdiff_t index) {
+    // A slot beyond the total joins it with whatever it holds.
+    if (index > _totalQuads) _tintCountStale = true;
+    _tintedQuads += isTintedQuad(quad);
     _totalQuads += 1;
     const std::ptrdiff_t moved = _totalQuads - 1 - index;
     if (moved > 0) {
@@ -80,6 +101,11 @@ void TextureAtlas::insertQuad(const SpriteQuad& quad, std::ptrdiff_t index) {
 }
 
 void TextureAtlas::removeQuadAtIndex(std::ptrdiff_t index) {
+    if (index >= 0 && index < _totalQuads) {
+        _tintedQuads -= isTintedQuad(_quads[static_cast<size_t>(index)]);
+    } else {
+        _tintCountStale = true;
+    }
     const std::ptrdiff_t moved = _totalQuads - 1 - index;
     if (moved > 0) {
         std::memmove(&_quads[static_cast<size_t>(index)], &_quads[static_cast<size_t>(index) + 1],
@@ -93,6 +119,8 @@ bool TextureAtlas::resizeCapacity(std::ptrdiff_t newCapacity) {
     newCapacity = std::max<std::ptrdiff_t>(newCapacity, 0);
     if (newCapacity == _capacity) return true;
     _totalQuads = std::min(_totalQuads, newCapacity);
+    // Quads cut off leave the count.
+    _tintCountStale = true;
     try {
         // New quads and indices are zero until written.
         _quads.resize(static_cast<size_t>(newCapacity), SpriteQuad{});
@@ -101,6 +129,8 @@ bool TextureAtlas::resizeCapacity(std::ptrdiff_t newCapacity) {
         std::vector<SpriteQuad>().swap(_quads);
         std::vector<GLushort>().swap(_indices);
         _totalQuads = 0;
+        _tintedQuads = 0;
+        _tintCountStale = false;
         _capacity = 0;
         return false;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tessel/core/ref.h"
+#include "tessel/renderer/quad_tint.h"
 #include "tessel/renderer/sprite_types.h"
 
 namespace tessel {
@@ -38,22 +39,40 @@ public:
     Texture2D* getTexture() const { return _texture; }
     void setTexture(Texture2D* texture);
 
-    // The quads, for direct writing: marks the atlas dirty.
+    // The quads, for direct writing: marks the atlas dirty (and its count of
+    // tinted quads unknown until the next hasOnlyUntintedQuads).
     SpriteQuad* getQuads();
     // Copies the quad to index (< capacity); the total grows to include it.
     // Inline: batches call it for every moving sprite every frame.
     void updateQuad(const SpriteQuad& quad, std::ptrdiff_t index) {
-        if (index >= _totalQuads) _totalQuads = index + 1;
-        _quads[static_cast<size_t>(index)] = quad;
+        SpriteQuad& slot = _quads[static_cast<size_t>(index)];
+        if (index < _totalQuads) {
+            _tintedQuads += static_cast<std::ptrdiff_t>(isTintedQuad(quad)) - isTintedQuad(slot);
+        } else {
+            // Slots skipped over join the total with whatever they hold.
+            if (index > _totalQuads) _tintCountStale = true;
+            _tintedQuads += isTintedQuad(quad);
+            _totalQuads = index + 1;
+        }
+        slot = quad;
         _dirty = true;
     }
     // Inserts at index (<= total quads < capacity), moving later quads up.
     void insertQuad(const SpriteQuad& quad, std::ptrdiff_t index);
     // Removes the quad at index (< total quads), moving later quads down.
     void removeQuadAtIndex(std::ptrdiff_t index);
-    void removeAllQuads() { _totalQuads = 0; }
+    void removeAllQuads() {
+        _totalQuads = 0;
+        _tintedQuads = 0;
+        _tintCountStale = false;
+    }
+    // Exchanges two quads (both < total quads).
+    void swapQuads(std::ptrdiff_t first, std::ptrdiff_t second);
     // For callers that wrote quads through getQuads (new total <= capacity).
-    void addToQuadCount(std::ptrdiff_t amount) { _totalQuads += amount; }
+    void addToQuadCount(std::ptrdiff_t amount) {
+        _totalQuads += amount;
+        _tintCountStale = true;
+    }
     // Grows or shrinks the arrays (the total is cut to the new capacity).
     // False, leaving an empty atlas of capacity 0, when allocation fails.
     bool resizeCapacity(std::ptrdiff_t newCapacity);
@@ -65,6 +84,10 @@ public:
     std::string description() const;
 
     bool isDirty() const { return _dirty; }
+    // Whether every quad up to the total is opaque white (drawQuads then
+    // needs no vertex colours). Counted as quads change; after writes
+    // through getQuads, counted again here.
+    bool hasOnlyUntintedQuads();
     const std::vector<GLushort>& getIndices() const { return _indices; }
 
 private:
@@ -77,6 +100,9 @@ private:
     GLuint _vao = 0;
     GLuint _buffersVBO[2] = {0, 0};  // vertices, indices
     bool _dirty = false;
+    // Quads below the total that are not opaque white, unless stale.
+    bool _tintCountStale = false;
+    std::ptrdiff_t _tintedQuads = 0;
     std::ptrdiff_t _totalQuads = 0;
     std::ptrdiff_t _capacity = 0;
     Texture2D* _texture = nullptr;

@@ -236,8 +236,7 @@ void SpriteBatchNode::takeAtlasIndex(Sprite* sprite, std::ptrdiff_t index) {
         old >= _textureAtlas->getTotalQuads()) {
         return;
     }
-    SpriteQuad* quads = _textureAtlas->getQuads();
-    std::swap(quads[old], quads[index]);
+    _textureAtlas->swapQuads(old, index);
     _descendants[static_cast<std::size_t>(index)]->setAtlasIndex(old);
     std::swap(_descendants[static_cast<std::size_t>(old)], _descendants[static_cast<std::size_t>(index)]);
 }

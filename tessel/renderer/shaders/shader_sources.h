@@ -15,6 +15,7 @@ extern const char* const kPositionColorTexAsPointsizeVert;  // point size from a
 extern const char* const kPositionTextureVert;
 extern const char* const kPositionTextureColorVert;
 extern const char* const kPositionTextureColorNoMVPVert;    // vertices already in world space
+extern const char* const kPositionTextureNoMVPVert;         // world space, no colour
 extern const char* const kPositionColorLengthTextureVert;   // premultiplies the vertex colour
 
 extern const char* const kPositionColorFrag;

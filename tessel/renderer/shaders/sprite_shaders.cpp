@@ -119,6 +119,26 @@ void main()
 }
 )";
 
+// The world-space sprite vertices without their colour: for quads whose
+// vertex colours are all opaque white, where the colour multiply leaves every
+// texel as it is.
+const char* const kPositionTextureNoMVPVert = R"(
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+
+#ifdef GL_ES
+varying mediump vec2 v_texCoord;
+#else
+varying vec2 v_texCoord;
+#endif
+
+void main()
+{
+    gl_Position = TS_PMatrix * a_position;
+    v_texCoord = a_texCoord;
+}
+)";
+
 const char* const kPositionColorLengthTextureVert = R"(
 attribute vec4 a_position;
 attribute vec2 a_texcoord;
