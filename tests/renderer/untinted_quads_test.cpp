@@ -43,6 +43,10 @@ struct Frame {
 
 enum class Program { Colour, Untinted, Other };
 
+std::ostream& operator<<(std::ostream& out, Program program) {
+    return out << (program == Program::Colour ? "colour" : program == Program::Untinted ? "untinted" : "other");
+}
+
 struct Setting {
     bool vertexArrayObjects;
     Director::Projection projection;
@@ -227,6 +231,8 @@ TEST_P(UntintedQuadsTest, WhiteRunsDrawUntintedAndTintedOnesWithTheirColours) {
         {"alpha 254 in one corner", [&] { add({corner(0, 3, ColorRGBA(255, 255, 255, 254))}, a); }, {C}},
         {"red 254 in one corner", [&] { add({corner(0, 0, ColorRGBA(254, 255, 255, 255))}, a); }, {C}},
         {"blue 254 in one corner", [&] { add({corner(0, 1, ColorRGBA(255, 255, 254, 255))}, a); }, {C}},
+        {"red 254", [&] { add({square(0, ColorRGBA(254, 255, 255, 255))}, a); }, {C}},
+        {"alpha 254", [&] { add({square(0, ColorRGBA(255, 255, 255, 254))}, a); }, {C}},
         {"orange", [&] { add({square(3, ColorRGBA(255, 128, 0, 255))}, a); }, {C}},
         {"half opacity", [&] { add({square(3, ColorRGBA(128, 128, 128, 128))}, a); }, {C}},
         {"one tinted command in a run of white ones", [&] {
