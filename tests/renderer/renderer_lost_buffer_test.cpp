@@ -207,5 +207,39 @@ TEST_F(RendererLostBufferTest, ABatchWhoseBufferWasLostIsDrawnFromItsCommandsAga
     }
 }
 
+// Runs of opaque white quads draw with a colourless program; a lost batch
+// made again keeps each run's choice, and the cells are what the colour
+// program draws.
+TEST_F(RendererLostBufferTest, LostBatchesOfWhiteQuadsDrawAsTheColourProgramDoes) {
+    const std::vector<SpriteQuad> white{square(0, kWhite), square(1, kWhite)};
+    const std::vector<SpriteQuad> red{square(2, kRed)};
+    const size_t full = static_cast<size_t>(Renderer::MAX_QUADS);
+    std::vector<SpriteQuad> large(full + 2, square(-1, kWhite));
+    large[0] = square(4, kWhite);
+    large[full] = square(6, kMagenta);
+    for (bool lose : {false, true}) {
+        for (bool shortcut : {false, true}) {
+            SCOPED_TRACE(std::string(lose ? "contents lost" : "contents kept") + (shortcut ? ", shortcut" : ""));
+            Renderer::setUntintedShortcutEnabled(shortcut);
+            commands.clear();
+            add(white, textures[0]);
+            add(red, textures[1]);
+            add(large, textures[0]);
+            g_loseContents = lose;
+            g_lostUnmaps = 0;
+            render();
+            g_loseContents = false;
+            Renderer::setUntintedShortcutEnabled(true);
+            EXPECT_EQ(g_lostUnmaps, lose ? 3 : 0);
+            expectCell(0, kWhite);
+            expectCell(1, kWhite);
+            expectCell(2, kRed);
+            expectCell(3, kNone);
+            expectCell(4, kWhite);
+            expectCell(6, kMagenta);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tessel
