@@ -74,7 +74,8 @@ SpriteQuad* TextureAtlas::getQuads() {
 
 bool TextureAtlas::hasOnlyUntintedQuads() {
     if (_tintCountStale) {
-        const std::ptrdiff_t total = std::clamp<std::ptrdiff_t>(_totalQuads, 0, static_cast<std::ptrdiff_t>(_quads.size()));
+        const auto total =
+            std::clamp<std::ptrdiff_t>(_totalQuads, 0, static_cast<std::ptrdiff_t>(_quads.size()));
         _tintedQuads = std::count_if(_quads.begin(), _quads.begin() + total, isTintedQuad);
         _tintCountStale = false;
     }

@@ -80,7 +80,7 @@ protected:
         straight = makeTexture("straight", 4, 4, false, texel);
         premultiplied = makeTexture("premultiplied", 4, 4, true, [&](int x, int y) {
             Rgba p = texel(x, y);
-            for (int i = 0; i < 3; ++i) p[static_cast<size_t>(i)] = static_cast<uint8_t>(p[static_cast<size_t>(i)] * p[3] / 255);
+            for (size_t i = 0; i < 3; ++i) p[i] = static_cast<uint8_t>(p[i] * p[3] / 255);
             return p;
         });
     }
