@@ -3,10 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
-
+#include "tessel/math/mat4_product.h"
 #include "tessel/math/quaternion.h"
 
 namespace tessel {
@@ -180,23 +177,7 @@ void Mat4::multiply(const Mat4& m1, const Mat4& m2, Mat4* dst) {
     // every path, so vector and scalar builds give the same bits. Computed
     // into temporaries because dst may alias either operand.
 #if defined(__SSE__)
-    const __m128 a0 = _mm_loadu_ps(&m1.m[0]);
-    const __m128 a1 = _mm_loadu_ps(&m1.m[4]);
-    const __m128 a2 = _mm_loadu_ps(&m1.m[8]);
-    const __m128 a3 = _mm_loadu_ps(&m1.m[12]);
-    __m128 columns[4];
-    for (int c = 0; c < 4; ++c) {
-        // One load per column, its elements spread by shuffles.
-        const __m128 b = _mm_loadu_ps(&m2.m[c * 4]);
-        const __m128 b0 = _mm_shuffle_ps(b, b, _MM_SHUFFLE(0, 0, 0, 0));
-        const __m128 b1 = _mm_shuffle_ps(b, b, _MM_SHUFFLE(1, 1, 1, 1));
-        const __m128 b2 = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 2, 2, 2));
-        const __m128 b3 = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 3, 3, 3));
-        __m128 sum = _mm_add_ps(_mm_mul_ps(a0, b0), _mm_mul_ps(a1, b1));
-        sum = _mm_add_ps(sum, _mm_mul_ps(a2, b2));
-        columns[c] = _mm_add_ps(sum, _mm_mul_ps(a3, b3));
-    }
-    for (int c = 0; c < 4; ++c) _mm_storeu_ps(&dst->m[c * 4], columns[c]);
+    multiplyColumns(m1, Mat4Columns::load(m2), dst);
 #else
     float product[16];
     for (int c = 0; c < 4; ++c) {

@@ -2,7 +2,6 @@
 
 #include <xxhash.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -26,10 +25,6 @@ void putLittleEndian32(uint8_t* out, uint32_t value) {
 // they share one cache line when the command starts on one, as a sprite's does.
 static_assert(sizeof(QuadCommand) <= 64 + sizeof(Mat4), "a quad command's members fit one cache line");
 
-int32_t clampQuadCount(std::ptrdiff_t quadCount) {
-    return static_cast<int32_t>(std::clamp<std::ptrdiff_t>(quadCount, INT32_MIN, INT32_MAX));
-}
-
 }  // namespace
 
 QuadCommand::QuadCommand() { _type = Type::QUAD_COMMAND; }
@@ -45,18 +40,7 @@ void QuadCommand::init(float globalOrder, GLuint textureId, GLProgramState* prog
     initMaterial(textureId, programState, blendType);
 }
 
-void QuadCommand::initReferencingModelView(float globalOrder, GLuint textureId, GLProgramState* programState,
-                                           const BlendFunc& blendType, const SpriteQuad* quads,
-                                           std::ptrdiff_t quadCount, const Mat4& modelView, uint32_t flags) {
-    RenderCommand::init(globalOrder, modelView, flags);
-    _quads = quads;
-    _quadCount = clampQuadCount(quadCount);
-    _referencedModelView = &modelView;
-    initMaterial(textureId, programState, blendType);
-}
-
-void QuadCommand::initMaterial(GLuint textureId, GLProgramState* programState, const BlendFunc& blendType) {
-    if (_textureId == textureId && _blendType == blendType && _glProgramState == programState) return;
+void QuadCommand::setMaterial(GLuint textureId, GLProgramState* programState, const BlendFunc& blendType) {
     _textureId = textureId;
     _blendType = blendType;
     _glProgramState = programState;

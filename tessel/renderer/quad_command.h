@@ -31,9 +31,16 @@ public:
     // As init, but the command refers to the model-view instead of copying
     // it: for a matrix that stays as it is until the frame's render, such as
     // the issuing node's own model-view, which saves a copy per command.
+    // Inline, and a node issuing last frame's values writes nothing.
     void initReferencingModelView(float globalOrder, GLuint textureId, GLProgramState* programState,
                                   const BlendFunc& blendType, const SpriteQuad* quads, std::ptrdiff_t quadCount,
-                                  const Mat4& modelView, uint32_t flags);
+                                  const Mat4& modelView, uint32_t flags) {
+        RenderCommand::init(globalOrder, modelView, flags);
+        assignIfChanged(&_quads, quads);
+        assignIfChanged(&_quadCount, clampQuadCount(quadCount));
+        assignIfChanged(&_referencedModelView, &modelView);
+        initMaterial(textureId, programState, blendType);
+    }
 
     // Binds the texture, sets the blend function and applies the program
     // state with the command's model-view.
@@ -59,7 +66,17 @@ private:
     // 0 (never merged) when the program has uniforms of its own; otherwise a
     // hash of program, texture and blend factors.
     void computeMaterialId();
-    void initMaterial(GLuint textureId, GLProgramState* programState, const BlendFunc& blendType);
+    void initMaterial(GLuint textureId, GLProgramState* programState, const BlendFunc& blendType) {
+        if (_textureId == textureId && _blendType == blendType && _glProgramState == programState) return;
+        setMaterial(textureId, programState, blendType);
+    }
+    void setMaterial(GLuint textureId, GLProgramState* programState, const BlendFunc& blendType);
+    // Counts beyond 32 bits are clamped: no buffer holds that many quads.
+    static int32_t clampQuadCount(std::ptrdiff_t quadCount) {
+        if (quadCount > INT32_MAX) return INT32_MAX;
+        if (quadCount < INT32_MIN) return INT32_MIN;
+        return static_cast<int32_t>(quadCount);
+    }
 
     // Everything but the copied model-view fits the command's first 64
     // bytes: what the render reads and what init compares.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "tessel/math/mat4.h"
 
@@ -29,8 +30,17 @@ public:
 
     // Stores the global order. With the 3D flag the command is 3D and takes
     // its depth from the visiting camera (keeping the previous depth when no
-    // camera visits); otherwise it is 2D with depth 0.
-    void init(float globalOrder, const Mat4& modelViewTransform, uint32_t flags);
+    // camera visits); otherwise it is 2D with depth 0. Inline for the 2D
+    // case, which a node repeating last frame's values leaves unwritten.
+    void init(float globalOrder, const Mat4& modelViewTransform, uint32_t flags) {
+        assignIfChanged(&_globalOrder, globalOrder);
+        if (flags & FLAGS_RENDER_AS_3D) {
+            init3D(modelViewTransform);
+            return;
+        }
+        if (_is3D) _is3D = false;
+        assignIfChanged(&_depth, 0.0f);
+    }
 
     Type getType() const { return _type; }
     float getGlobalOrder() const { return _globalOrder; }
@@ -42,10 +52,29 @@ public:
     void set3D(bool value) { _is3D = value; }
     float getDepth() const { return _depth; }
 
+private:
+    // The 3D part of init: the visiting camera's depth.
+    void init3D(const Mat4& modelViewTransform);
+
 protected:
     RenderCommand() = default;
     RenderCommand(const RenderCommand&) = default;
     RenderCommand& operator=(const RenderCommand&) = default;
+
+    // Stores a value only when it differs, so that a command issued with
+    // last frame's values keeps its cache line clean. Floats compare by
+    // their bits: -0 and +0 stay apart, and a NaN equals its own copy.
+    template <typename T>
+    static void assignIfChanged(T* member, T value) {
+        if (!(*member == value)) *member = value;
+    }
+    static void assignIfChanged(float* member, float value) {
+        uint32_t held;
+        uint32_t given;
+        std::memcpy(&held, member, sizeof(held));
+        std::memcpy(&given, &value, sizeof(given));
+        if (held != given) *member = value;
+    }
 
     // Small and packed: a subclass's first members share the command's
     // first cache line, which is what the render reads of most commands.

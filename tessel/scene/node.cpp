@@ -133,6 +133,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     _transformUpdated = true;
     _reorderChildDirty = true;
     _children.pushBack(child);
+    _mayHaveChildren = true;
     child->_localZOrder = localZOrder;
     if (setTag) {
         child->setTag(tag);
@@ -261,6 +262,7 @@ void Node::removeChild(Node* child, bool cleanup) {
     detachChild(child, cleanup);
     // Found afresh: the exit callbacks may have changed the list.
     _children.eraseObject(child);
+    _mayHaveChildren = !_children.empty();
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
@@ -274,6 +276,7 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     for (std::size_t i = 0; i < _children.size(); ++i) detachChild(_children.at(i), cleanup);
     _children.clear();
+    _mayHaveChildren = false;
 }
 
 // Ordering

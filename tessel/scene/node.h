@@ -81,7 +81,14 @@ public:
     virtual void setNormalizedPosition(const Vec2& position);
     virtual const Vec2& getPosition() const { return _position; }
     virtual const Vec2& getNormalizedPosition() const { return _normalizedPosition; }
-    virtual void setPosition(float x, float y);
+    // Inline: a moving node's subclass setter then calls nothing for it.
+    virtual void setPosition(float x, float y) {
+        if (_position.x == x && _position.y == y) return;
+        _position.x = x;
+        _position.y = y;
+        markTransformDirty();
+        _usingNormalizedPosition = false;
+    }
     virtual void getPosition(float* x, float* y) const;
     virtual void setPositionX(float x);
     virtual float getPositionX() const { return _position.x; }
@@ -138,7 +145,11 @@ public:
     // callback returns true to stop.
     virtual void enumerateChildren(const std::string& name,
                                    const std::function<bool(Node*)>& callback) const;
-    virtual Vector<Node*>& getChildren() { return _children; }
+    // Whoever holds the list may add to it.
+    virtual Vector<Node*>& getChildren() {
+        _mayHaveChildren = true;
+        return _children;
+    }
     virtual const Vector<Node*>& getChildren() const { return _children; }
     virtual std::size_t getChildrenCount() const { return _children.size(); }
     virtual void setParent(Node* parent);
@@ -343,6 +354,10 @@ protected:
     // node-to-parent matrix is then a scale and a translation, written
     // without reading the members that would say otherwise.
     bool _plain2D = true;
+    // False only while the node has no children: a setter that must reach
+    // the children reads the list (on the next line) only when this is set.
+    // Set by every way into the list, cleared when it is emptied.
+    bool _mayHaveChildren = false;
     float _scaleX = 1.0f;
     // The second line ends what the visit of a plain node reads.
     float _scaleY = 1.0f;
@@ -411,9 +426,22 @@ private:
     // What _plain2D caches, from the members themselves.
     bool computePlain2D() const;
     void updatePlain2D() { _plain2D = computePlain2D(); }
+    // What the node-to-parent matrix of a plain node holds besides zeros
+    // and ones.
+    struct PlainTerms {
+        float scaleX, scaleY, translateX, translateY, translateZ;
+    };
+    // False where the general way must decide (non-finite values).
+    bool plainTransformTerms(PlainTerms* terms) const;
     // Writes the node-to-parent matrix of a plain node; false, with nothing
-    // written, where the general way must decide (non-finite values).
+    // written, where the general way must decide.
     bool writePlainTransform() const;
+    // The model-view of a plain node, parent x node-to-parent, without
+    // writing the node-to-parent matrix; false, with nothing written, where
+    // the general way must decide.
+    bool writePlainModelView(const Mat4& parentTransform);
+    // Whether the node's class leaves the node-to-parent matrix to Node.
+    bool keepsNodeToParentOfNode() const;
     // The node-to-parent matrix the general way, into _transform.
     void rebuildTransform() const;
     // The general node-to-parent product before scale and skew.

@@ -14,12 +14,15 @@ namespace tessel {
 // prefetch instructions.
 inline void prefetchNodeForFrame(const Node* node, std::size_t bytesPastNode) {
     const char* self = reinterpret_cast<const char*>(node);
-    // The members before the name are the ones a frame reads.
-    for (const char* p = self; p < reinterpret_cast<const char*>(&node->_tag); p += kCacheLineBytes) {
+    // The members before the z scale are the ones the frame of a node
+    // without rotation or skew reads; turning nodes read one line more.
+    for (const char* p = self; p < reinterpret_cast<const char*>(&node->_scaleZ); p += kCacheLineBytes) {
         __builtin_prefetch(p);
     }
+    // A plain node's visit writes its model-view but leaves its
+    // node-to-parent matrix, the line before, unbuilt.
     const char* end = self + sizeof(Node) + bytesPastNode;
-    for (const char* p = reinterpret_cast<const char*>(&node->_transform); p < end; p += kCacheLineBytes) {
+    for (const char* p = reinterpret_cast<const char*>(&node->_modelViewTransform); p < end; p += kCacheLineBytes) {
         __builtin_prefetch(p, 1);
     }
     __builtin_prefetch(end - 1, 1);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tessel/core/director.h"
+#include "tessel/math/mat4_product.h"
 #include "tessel/scene/camera.h"
 #include "tessel/scene/node.h"
 #include "tessel/scene/node_prefetch.h"
@@ -65,14 +66,6 @@ void Node::setScale(float scaleX, float scaleY) {
 // Position
 
 void Node::setPosition(const Vec2& position) { setPosition(position.x, position.y); }
-
-void Node::setPosition(float x, float y) {
-    if (_position.x == x && _position.y == y) return;
-    _position.x = x;
-    _position.y = y;
-    markTransformDirty();
-    _usingNormalizedPosition = false;
-}
 
 void Node::getPosition(float* x, float* y) const {
     if (x) *x = _position.x;
@@ -278,7 +271,7 @@ const Mat4& Node::getNodeToParentTransform() const {
     return _transform;
 }
 
-bool Node::writePlainTransform() const {
+inline bool Node::plainTransformTerms(PlainTerms* terms) const {
     // The steps of rebuildTransform for a node without rotation, skew or
     // additional transform, down to their results: with finite scales,
     // 1 * s is s and 0 * s a zero with the sign of s.
@@ -302,27 +295,75 @@ bool Node::writePlainTransform() const {
     // A non-finite scale makes ax or ay non-finite (0 * inf is NaN), so this
     // also keeps the scales finite.
     if (!std::isfinite(x + ax + y + ay + z)) return false;
+    terms->scaleX = sx;
+    terms->scaleY = sy;
+    terms->translateX = -ax + (0.0f + (x + ax));
+    terms->translateY = -ay + (0.0f + (y + ay));
+    terms->translateZ = 0.0f + z;
+    return true;
+}
 
+bool Node::writePlainTransform() const {
+    PlainTerms terms;
+    if (!plainTransformTerms(&terms)) return false;
     float* m = _transform.m;
-    const float zeroX = std::copysign(0.0f, sx);
-    const float zeroY = std::copysign(0.0f, sy);
-    m[0] = sx;
+    const float zeroX = std::copysign(0.0f, terms.scaleX);
+    const float zeroY = std::copysign(0.0f, terms.scaleY);
+    m[0] = terms.scaleX;
     m[1] = zeroX;
     m[2] = zeroX;
     m[3] = 0.0f;
     m[4] = zeroY;
-    m[5] = sy;
+    m[5] = terms.scaleY;
     m[6] = zeroY;
     m[7] = 0.0f;
     m[8] = 0.0f;
     m[9] = 0.0f;
     m[10] = 1.0f;
     m[11] = 0.0f;
-    m[12] = -ax + (0.0f + (x + ax));
-    m[13] = -ay + (0.0f + (y + ay));
-    m[14] = 0.0f + z;
+    m[12] = terms.translateX;
+    m[13] = terms.translateY;
+    m[14] = terms.translateZ;
     m[15] = 1.0f;
     return true;
+}
+
+bool Node::writePlainModelView(const Mat4& parentTransform) {
+#if defined(__SSE__)
+    PlainTerms terms;
+    if (!plainTransformTerms(&terms)) return false;
+    // The columns writePlainTransform would store, kept in registers: the
+    // product reads them from there instead of from the node's own matrix,
+    // which is left to be built when asked for.
+    const float zeroX = std::copysign(0.0f, terms.scaleX);
+    const float zeroY = std::copysign(0.0f, terms.scaleY);
+    Mat4Columns local;
+    local.c0 = _mm_setr_ps(terms.scaleX, zeroX, zeroX, 0.0f);
+    local.c1 = _mm_setr_ps(zeroY, terms.scaleY, zeroY, 0.0f);
+    local.c2 = _mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f);
+    local.c3 = _mm_setr_ps(terms.translateX, terms.translateY, terms.translateZ, 1.0f);
+    multiplyColumns(parentTransform, local, &_modelViewTransform);
+    return true;
+#else
+    (void)parentTransform;
+    return false;
+#endif
+}
+
+bool Node::keepsNodeToParentOfNode() const {
+#if defined(__GNUC__) && !defined(__clang__)
+    // The function the node's class calls for its node-to-parent matrix,
+    // against Node's own: a class that computes the matrix its own way must
+    // be asked for it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+    using NodeToParent = const Mat4& (*)(const Node*);
+    const auto own = reinterpret_cast<NodeToParent>(&Node::getNodeToParentTransform);
+    return reinterpret_cast<NodeToParent>(this->*(&Node::getNodeToParentTransform)) == own;
+#pragma GCC diagnostic pop
+#else
+    return false;
+#endif
 }
 
 void Node::rebuildTransform() const {
@@ -474,8 +515,16 @@ uint32_t Node::updateTransformFlags(const Mat4& parentTransform, uint32_t parent
     uint32_t flags = parentFlags;
     if (_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
     if (_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
-    // Straight into the member: no matrix copied on the way.
-    if (flags & FLAGS_DIRTY_MASK) Mat4::multiply(parentTransform, getNodeToParentTransform(), &_modelViewTransform);
+    if (flags & FLAGS_DIRTY_MASK) {
+        // A moved plain node goes straight from its position and scale to
+        // its model-view: its node-to-parent matrix stays unbuilt (and
+        // marked so) until asked for, which spares a frame the line it lies on.
+        assert(!_transformDirty || _plain2D == computePlain2D());
+        const bool direct =
+            _transformDirty && _plain2D && keepsNodeToParentOfNode() && writePlainModelView(parentTransform);
+        // Otherwise straight into the member: no matrix copied on the way.
+        if (!direct) Mat4::multiply(parentTransform, getNodeToParentTransform(), &_modelViewTransform);
+    }
 
     _transformUpdated = false;
     _contentSizeDirty = false;

@@ -382,11 +382,10 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
 
 // Transform setters
 
-void Sprite::markTransformChanged() {
-    if (_recursiveDirty) return;
+void Sprite::raiseTransformChangedFlags() {
     _recursiveDirty = true;
     setDirty(true);
-    if (!_children.empty()) markSubtreeDirty(this);
+    if (_mayHaveChildren && !_children.empty()) markSubtreeDirty(this);
 }
 
 void Sprite::setScaleX(float scaleX) {

@@ -165,8 +165,12 @@ protected:
     // The quad's positions in node space, from the offset and the rectangle.
     void setLocalQuadPositions();
     // After a transform setter: the batched quad (and the children's) must be
-    // recomputed.
-    void markTransformChanged();
+    // recomputed. Inline up to the flag a sprite on its own keeps raised, so
+    // its setters read and write the node's first line only.
+    void markTransformChanged() {
+        if (!_recursiveDirty) raiseTransformChangedFlags();
+    }
+    void raiseTransformChangedFlags();
     // The batched quad of a sprite whose parent is its batch node, when its
     // node matrix only translates and scales: the same bits as the general
     // update without building the matrix through products. False, having

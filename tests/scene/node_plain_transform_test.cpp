@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <vector>
 
 #include "scene_fixture.h"
 #include "tessel/core/director.h"
@@ -196,6 +197,120 @@ TEST_F(NodePlainTransformTest, VisitWritesTheProductOfParentAndNode) {
             ++compared;
         }
     }
+    clearPool();
+}
+
+// A moved plain node's visit goes from its position and scale straight to
+// its model-view: bit for bit the parent times the full products, for
+// parents with signed zeros, tiny, huge and non-finite elements and nodes
+// whose values take the general way. The node-to-parent matrix, left unbuilt
+// by the visit, is still right when asked for afterwards.
+TEST_F(NodePlainTransformTest, PlainVisitGivesTheBitsOfTheParentTimesTheFullProducts) {
+    std::vector<Mat4> parents;
+    parents.push_back(Mat4::IDENTITY);
+    Mat4 rotated;
+    Mat4::createRotation(Vec3(0.2f, -0.3f, 1), 0.7f, &rotated);
+    rotated.m[12] = 11;
+    rotated.m[13] = -0.0f;
+    parents.push_back(rotated);
+    Mat4 zeros;
+    for (float& value : zeros.m) value = -0.0f;
+    parents.push_back(zeros);
+    Mat4 mixed;
+    const float mixedValues[16] = {-0.0f, 0.0f,   -0.0f,     0.0f,  1.5f,     -0.0f, kDenormal, -0.0f,
+                                   0.0f,  -1e-38f, -0.0f,    -0.0f, -0.0f,    0.0f,  -0.0f,     1.0f};
+    std::memcpy(mixed.m, mixedValues, sizeof(mixed.m));
+    parents.push_back(mixed);
+    Mat4 huge;
+    huge.m[0] = 3e38f;
+    huge.m[5] = -3e38f;
+    huge.m[12] = 3e38f;
+    huge.m[14] = -0.0f;
+    parents.push_back(huge);
+    for (float special : {INFINITY, -INFINITY, kNaN}) {
+        for (int element : {0, 1, 4, 10, 12, 15}) {
+            Mat4 parent;
+            parent.m[element] = special;
+            parents.push_back(parent);
+        }
+    }
+    const Vec2 positions[] = {Vec2(0, 0), Vec2(-0.0f, -0.0f), Vec2(123.5f, -7.25f), Vec2(kDenormal, -kDenormal),
+                              Vec2(3e38f, -3e38f), Vec2(-INFINITY, 0), Vec2(kNaN, 1)};
+    const float depths[] = {0.0f, -0.0f, -kDenormal, 2.5f};
+    const Vec2 anchors[] = {Vec2(0, 0), Vec2(0.5f, 0.5f)};
+    const Size sizes[] = {Size(0, 0), Size(16, 16), Size(3e38f, 10.3f)};
+    const Vec2 scales[] = {Vec2(1, 1),        Vec2(2, -3),         Vec2(-0.0f, 0.0f), Vec2(-1, -0.0f),
+                           Vec2(kDenormal, 5), Vec2(3e38f, -3e38f), Vec2(INFINITY, 1), Vec2(1, kNaN)};
+    Renderer* renderer = director->getRenderer();
+    int compared = 0;
+    for (const Mat4& parent : parents) {
+        for (const Vec2& position : positions) {
+            for (float depth : depths) {
+                for (const Vec2& anchor : anchors) {
+                    for (const Size& size : sizes) {
+                        for (const Vec2& scale : scales) {
+                            for (int ignore = 0; ignore < 2; ++ignore) {
+                                Node* node = Node::create();
+                                setUp(node, position, depth, anchor, size, scale, ignore != 0);
+                                node->visit(renderer, parent, 0);
+                                const Mat4 local = productNodeToParent(*node);
+                                Mat4 expected;
+                                Mat4::multiply(parent, local, &expected);
+                                ASSERT_EQ(std::memcmp(node->getModelViewTransform().m, expected.m,
+                                                      sizeof(expected.m)),
+                                          0)
+                                    << "case " << compared << " position " << position.x << "," << position.y
+                                    << " depth " << depth << " scale " << scale.x << "," << scale.y;
+                                ASSERT_EQ(std::memcmp(node->getNodeToParentTransform().m, local.m, sizeof(local.m)),
+                                          0)
+                                    << "case " << compared;
+                                ++compared;
+                            }
+                        }
+                    }
+                }
+            }
+            clearPool();
+        }
+    }
+}
+
+// A node-to-parent matrix set from outside, or computed by a class of its
+// own, is the one the visit multiplies; a move afterwards rebuilds it from
+// the position again.
+TEST_F(NodePlainTransformTest, VisitUsesAGivenOrOverriddenNodeToParentMatrix) {
+    Mat4 parent;
+    parent.m[0] = 2;
+    parent.m[13] = -5;
+    Mat4 given;
+    Mat4::createRotation(Vec3(0, 0, 1), 0.4f, &given);
+    given.m[12] = 9;
+    Renderer* renderer = director->getRenderer();
+
+    Node* node = Node::create();
+    node->setPosition(3, 4);
+    node->setNodeToParentTransform(given);
+    node->visit(renderer, parent, Node::FLAGS_TRANSFORM_DIRTY);
+    EXPECT_EQ(std::memcmp(node->getModelViewTransform().m, (parent * given).m, sizeof(Mat4)), 0);
+    node->setPosition(6, 8);
+    node->visit(renderer, parent, 0);
+    EXPECT_EQ(std::memcmp(node->getModelViewTransform().m, (parent * productNodeToParent(*node)).m, sizeof(Mat4)),
+              0);
+
+    class OwnMatrixNode : public Node {
+    public:
+        explicit OwnMatrixNode(const Mat4& matrix) : _matrix(matrix) {}
+        const Mat4& getNodeToParentTransform() const override { return _matrix; }
+
+    private:
+        Mat4 _matrix;
+    };
+    auto* own = new OwnMatrixNode(given);
+    ASSERT_TRUE(own->init());
+    own->autorelease();
+    own->setPosition(1, 2);
+    own->visit(renderer, parent, Node::FLAGS_TRANSFORM_DIRTY);
+    EXPECT_EQ(std::memcmp(own->getModelViewTransform().m, (parent * given).m, sizeof(Mat4)), 0);
     clearPool();
 }
 
