@@ -17,7 +17,7 @@ namespace {
 constexpr float kDegToRad = 0.017453292f;
 constexpr float kRadToDeg = 57.29578f;
 // Children are prefetched this far ahead of the one being visited.
-constexpr std::size_t kPrefetchChildrenAhead = 4;
+constexpr std::size_t kPrefetchChildrenAhead = 8;
 // What a subclass typically reads and writes per frame past the node's end
 // (a sprite's flags, texture and command).
 constexpr std::size_t kSubclassFrameBytes = 192;
@@ -350,7 +350,7 @@ bool Node::writePlainModelView(const Mat4& parentTransform) {
 #endif
 }
 
-bool Node::keepsNodeToParentOfNode() const {
+inline bool Node::keepsNodeToParentOfNode() const {
 #if defined(__GNUC__) && !defined(__clang__)
     // The function the node's class calls for its node-to-parent matrix,
     // against Node's own: a class that computes the matrix its own way must
@@ -526,8 +526,10 @@ uint32_t Node::updateTransformFlags(const Mat4& parentTransform, uint32_t parent
         if (!direct) Mat4::multiply(parentTransform, getNodeToParentTransform(), &_modelViewTransform);
     }
 
-    _transformUpdated = false;
-    _contentSizeDirty = false;
+    // Cleared only when raised: a node that did not change keeps its first
+    // line clean.
+    if (_transformUpdated) _transformUpdated = false;
+    if (_contentSizeDirty) _contentSizeDirty = false;
     return flags;
 }
 

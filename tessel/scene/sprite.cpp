@@ -367,7 +367,11 @@ bool isBoxSeen(const Director* director, const Mat4& transform, const Size& size
 }  // namespace
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
-    if (flags & FLAGS_TRANSFORM_DIRTY) _insideBounds = isBoxSeen(_director, transform, getContentSize());
+    if (flags & FLAGS_TRANSFORM_DIRTY) {
+        // Stored only when it changes, which leaves the line clean.
+        const bool inside = isBoxSeen(_director, transform, getContentSize());
+        if (inside != _insideBounds) _insideBounds = inside;
+    }
     if (!_insideBounds) return;
     const GLuint textureName = _texture ? _texture->getGLName() : 0;
     if (&transform == &_modelViewTransform) {
