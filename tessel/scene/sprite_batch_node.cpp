@@ -111,7 +111,7 @@ void SpriteBatchNode::appendSprite(Sprite* sprite) {
     sprite->setAtlasIndex(index);
     _textureAtlas->insertQuad(sprite->getQuad(), index);
 
-    for (Node* child : sprite->getChildren()) {
+    for (Node* child : std::as_const(*sprite).getChildren()) {
         if (auto* childSprite = dynamic_cast<Sprite*>(child)) appendSprite(childSprite);
     }
 }
@@ -129,7 +129,7 @@ void SpriteBatchNode::removeSpriteQuads(Sprite* sprite) {
         _descendants.erase(found);
     }
 
-    for (Node* child : sprite->getChildren()) {
+    for (Node* child : std::as_const(*sprite).getChildren()) {
         if (auto* childSprite = dynamic_cast<Sprite*>(child)) removeSpriteQuads(childSprite);
     }
 }
@@ -214,7 +214,7 @@ void SpriteBatchNode::sortAllChildren() {
 
 void SpriteBatchNode::updateAtlasIndex(Sprite* sprite, std::ptrdiff_t& index) {
     bool taken = false;
-    for (Node* child : sprite->getChildren()) {
+    for (Node* child : std::as_const(*sprite).getChildren()) {
         if (!taken && child->getLocalZOrder() >= 0) {
             takeAtlasIndex(sprite, index++);
             taken = true;
