@@ -334,11 +334,15 @@ protected:
     // the third what other nodes read besides.
     Vec2 _position;
     float _positionZ = 0.0f;
+    // The three flags a move raises and the one it clears are adjacent, so
+    // that a setter writes them with one store: a loop moving many nodes
+    // that are not in the cache keeps more of them in flight when each
+    // holds fewer stores.
     bool _transformUpdated = true;
     mutable bool _transformDirty = true;
     mutable bool _inverseDirty = true;
-    bool _visible = true;
     bool _usingNormalizedPosition = false;
+    bool _visible = true;
     bool _normalizedPositionDirty = false;
     bool _contentSizeDirty = true;
     bool _useAdditionalTransform = false;
