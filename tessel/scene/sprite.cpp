@@ -115,6 +115,7 @@ bool Sprite::initFromTexture(Texture2D* texture, const Rect& rect) { return init
 bool Sprite::initFromTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     if (!Node::init()) return false;
     _batchNode = nullptr;
+    _parentIsBatchNode = _parent == nullptr;
     _recursiveDirty = false;
     setDirty(false);
     _opacityModifyRGB = true;
@@ -482,8 +483,14 @@ void Sprite::markReorderDirtyUpwards() {
 
 // Batch membership
 
+void Sprite::setParent(Node* parent) {
+    Node::setParent(parent);
+    _parentIsBatchNode = _parent == _batchNode;
+}
+
 void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
     _batchNode = batchNode;
+    _parentIsBatchNode = _parent == _batchNode;
     if (batchNode) {
         _transformToBatch = Mat4();
         _textureAtlas = batchNode->getTextureAtlas();

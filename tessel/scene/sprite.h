@@ -52,6 +52,7 @@ public:
     void setScale(float scaleX, float scaleY) override;
     void setPosition(const Vec2& position) override;
     void setPosition(float x, float y) override;
+    void setParent(Node* parent) override;
     void setPositionZ(float positionZ) override;
     void setSkewX(float skewX) override;
     void setSkewY(float skewY) override;
@@ -142,9 +143,9 @@ public:
     static void prefetchForBatchedUpdate(const Node* node) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-        // The node's first three lines hold the position, the flags, scale,
-        // anchor, the parent and the children; the quad and the batch
-        // members follow the node's own.
+        // The node's first two lines hold the position, the flags, scale,
+        // anchor and the children; the quad and the batch members follow
+        // the node's own.
         constexpr std::size_t quad = offsetof(Sprite, _quad);
         constexpr std::size_t batch = offsetof(Sprite, _batchNode);
         constexpr std::size_t toBatchEnd = offsetof(Sprite, _transformToBatch) + sizeof(Mat4) - 1;
@@ -152,7 +153,6 @@ public:
         const char* base = reinterpret_cast<const char*>(node);
         __builtin_prefetch(base, 1);
         __builtin_prefetch(base + kCacheLineBytes);
-        __builtin_prefetch(base + 2 * kCacheLineBytes);
         __builtin_prefetch(base + quad, 1);
         __builtin_prefetch(base + quad + sizeof(SpriteQuad) - 1, 1);
         __builtin_prefetch(base + batch, 1);
@@ -191,6 +191,12 @@ protected:
     SpriteBatchNode* _batchNode = nullptr;
     TextureAtlas* _textureAtlas = nullptr;
     int64_t _atlasIndex = INDEX_NOT_INITIALIZED;
+    // _parent == _batchNode, kept by setParent, setBatchNode and init: the
+    // batched update reads it here instead of the parent pointer on a line
+    // of the node it would not read otherwise. (A parent that dies sets the
+    // pointer to null without telling; the general update then gives what
+    // the direct one gives, as for any sprite without a parent.)
+    bool _parentIsBatchNode = true;
     Vec2 _offsetPosition;
     Rect _rect;
     Mat4 _transformToBatch;

@@ -22,7 +22,7 @@ namespace tessel {
     // A parent sprite's matrix, a hidden sprite, a matrix set from outside
     // (not dirty), rotation, skew, an additional matrix or a z scale (what
     // the node's setters keep in _plain2D): the general path.
-    if (!(_plain2D & _transformDirty & _visible) || _parent != _batchNode) return false;
+    if (!(_plain2D & _transformDirty & _visible & _parentIsBatchNode)) return false;
 
     // The node-to-parent matrix of an unrotated, unskewed node: the anchor
     // taken off the position, then put back by the anchor translation.

@@ -271,6 +271,38 @@ TEST_F(SpriteBatchedQuadTest, EveryOtherKindOfSpriteGivesTheGeneralBits) {
     expectSameBits("moved");
 }
 
+// A child of the batch node pointed at another sprite through setParent (the
+// batch still lists it) follows that sprite's matrix, as the general update
+// does; pointed back, it takes the direct update again.
+TEST_F(SpriteBatchedQuadTest, AChildGivenAnotherParentFollowsThatParent) {
+    add("parent", Rect(0, 0, 16, 16), [](Sprite* s) {
+        s->setPosition(40.0f, 30.0f);
+        s->setScale(2.0f, -0.5f);
+    });
+    add("redirected", Rect(2, 3, 8, 8), [](Sprite* s) { s->setPosition(3.0f, 4.0f); });
+    drawBoth();
+    expectSameBits("first frame");
+
+    auto redirect = [this](bool toParent, float x) {
+        for (auto* side : {&twins.directSprites, &twins.generalSprites}) {
+            Node* batch = side == &twins.directSprites ? static_cast<Node*>(twins.direct) : twins.general;
+            Sprite* redirected = (*side)[1];
+            redirected->setParent(toParent ? (*side)[0] : batch);
+            redirected->setPosition(x, 4.0f);
+        }
+    };
+    redirect(true, 5.0f);
+    drawBoth();
+    expectSameBits("under the other sprite");
+    const Mat4 expected = twins.directSprites[0]->getTransformToBatch() *
+                          twins.directSprites[1]->getNodeToParentTransform();
+    EXPECT_TRUE(sameBytes(twins.directSprites[1]->getTransformToBatch().m, expected.m, sizeof(Mat4)));
+
+    redirect(false, 6.0f);
+    drawBoth();
+    expectSameBits("back under the batch");
+}
+
 // A subclass's own node matrix places its batched quad.
 class SkewedByDefinitionSprite : public Sprite {
 public:
