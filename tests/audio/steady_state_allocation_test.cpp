@@ -14,9 +14,16 @@
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
+// When set, only the thread that set t_counter counts: effects start on the
+// caller's thread, and the library's mixing thread allocates on its own
+// schedule (more often on a loaded machine), which says nothing of ours.
+std::atomic<bool> g_callerOnly{false};
+thread_local bool t_counter = false;
 
 void count() {
-    if (g_counting.load(std::memory_order_relaxed)) ++g_allocations;
+    if (!g_counting.load(std::memory_order_relaxed)) return;
+    if (g_callerOnly.load(std::memory_order_relaxed) && !t_counter) return;
+    ++g_allocations;
 }
 }  // namespace
 
@@ -110,6 +117,8 @@ TEST_F(SteadyStateAudio, StartingEffectsAllocatesNothing) {
     for (int i = 0; i < 32; ++i) engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, false);  // every source holds it once
     ASSERT_TRUE(g_hooked);
     g_allocations = 0;
+    t_counter = true;
+    g_callerOnly = true;
     g_counting = true;
     for (int frame = 0; frame < 40; ++frame) {
         for (int i = 0; i < 32; ++i) engine->playSound(0, 0, 1.0f + 0.01f * i, 0.5f, 0.9f, false);
@@ -117,6 +126,8 @@ TEST_F(SteadyStateAudio, StartingEffectsAllocatesNothing) {
         engine->resumeSound(engine->sourceName(frame % 32));
     }
     g_counting = false;
+    g_callerOnly = false;
+    t_counter = false;
     EXPECT_LE(g_allocations.load(), 40 * 32 * kLibraryAllocationsPerEffectStart + kLibraryAllowanceForEffects);
 }
 
