@@ -43,10 +43,12 @@ void onMalloc(const volatile void*, size_t) { count(); }
 void onFree(const volatile void*) {}
 const bool g_hooked = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
 // The hook also sees OpenAL Soft's own mallocs: one list entry per buffer
-// queued on a streaming source, and now and then a larger voice table when
-// a source starts. The engine's code adds none.
+// queued on a streaming source, and now and then a larger voice table or a
+// block of voice-change records when a source starts while the mixer lags
+// (a loaded machine: up to 14 seen). The engine's code adds none; one of
+// its own per start would be 1,280 and one per frame 40, far above this.
 constexpr long kLibraryAllocationsPerEffectStart = 0;
-constexpr long kLibraryAllowanceForEffects = 4;
+constexpr long kLibraryAllowanceForEffects = 24;
 constexpr long kLibraryAllocationsPerRefill = 1;
 }  // namespace
 #else
