@@ -1,0 +1,44 @@
+#include "tessel/particle3d/ps_emitter_manager.h"
+
+#include "tessel/particle3d/ps_emitter.h"
+#include "tessel/particle3d/ps_point_emitter.h"
+
+namespace tessel {
+
+namespace {
+
+using EmitterCreator = PSEmitter* (*)();
+
+template <class Kind>
+PSEmitter* createKind() {
+    return Kind::create();
+}
+
+struct EmitterKind {
+    const char* type;
+    EmitterCreator create;
+};
+
+// In lookup order.
+const EmitterKind kEmitterKinds[] = {
+    {"Box", nullptr},   {"Circle", nullptr}, {"Line", nullptr},  {"MeshSurface", nullptr},
+    {"Point", &createKind<PSPointEmitter>}, {"Position", nullptr}, {"Slave", nullptr}, {"SphereSurface", nullptr},
+};
+
+}  // namespace
+
+PSEmitterManager* PSEmitterManager::getInstance() {
+    static PSEmitterManager instance;
+    return &instance;
+}
+
+PSScriptTranslator* PSEmitterManager::getTranslator(const std::string& /*type*/) { return nullptr; }
+
+PSEmitter* PSEmitterManager::createEmitter(const std::string& type) {
+    for (const EmitterKind& kind : kEmitterKinds) {
+        if (type == kind.type) return kind.create ? kind.create() : nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace tessel
