@@ -4,10 +4,10 @@
 
 #include "tessel/core/director.h"
 #include "tessel/core/string_utils.h"
+#include "tessel/editor/animation/json_value_helper.h"
 #include "tessel/editor/loader/common_options.h"
 #include "tessel/editor/loader/csb_generated.h"
 #include "tessel/editor/loader/gui_reader.h"
-#include "tessel/editor/loader/json_value_helper.h"
 #include "tessel/editor/loader/object_extension_data.h"
 #include "tessel/editor/loader/reader_instance.h"
 #include "tessel/ui/layout_parameter.h"
