@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <limits>
+#include <string>
+
+#include "script_test_support.h"
+#include "tessel/particle3d/script_numbers.h"
+#include "tessel/particle3d/script_translator.h"
+
+namespace tessel {
+namespace {
+
+using T = PSScriptTranslator;
+
+std::unique_ptr<PSPropertyAbstractNode> property(std::initializer_list<const char*> values) {
+    auto node = std::make_unique<PSPropertyAbstractNode>();
+    node->name = "p";
+    for (const char* text : values) {
+        auto atom = std::make_unique<PSAtomAbstractNode>();
+        atom->value = text;
+        atom->parent = node.get();
+        node->values.push_back(std::move(atom));
+    }
+    return node;
+}
+
+struct ValidateCase {
+    uint32_t type;
+    std::initializer_list<const char*> values;
+    bool passes;
+};
+
+TEST(ScriptTranslator, ValidationByTypeCode) {
+    const ValidateCase cases[] = {
+        {T::Float, {"2.5"}, true},          {T::Float, {"2.5", "3"}, false},  {T::Float, {"fast"}, false},
+        {T::Float, {"10abc"}, true},        {T::Float, {}, false},            {T::Bool, {"yes"}, true},
+        {T::Bool, {"true", "x"}, false},    {T::UInt, {"-1"}, true},          {T::UInt, {"x1"}, false},
+        {T::Int, {" -7"}, true},            {T::Int, {"+"}, false},           {T::String, {"a"}, true},
+        {T::String, {"a", "b"}, false},     {T::Vector2, {"1", "2"}, true},   {T::Vector2, {"1"}, false},
+        {T::Vector3, {"1", "2", "3"}, true}, {T::Vector3, {"1", "2", "3", "4"}, false},
+        {T::Vector3, {"1", "x", "3"}, false}, {T::Vector4, {"1", "2", "3", "4"}, true},
+        {T::Vector4, {"1", "2", "3"}, false}, {T::Quaternion, {"1", "0", "0", "0"}, true},
+        {T::ThreeOrFour, {"a", "b", "c"}, true}, {T::ThreeOrFour, {"a", "b"}, false},
+        {T::ThreeOrFour, {"a", "b", "c", "d", "e"}, false}, {10, {"a", "b"}, true}, {99, {}, false},
+    };
+    const T translator;
+    for (const ValidateCase& c : cases) {
+        auto node = property(c.values);
+        EXPECT_EQ(translator.passValidateProperty(nullptr, node.get(), "p", c.type), c.passes)
+            << "type " << c.type << " with " << c.values.size() << " values, first "
+            << (c.values.size() ? *c.values.begin() : "-");
+    }
+}
+
+TEST(ScriptTranslator, GettersReadAtomsOnly) {
+    float f = -1.0f;
+    EXPECT_TRUE(T::getFloat(property({"2.5"})->values[0].get(), f));
+    EXPECT_EQ(f, 2.5f);
+    EXPECT_TRUE(T::getFloat(property({"10abc"})->values[0].get(), f));
+    EXPECT_EQ(f, 10.0f);
+    bool b = true;
+    EXPECT_TRUE(T::getBoolean(property({"TRUE"})->values[0].get(), b));
+    EXPECT_FALSE(b);
+    EXPECT_TRUE(T::getBoolean(property({"true"})->values[0].get(), b));
+    EXPECT_TRUE(b);
+    unsigned u = 0;
+    EXPECT_TRUE(T::getUInt(property({"-1"})->values[0].get(), u));
+    EXPECT_EQ(u, 4294967295u);
+
+    // A property is no atom: every getter fails and leaves its output.
+    auto outer = property({});
+    outer->values.push_back(property({"3"}));
+    f = 7.0f;
+    std::string s = "kept";
+    EXPECT_FALSE(T::getFloat(outer->values[0].get(), f));
+    EXPECT_FALSE(T::getString(outer->values[0].get(), s));
+    EXPECT_FALSE(T::getBoolean(outer->values[0].get(), b));
+    EXPECT_EQ(f, 7.0f);
+    EXPECT_EQ(s, "kept");
+    EXPECT_FALSE(T().passValidateProperty(nullptr, outer.get(), "p", T::Bool));
+}
+
+TEST(ScriptTranslator, VectorGettersReadInOrder) {
+    auto four = property({"1", "2", "3", "4"});
+    Vec3 v;
+    EXPECT_TRUE(T::getVector3(four->values.begin(), four->values.end(), v));
+    EXPECT_EQ(v, Vec3(1, 2, 3));
+    Vec4 v4;
+    EXPECT_TRUE(T::getVector4(four->values.begin(), four->values.end(), v4));
+    EXPECT_EQ(v4, Vec4(1, 2, 3, 4));
+    Quaternion q;
+    auto turn = property({"1", "0", "0", "0"});
+    EXPECT_TRUE(T::getQuaternion(turn->values.begin(), turn->values.end(), q));
+    EXPECT_EQ(q.w, 1.0f);
+    EXPECT_EQ(q.x, 0.0f);
+    // A value that is no number ends the call; what was read stays.
+    auto broken = property({"5", "x", "6"});
+    Vec3 partial(9, 9, 9);
+    EXPECT_FALSE(T::getVector3(broken->values.begin(), broken->values.end(), partial));
+    EXPECT_EQ(partial, Vec3(5, 9, 9));
+    auto two = property({"1", "2"});
+    Vec2 v2;
+    EXPECT_FALSE(T::getVector2(two->values.begin(), two->values.begin() + 1, v2));
+    EXPECT_TRUE(T::getVector2(two->values.begin(), two->values.end(), v2));
+    EXPECT_EQ(v2, Vec2(1, 2));
+}
+
+TEST(ScriptTranslator, ValueCountChecks) {
+    const T translator;
+    auto none = property({});
+    auto three = property({"a", "b", "c"});
+    EXPECT_FALSE(translator.checkHasValues(nullptr, none.get(), ""));
+    EXPECT_TRUE(translator.checkHasValues(nullptr, three.get(), ""));
+    EXPECT_TRUE(translator.checkMaxValues(nullptr, none.get(), "", 2));
+    EXPECT_FALSE(translator.checkMaxValues(nullptr, three.get(), "", 2));
+    EXPECT_TRUE(translator.checkValueCountRange(nullptr, three.get(), "", 3, 4));
+    EXPECT_FALSE(translator.checkValueCountRange(nullptr, three.get(), "", 1, 2));
+}
+
+// Out-of-range numbers have defined, saturated values.
+TEST(ScriptNumbers, OutOfRangeSaturates) {
+    unsigned u = 0;
+    int i = 0;
+    float f = 0.0f;
+    EXPECT_TRUE(script_numbers::readUInt("99999999999999999999", u));
+    EXPECT_EQ(u, UINT_MAX);
+    EXPECT_TRUE(script_numbers::readUInt("-4294967296", u));
+    EXPECT_EQ(u, UINT_MAX);
+    EXPECT_TRUE(script_numbers::readUInt("-4294967295", u));
+    EXPECT_EQ(u, 1u);
+    EXPECT_TRUE(script_numbers::readInt("2147483648", i));
+    EXPECT_EQ(i, INT_MAX);
+    EXPECT_TRUE(script_numbers::readInt("-2147483648", i));
+    EXPECT_EQ(i, INT_MIN);
+    EXPECT_TRUE(script_numbers::readInt("-99999999999999999999", i));
+    EXPECT_EQ(i, INT_MIN);
+    EXPECT_TRUE(script_numbers::readFloat("1e39", f));
+    EXPECT_EQ(f, std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(script_numbers::readFloat("-1e39", f));
+    EXPECT_EQ(f, -std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(script_numbers::readFloat("1e-50", f));
+    EXPECT_EQ(f, 0.0f);
+}
+
+// Within range the readers accept what the formatted reader of the C
+// library accepts, in the C locale, with the same values.
+TEST(ScriptNumbers, AgreeWithTheFormattedReaderInRange) {
+    const char* texts[] = {"2.5", "10abc", " \t\v\f\r\n-3", "+4", ".5", ".", "-", "1e", "1e+", "1e-3x", "0x1p3",
+                           "0x", "0xg", "0x.8", "0x.", "inf", "-infinity", "nan", "1,5", ",5", "- 1", "1.5.5",
+                           "abc", "", "007", "-0", "-2147483648", "2147483647", "1e38", "$5"};
+    for (const char* text : texts) {
+        float expectedFloat = 0.0f;
+        float gotFloat = 0.0f;
+        const bool floatRead = std::sscanf(text, "%f", &expectedFloat) == 1;
+        EXPECT_EQ(script_numbers::readFloat(text, gotFloat), floatRead) << text;
+        if (floatRead && std::isnan(expectedFloat)) {
+            EXPECT_TRUE(std::isnan(gotFloat)) << text;
+        } else if (floatRead) {
+            EXPECT_EQ(gotFloat, expectedFloat) << text;
+        }
+        int expectedInt = 0;
+        int gotInt = 0;
+        const bool intRead = std::sscanf(text, "%d", &expectedInt) == 1;
+        EXPECT_EQ(script_numbers::readInt(text, gotInt), intRead) << text;
+        if (intRead) {
+            EXPECT_EQ(gotInt, expectedInt) << text;
+        }
+        unsigned expectedUInt = 0;
+        unsigned gotUInt = 0;
+        const bool uintRead = std::sscanf(text, "%u", &expectedUInt) == 1;
+        EXPECT_EQ(script_numbers::readUInt(text, gotUInt), uintRead) << text;
+        if (uintRead) {
+            EXPECT_EQ(gotUInt, expectedUInt) << text;
+        }
+    }
+}
+
+// A process locale with a decimal comma must not change what scripts mean.
+TEST(ScriptNumbers, IgnoreTheProcessLocale) {
+    testing::ScratchDir dir;
+    const std::string command = "localedef -i de_DE -f UTF-8 '" + dir.path("de_DE.UTF-8") + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    ::setenv("LOCPATH", dir.path().c_str(), 1);
+    const bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    ::unsetenv("LOCPATH");
+    if (!switched) GTEST_SKIP() << "the decimal-comma locale cannot be set";
+    float f = 0.0f;
+    const bool read = script_numbers::readFloat("2.5", f);
+    float commaRead = 0.0f;
+    const bool commaReads = script_numbers::readFloat("2,5", commaRead);
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_TRUE(read);
+    EXPECT_EQ(f, 2.5f);
+    EXPECT_TRUE(commaReads);
+    EXPECT_EQ(commaRead, 2.0f);
+}
+
+class ProcessNodeTest : public test::ScriptTest {};
+
+TEST_F(ProcessNodeTest, HandsObjectsToTheirTranslator) {
+    PSAbstractNodeList* nodes =
+        compileText("s.pu", "system s {\n material Glow {\n }\n material Skip {\n }\n rate 5\n}\n");
+    ASSERT_NE(nodes, nullptr);
+    auto& children = static_cast<PSObjectAbstractNode*>((*nodes)[0].get())->children;
+    static_cast<PSObjectAbstractNode*>(children[1].get())->abstract = true;
+    T translator;
+    for (auto& child : children) translator.processNode(nullptr, child.get());
+    EXPECT_NE(PSMaterialCache::getInstance()->getMaterial("Glow"), nullptr);
+    EXPECT_EQ(PSMaterialCache::getInstance()->getMaterial("Skip"), nullptr);
+}
+
+}  // namespace
+}  // namespace tessel
