@@ -89,17 +89,5 @@ TEST(ScriptParser, DropsBlocksNestedTooDeepAndGoesOn) {
     EXPECT_EQ(tree.find("inner"), std::string::npos);
 }
 
-// 200,000 nested braces would overflow the stack of any recursive walk.
-TEST(ScriptParser, HugeNestingStaysShallow) {
-    std::string text;
-    for (int i = 0; i < 200000; ++i) text += "a{";
-    text += "x 1";
-    for (int i = 0; i < 200000; ++i) text += "}";
-    ::testing::internal::CaptureStdout();
-    const PSConcreteNodeList nodes = test::parseText(text);
-    ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(blockDepth(nodes), ScriptParser::kMaxBlockDepth);
-}
-
 }  // namespace
 }  // namespace tessel

@@ -183,13 +183,17 @@ TEST(ScriptNumbers, AgreeWithTheFormattedReaderInRange) {
 
 // A process locale with a decimal comma must not change what scripts mean.
 TEST(ScriptNumbers, IgnoreTheProcessLocale) {
+    // A locale of its own that only defines the decimal comma is made in
+    // a moment; the system may have none installed.
     testing::ScratchDir dir;
-    const std::string command = "localedef -i de_DE -f UTF-8 '" + dir.path("de_DE.UTF-8") + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    dir.write("comma.def", "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"\"\ngrouping -1\nEND LC_NUMERIC\n");
+    const std::string command = "localedef -c -i '" + dir.path("comma.def") + "' -f ANSI_X3.4-1968 '" +
+                                dir.path("comma") + "' >/dev/null 2>&1";
+    std::system(command.c_str());
     ::setenv("LOCPATH", dir.path().c_str(), 1);
-    const bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    const bool switched = std::setlocale(LC_NUMERIC, "comma") != nullptr;
     ::unsetenv("LOCPATH");
-    if (!switched) GTEST_SKIP() << "the decimal-comma locale cannot be set";
+    if (!switched) GTEST_SKIP() << "no locale with a decimal comma can be made here";
     float f = 0.0f;
     const bool read = script_numbers::readFloat("2.5", f);
     float commaRead = 0.0f;
