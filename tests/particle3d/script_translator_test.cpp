@@ -94,6 +94,10 @@ TEST(ScriptTranslator, VectorGettersReadInOrder) {
     Vec4 v4;
     EXPECT_TRUE(T::getVector4(four->values.begin(), four->values.end(), v4));
     EXPECT_EQ(v4, Vec4(1, 2, 3, 4));
+    // A count above the components succeeds once all components are read.
+    Vec3 wide;
+    EXPECT_TRUE(T::getVector3(four->values.begin(), four->values.end(), wide, 5));
+    EXPECT_EQ(wide, Vec3(1, 2, 3));
     Quaternion q;
     auto turn = property({"1", "0", "0", "0"});
     EXPECT_TRUE(T::getQuaternion(turn->values.begin(), turn->values.end(), q));
