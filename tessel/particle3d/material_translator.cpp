@@ -64,7 +64,7 @@ PSMaterial* parentMaterial(const PSAbstractNode* node) {
 void readSwitch(const PSScriptTranslator& translator, PSScriptCompiler* compiler, PSAbstractNode* property,
                 bool& flag) {
     std::string word;
-    if (!translator.passValidateProperty(compiler, property, "", PSScriptTranslator::String) ||
+    if (!translator.passValidateProperty(compiler, property, "", PSScriptTranslator::PropertyType::String) ||
         !PSScriptTranslator::getString(static_cast<PSPropertyAbstractNode*>(property)->values.front().get(), word))
         return;
     if (is(word, MK_on)) flag = true;
@@ -203,7 +203,7 @@ void PSMaterialTextureUnitTranslator::translate(PSScriptCompiler* compiler, PSAb
             if (!property->values.empty()) getString(property->values.front().get(), material->textureFile);
         } else if (is(property->name, MK_tex_address_mode)) {
             std::string word;
-            if (!passValidateProperty(compiler, property, "", String) || !getString(property->values.front().get(), word))
+            if (!passValidateProperty(compiler, property, "", PropertyType::String) || !getString(property->values.front().get(), word))
                 continue;
             if (is(word, MK_clamp)) material->wrapMode = GL_CLAMP_TO_EDGE;
             if (is(word, MK_repeat)) material->wrapMode = GL_REPEAT;

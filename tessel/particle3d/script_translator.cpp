@@ -82,52 +82,52 @@ bool PSScriptTranslator::getVector4(ValueIterator first, ValueIterator end, Vec4
     return readFloats(first, end, out, 4, count);
 }
 
-bool PSScriptTranslator::getQuaternion(ValueIterator first, ValueIterator end, tessel::Quaternion& result,
+bool PSScriptTranslator::getQuaternion(ValueIterator first, ValueIterator end, Quaternion& result,
                                        int count) {
     float* const out[] = {&result.w, &result.x, &result.y, &result.z};
     return readFloats(first, end, out, 4, count);
 }
 
 bool PSScriptTranslator::passValidateProperty(PSScriptCompiler*, PSAbstractNode* node, std::string_view,
-                                              uint32_t type) const {
+                                              PropertyType type) const {
     const PSAbstractNodeList* values = propertyValues(node);
     if (!values || values->empty()) return false;
     const std::size_t n = values->size();
     const PSAbstractNode* single = values->front().get();
     switch (type) {
-        case Float: {
+        case PropertyType::Float: {
             float scratch = 0.0f;
             return n == 1 && getFloat(single, scratch);
         }
-        case UInt: {
+        case PropertyType::UInt: {
             unsigned scratch = 0;
             return n == 1 && getUInt(single, scratch);
         }
-        case Int: {
+        case PropertyType::Int: {
             int scratch = 0;
             return n == 1 && getInt(single, scratch);
         }
-        case Bool:
+        case PropertyType::Bool:
             return n == 1 && single->type == PSAbstractNodeType::Atom;
-        case String:
+        case PropertyType::String:
             return n == 1;
-        case Vector2: {
+        case PropertyType::Vector2: {
             Vec2 scratch;
             return n <= 2 && getVector2(values->begin(), values->end(), scratch, 2);
         }
-        case Vector3: {
+        case PropertyType::Vector3: {
             Vec3 scratch;
             return n <= 3 && getVector3(values->begin(), values->end(), scratch, 3);
         }
-        case Vector4: {
+        case PropertyType::Vector4: {
             Vec4 scratch;
             return n <= 4 && getVector4(values->begin(), values->end(), scratch, 4);
         }
-        case Quaternion: {
-            tessel::Quaternion scratch;
+        case PropertyType::Quaternion: {
+            Quaternion scratch;
             return n <= 4 && getQuaternion(values->begin(), values->end(), scratch, 4);
         }
-        case ThreeOrFour:
+        case PropertyType::ThreeOrFour:
             return n == 3 || n == 4;
         default:
             return true;

@@ -21,7 +21,7 @@ class PSScriptCompiler;
 class PSScriptTranslator {
 public:
     // Value-type codes of passValidateProperty; codes from 10 up accept anything.
-    enum PropertyType : uint32_t {
+    enum class PropertyType : uint32_t {
         Float = 0,        // one atom that reads as a float
         Bool = 1,         // one atom, any text
         UInt = 2,         // one atom that reads as an unsigned integer
@@ -63,12 +63,12 @@ public:
     static bool getVector2(ValueIterator first, ValueIterator end, Vec2& result, int count = 2);
     static bool getVector3(ValueIterator first, ValueIterator end, Vec3& result, int count = 3);
     static bool getVector4(ValueIterator first, ValueIterator end, Vec4& result, int count = 4);
-    static bool getQuaternion(ValueIterator first, ValueIterator end, tessel::Quaternion& result, int count = 4);
+    static bool getQuaternion(ValueIterator first, ValueIterator end, Quaternion& result, int count = 4);
 
     // Whether the property's values fit the type code; the keyword plays no
     // part. Translators check every property this way before reading it.
     bool passValidateProperty(PSScriptCompiler* compiler, PSAbstractNode* node, std::string_view keyword,
-                              uint32_t type) const;
+                              PropertyType type) const;
     // Value counts of list properties (the values themselves are not read).
     bool checkHasValues(PSScriptCompiler* compiler, PSAbstractNode* node, std::string_view keyword) const;
     bool checkMaxValues(PSScriptCompiler* compiler, PSAbstractNode* node, std::string_view keyword,

@@ -17,6 +17,7 @@ namespace tessel {
 namespace {
 
 using T = PSScriptTranslator;
+using P = PSScriptTranslator::PropertyType;
 
 std::unique_ptr<PSPropertyAbstractNode> property(std::initializer_list<const char*> values) {
     auto node = std::make_unique<PSPropertyAbstractNode>();
@@ -31,29 +32,29 @@ std::unique_ptr<PSPropertyAbstractNode> property(std::initializer_list<const cha
 }
 
 struct ValidateCase {
-    uint32_t type;
+    P type;
     std::initializer_list<const char*> values;
     bool passes;
 };
 
 TEST(ScriptTranslator, ValidationByTypeCode) {
     const ValidateCase cases[] = {
-        {T::Float, {"2.5"}, true},          {T::Float, {"2.5", "3"}, false},  {T::Float, {"fast"}, false},
-        {T::Float, {"10abc"}, true},        {T::Float, {}, false},            {T::Bool, {"yes"}, true},
-        {T::Bool, {"true", "x"}, false},    {T::UInt, {"-1"}, true},          {T::UInt, {"x1"}, false},
-        {T::Int, {" -7"}, true},            {T::Int, {"+"}, false},           {T::String, {"a"}, true},
-        {T::String, {"a", "b"}, false},     {T::Vector2, {"1", "2"}, true},   {T::Vector2, {"1"}, false},
-        {T::Vector3, {"1", "2", "3"}, true}, {T::Vector3, {"1", "2", "3", "4"}, false},
-        {T::Vector3, {"1", "x", "3"}, false}, {T::Vector4, {"1", "2", "3", "4"}, true},
-        {T::Vector4, {"1", "2", "3"}, false}, {T::Quaternion, {"1", "0", "0", "0"}, true},
-        {T::ThreeOrFour, {"a", "b", "c"}, true}, {T::ThreeOrFour, {"a", "b"}, false},
-        {T::ThreeOrFour, {"a", "b", "c", "d", "e"}, false}, {10, {"a", "b"}, true}, {99, {}, false},
+        {P::Float, {"2.5"}, true},          {P::Float, {"2.5", "3"}, false},  {P::Float, {"fast"}, false},
+        {P::Float, {"10abc"}, true},        {P::Float, {}, false},            {P::Bool, {"yes"}, true},
+        {P::Bool, {"true", "x"}, false},    {P::UInt, {"-1"}, true},          {P::UInt, {"x1"}, false},
+        {P::Int, {" -7"}, true},            {P::Int, {"+"}, false},           {P::String, {"a"}, true},
+        {P::String, {"a", "b"}, false},     {P::Vector2, {"1", "2"}, true},   {P::Vector2, {"1"}, false},
+        {P::Vector3, {"1", "2", "3"}, true}, {P::Vector3, {"1", "2", "3", "4"}, false},
+        {P::Vector3, {"1", "x", "3"}, false}, {P::Vector4, {"1", "2", "3", "4"}, true},
+        {P::Vector4, {"1", "2", "3"}, false}, {P::Quaternion, {"1", "0", "0", "0"}, true},
+        {P::ThreeOrFour, {"a", "b", "c"}, true}, {P::ThreeOrFour, {"a", "b"}, false},
+        {P::ThreeOrFour, {"a", "b", "c", "d", "e"}, false}, {P{10}, {"a", "b"}, true}, {P{99}, {}, false},
     };
     const T translator;
     for (const ValidateCase& c : cases) {
         auto node = property(c.values);
         EXPECT_EQ(translator.passValidateProperty(nullptr, node.get(), "p", c.type), c.passes)
-            << "type " << c.type << " with " << c.values.size() << " values, first "
+            << "type " << static_cast<uint32_t>(c.type) << " with " << c.values.size() << " values, first "
             << (c.values.size() ? *c.values.begin() : "-");
     }
 }
@@ -83,7 +84,7 @@ TEST(ScriptTranslator, GettersReadAtomsOnly) {
     EXPECT_FALSE(T::getBoolean(outer->values[0].get(), b));
     EXPECT_EQ(f, 7.0f);
     EXPECT_EQ(s, "kept");
-    EXPECT_FALSE(T().passValidateProperty(nullptr, outer.get(), "p", T::Bool));
+    EXPECT_FALSE(T().passValidateProperty(nullptr, outer.get(), "p", P::Bool));
 }
 
 TEST(ScriptTranslator, VectorGettersReadInOrder) {
