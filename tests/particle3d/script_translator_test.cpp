@@ -224,5 +224,17 @@ TEST_F(ProcessNodeTest, HandsObjectsToTheirTranslator) {
     EXPECT_EQ(PSMaterialCache::getInstance()->getMaterial("Skip"), nullptr);
 }
 
+// The material translator keeps no cache from an earlier material file: a
+// material met later inside a particle script joins the cache alive then.
+TEST_F(ProcessNodeTest, MaterialsInParticleScriptsJoinTheLiveCache) {
+    PSMaterialCache::getInstance()->loadMaterials(dir.write("a.material", "material First {\n}\n"));
+    PSMaterialCache::destroyInstance();
+    PSAbstractNodeList* nodes = compileText("s.pu", "system s {\n material Later {\n }\n}\n");
+    ASSERT_NE(nodes, nullptr);
+    T().processNode(nullptr, static_cast<PSObjectAbstractNode*>((*nodes)[0].get())->children[0].get());
+    EXPECT_NE(PSMaterialCache::getInstance()->getMaterial("Later"), nullptr);
+    EXPECT_EQ(PSMaterialCache::getInstance()->getMaterial("First"), nullptr);
+}
+
 }  // namespace
 }  // namespace tessel
