@@ -21,7 +21,14 @@ void PSObserver::setEnabled(bool enabled) {
 void PSObserver::notifyStart() {
     _eventHandlersExecuted = false;
     _observe = true;
-    setEnabled(_originalEnabled);
+    // Restoring is not a first setting: an observer nobody set yet keeps
+    // that open, so a later first setting (an enable-component handler's)
+    // is still what every start returns to.
+    if (_originalEnabledSet) {
+        setEnabled(_originalEnabled);
+    } else {
+        _enabled = _originalEnabled;
+    }
 }
 
 void PSObserver::notifyRescaled(const Vec3& scale) {
