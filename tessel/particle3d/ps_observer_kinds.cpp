@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <new>
 
 #include "tessel/particle3d/ps_particle.h"
 #include "tessel/particle3d/ps_particle_system_3d.h"
+#include "tessel/particle3d/ps_vector_util.h"
 
 namespace tessel {
 
@@ -218,7 +218,7 @@ void PSOnRandomObserver::preUpdateObserver(float deltaTime) {
 void PSOnRandomObserver::updateObserver(PSParticle3D* /*particle*/, float /*deltaTime*/, bool /*firstParticle*/) {}
 
 bool PSOnRandomObserver::observe(PSParticle3D* /*particle*/, float /*timeElapsed*/) {
-    const float u = static_cast<float>(std::rand()) * (1.0f / 2147483648.0f);
+    const float u = static_cast<float>(systemRandom()) * (1.0f / 2147483648.0f);
     return u > _threshold;
 }
 

@@ -434,6 +434,13 @@ Vec3 PSParticleSystem3D::getDerivedScale() {
     return scale;
 }
 
+Mat4 PSParticleSystem3D::getDerivedRotation() {
+    if (_derivedCached) return _cachedDerivedRotation;
+    Mat4 rotation;
+    Mat4::createRotation(getDerivedOrientation(), &rotation);
+    return rotation;
+}
+
 void PSParticleSystem3D::applyRotationOffset(Vec3& position) const {
     Mat4 rotation;
     Mat4::createRotation(_rotationOffset, &rotation);

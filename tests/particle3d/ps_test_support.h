@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -136,7 +135,6 @@ class ParticleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         getRandomEngine().seed(7);
-        std::srand(7);
     }
     void TearDown() override {
         AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
