@@ -62,11 +62,10 @@ void PSObserver::handleObserve(PSParticle3D* particle, float timeElapsed) {
 
 void PSObserver::handleEvent(PSParticle3D* particle, float timeElapsed) {
     if (_eventHandlers.empty()) return;
-    // A handler may change this list (none does today); walk a snapshot.
-    std::vector<PSEventHandler*> handlers(_eventHandlers);
-    for (PSEventHandler* handler : handlers) handler->retain();
-    for (PSEventHandler* handler : handlers) handler->handle(_particleSystem, particle, timeElapsed);
-    for (PSEventHandler* handler : handlers) handler->release();
+    // By index, re-reading the size: this runs per particle, so it copies nothing.
+    for (std::size_t i = 0; i < _eventHandlers.size(); ++i) {
+        _eventHandlers[i]->handle(_particleSystem, particle, timeElapsed);
+    }
     _eventHandlersExecuted = true;
 }
 
