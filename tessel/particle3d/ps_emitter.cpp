@@ -60,7 +60,9 @@ void PSEmitter::setParticleSystem(ParticleSystem3D* system) {
 
 float PSEmitter::sampleTime() const { return _technique ? _technique->getTimeElapsedSinceStart() : 0.0f; }
 
-Mat4 PSEmitter::techniqueRotation() const { return _technique ? _technique->getDerivedRotation() : Mat4(); }
+const Mat4& PSEmitter::techniqueRotation() const {
+    return _technique ? _technique->getDerivedRotation() : Mat4::IDENTITY;
+}
 
 void PSEmitter::setEnabled(bool enabled) {
     _isEnabled = enabled;

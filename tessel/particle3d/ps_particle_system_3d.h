@@ -88,8 +88,8 @@ public:
     Vec3 getDerivedPosition();
     Quaternion getDerivedOrientation();
     Vec3 getDerivedScale();
-    // The rotation matrix of the derived orientation.
-    Mat4 getDerivedRotation();
+    // The rotation matrix of the derived orientation (valid until the next call).
+    const Mat4& getDerivedRotation();
     void applyRotationOffset(Vec3& position) const;
     bool makeParticleLocal(PSParticle3D* particle);
 

@@ -59,16 +59,23 @@ Vec3 rotate(const Quaternion& q, const Vec3& v) {
                 v.x * (xz2 - wy2) + v.y * (yz2 + wx2) + v.z * (1.0f - xx2 - yy2));
 }
 
+// The rotation by `angle` about `axis`, as Quaternion::createFromAxisAngle
+// makes it, with one sincos for the half angle.
+Quaternion fromAxisAngle(const Vec3& axis, float angle) {
+    float sinHalf, cosHalf;
+    sincosf(angle * 0.5f, &sinHalf, &cosHalf);
+    Vec3 n(axis);
+    n.normalize();
+    return Quaternion(n.x * sinHalf, n.y * sinHalf, n.z * sinHalf, cosHalf);
+}
+
 }  // namespace
 
 Vec3 PSVectorUtil::randomDeviant(const Vec3& v, float angle, const Vec3& up) {
     Vec3 axis = up == Vec3::ZERO ? perpendicular(v) : up;
     const auto spin = static_cast<float>(static_cast<double>(systemRandomFraction()) * M_PI * 2.0);
-    Quaternion q;
-    Quaternion::createFromAxisAngle(v, spin, &q);
-    axis = rotate(q, axis);
-    Quaternion::createFromAxisAngle(axis, angle, &q);
-    return rotate(q, v);
+    axis = rotate(fromAxisAngle(v, spin), axis);
+    return rotate(fromAxisAngle(axis, angle), v);
 }
 
 }  // namespace tessel
