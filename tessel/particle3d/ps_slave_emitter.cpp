@@ -92,6 +92,12 @@ void PSSlaveEmitter::techniqueGone(PSParticleSystem3D* /*technique*/) {
 void PSSlaveEmitter::particleEmitted(PSParticleSystem3D* /*technique*/, PSParticle3D* particle) {
     // A slave never answers its own particles (its technique may be its master).
     if (!particle || particle->parentEmitter == this || !_technique) return;
+    // Unprepared (an emitted technique's clone whose particle expired, which
+    // unprepares enabled emitters only): leave the master until prepared again.
+    if (!_technique->isPrepared()) {
+        unhookFromAllTechniques();
+        return;
+    }
     if (_masterEmitterNameSet &&
         (!particle->parentEmitter || particle->parentEmitter->getName() != _masterEmitterName)) {
         return;

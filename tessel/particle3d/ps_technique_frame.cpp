@@ -225,8 +225,11 @@ void PSParticleSystem3D::emitIntoPool(ParticlePool& pool, PSEmitter* emitter, ui
         for (Particle3DAffector* affector : _affectors) {
             if (affector->isEnabled()) scripted(affector)->initParticleForEmission(particle);
         }
-        // By index: a listener may unhook itself while it is told.
-        for (std::size_t l = 0; l < _listeners.size(); ++l) _listeners[l]->particleEmitted(this, particle);
+        for (std::size_t l = 0; l < _listeners.size();) {
+            PSListener* listener = _listeners[l];
+            listener->particleEmitted(this, particle);
+            if (l < _listeners.size() && _listeners[l] == listener) ++l;  // else it unhooked itself
+        }
         particle->position += multiply(particle->direction, scale) * (timePoint * _particleSystemScaleVelocity);
         timePoint += step;
     }
@@ -348,7 +351,11 @@ void PSParticleSystem3D::handleParticleExpiry(PSParticle3D* particle, float elap
         }
     }
     for (PSBehaviour* behaviour : particle->behaviours) behaviour->initParticleForExpiration(particle, elapsedTime);
-    for (std::size_t l = 0; l < _listeners.size(); ++l) _listeners[l]->particleExpired(this, particle);
+    for (std::size_t l = 0; l < _listeners.size();) {
+        PSListener* listener = _listeners[l];
+        listener->particleExpired(this, particle);
+        if (l < _listeners.size() && _listeners[l] == listener) ++l;  // else it unhooked itself
+    }
 }
 
 void PSParticleSystem3D::postUpdator(float elapsedTime) {

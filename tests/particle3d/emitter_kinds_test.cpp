@@ -312,6 +312,16 @@ TEST_F(EmitterKindTest, ASlaveOutlivesItsMasterAndTheOtherWayRound) {
     u.system->stopParticleSystem();
     u.slaveTechnique->update(0.5f);  // nothing alive: the forced stop
     EXPECT_TRUE(u.master->getListeners().empty());
+
+    // Unprepared as an emitted technique's clone is when its particle
+    // expires: the slave emits nothing for it and leaves its master.
+    SlaveSetup v = slaveSetup();
+    v.slaveTechnique->update(0.5f);
+    v.slaveTechnique->unPrepared();
+    ASSERT_EQ(v.master->getListeners().size(), 1u);
+    v.master->update(0.5f);
+    EXPECT_TRUE(v.master->getListeners().empty());
+    EXPECT_EQ(v.slaveTechnique->getAliveParticleCount(), 0u);
 }
 
 }  // namespace
