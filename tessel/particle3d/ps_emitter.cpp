@@ -60,10 +60,8 @@ void PSEmitter::setParticleSystem(ParticleSystem3D* system) {
 
 float PSEmitter::sampleTime() const { return _technique ? _technique->getTimeElapsedSinceStart() : 0.0f; }
 
-Mat4 PSEmitter::techniqueRotation() const {
-    Mat4 rotation;
-    if (_technique) Mat4::createRotation(_technique->getDerivedOrientation(), &rotation);
-    return rotation;
+const Mat4& PSEmitter::techniqueRotation() const {
+    return _technique ? _technique->getDerivedRotation() : Mat4::IDENTITY;
 }
 
 void PSEmitter::setEnabled(bool enabled) {

@@ -136,7 +136,7 @@ protected:
     // The technique's elapsed time, where every attribute is sampled.
     float sampleTime() const;
     // The technique's derived orientation as a rotation matrix.
-    Mat4 techniqueRotation() const;
+    const Mat4& techniqueRotation() const;
     // Duration and repeat-delay timers for the current enabled state.
     void initTimers();
 

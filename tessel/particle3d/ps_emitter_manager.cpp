@@ -1,6 +1,7 @@
 #include "tessel/particle3d/ps_emitter_manager.h"
 
 #include "tessel/particle3d/ps_emitter.h"
+#include "tessel/particle3d/ps_emitter_kinds.h"
 #include "tessel/particle3d/ps_point_emitter.h"
 
 namespace tessel {
@@ -21,8 +22,8 @@ struct EmitterKind {
 
 // In lookup order.
 const EmitterKind kEmitterKinds[] = {
-    {"Box", nullptr},   {"Circle", nullptr}, {"Line", nullptr},  {"MeshSurface", nullptr},
-    {"Point", &createKind<PSPointEmitter>}, {"Position", nullptr}, {"Slave", nullptr}, {"SphereSurface", nullptr},
+    {"Box", &createKind<PSBoxEmitter>},   {"Circle", &createKind<PSCircleEmitter>}, {"Line", &createKind<PSLineEmitter>},  {"MeshSurface", &createKind<PSMeshSurfaceEmitter>},
+    {"Point", &createKind<PSPointEmitter>}, {"Position", &createKind<PSPositionEmitter>}, {"Slave", &createKind<PSSlaveEmitter>}, {"SphereSurface", &createKind<PSSphereSurfaceEmitter>},
 };
 
 }  // namespace

@@ -1,12 +1,18 @@
 #include "tessel/particle3d/ps_event_handler_manager.h"
 
 #include "tessel/particle3d/ps_event_handler.h"
+#include "tessel/particle3d/ps_event_handler_kinds.h"
 
 namespace tessel {
 
 namespace {
 
 using EventHandlerCreator = PSEventHandler* (*)();
+
+template <class Kind>
+PSEventHandler* createKind() {
+    return Kind::create();
+}
 
 struct EventHandlerKind {
     const char* type;
@@ -15,9 +21,9 @@ struct EventHandlerKind {
 
 // In lookup order.
 const EventHandlerKind kEventHandlerKinds[] = {
-    {"DoAffector", nullptr},          {"DoEnableComponent", nullptr}, {"DoExpire", nullptr},
-    {"DoFreeze", nullptr},            {"DoPlacementParticle", nullptr}, {"DoScale", nullptr},
-    {"DoStopSystem", nullptr},
+    {"DoAffector", &createKind<PSDoAffectorEventHandler>},          {"DoEnableComponent", &createKind<PSDoEnableComponentEventHandler>}, {"DoExpire", &createKind<PSDoExpireEventHandler>},
+    {"DoFreeze", &createKind<PSDoFreezeEventHandler>},            {"DoPlacementParticle", &createKind<PSDoPlacementParticleEventHandler>}, {"DoScale", &createKind<PSDoScaleEventHandler>},
+    {"DoStopSystem", &createKind<PSDoStopSystemEventHandler>},
 };
 
 }  // namespace

@@ -21,7 +21,14 @@ void PSObserver::setEnabled(bool enabled) {
 void PSObserver::notifyStart() {
     _eventHandlersExecuted = false;
     _observe = true;
-    setEnabled(_originalEnabled);
+    // Restoring is not a first setting: an observer nobody set yet keeps
+    // that open, so a later first setting (an enable-component handler's)
+    // is still what every start returns to.
+    if (_originalEnabledSet) {
+        setEnabled(_originalEnabled);
+    } else {
+        _enabled = _originalEnabled;
+    }
 }
 
 void PSObserver::notifyRescaled(const Vec3& scale) {
@@ -55,11 +62,10 @@ void PSObserver::handleObserve(PSParticle3D* particle, float timeElapsed) {
 
 void PSObserver::handleEvent(PSParticle3D* particle, float timeElapsed) {
     if (_eventHandlers.empty()) return;
-    // A handler may change this list (none does today); walk a snapshot.
-    std::vector<PSEventHandler*> handlers(_eventHandlers);
-    for (PSEventHandler* handler : handlers) handler->retain();
-    for (PSEventHandler* handler : handlers) handler->handle(_particleSystem, particle, timeElapsed);
-    for (PSEventHandler* handler : handlers) handler->release();
+    // By index, re-reading the size: this runs per particle, so it copies nothing.
+    for (std::size_t i = 0; i < _eventHandlers.size(); ++i) {
+        _eventHandlers[i]->handle(_particleSystem, particle, timeElapsed);
+    }
     _eventHandlersExecuted = true;
 }
 

@@ -1,12 +1,18 @@
 #include "tessel/particle3d/ps_observer_manager.h"
 
 #include "tessel/particle3d/ps_observer.h"
+#include "tessel/particle3d/ps_observer_kinds.h"
 
 namespace tessel {
 
 namespace {
 
 using ObserverCreator = PSObserver* (*)();
+
+template <class Kind>
+PSObserver* createKind() {
+    return Kind::create();
+}
 
 struct ObserverKind {
     const char* type;
@@ -15,9 +21,9 @@ struct ObserverKind {
 
 // In lookup order.
 const ObserverKind kObserverKinds[] = {
-    {"OnClear", nullptr},    {"OnCollision", nullptr}, {"OnCount", nullptr},  {"OnEmission", nullptr},
-    {"OnEventFlag", nullptr}, {"OnExpire", nullptr},   {"OnPosition", nullptr}, {"OnQuota", nullptr},
-    {"OnRandom", nullptr},   {"OnTime", nullptr},      {"OnVelocity", nullptr},
+    {"OnClear", &createKind<PSOnClearObserver>},    {"OnCollision", &createKind<PSOnCollisionObserver>}, {"OnCount", &createKind<PSOnCountObserver>},  {"OnEmission", &createKind<PSOnEmissionObserver>},
+    {"OnEventFlag", &createKind<PSOnEventFlagObserver>}, {"OnExpire", &createKind<PSOnExpireObserver>},   {"OnPosition", &createKind<PSOnPositionObserver>}, {"OnQuota", &createKind<PSOnQuotaObserver>},
+    {"OnRandom", &createKind<PSOnRandomObserver>},   {"OnTime", &createKind<PSOnTimeObserver>},      {"OnVelocity", &createKind<PSOnVelocityObserver>},
 };
 
 }  // namespace

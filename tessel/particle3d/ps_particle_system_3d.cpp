@@ -434,6 +434,12 @@ Vec3 PSParticleSystem3D::getDerivedScale() {
     return scale;
 }
 
+const Mat4& PSParticleSystem3D::getDerivedRotation() {
+    // Outside a cached scope the slot is free to hold this answer.
+    if (!_derivedCached) Mat4::createRotation(getDerivedOrientation(), &_cachedDerivedRotation);
+    return _cachedDerivedRotation;
+}
+
 void PSParticleSystem3D::applyRotationOffset(Vec3& position) const {
     Mat4 rotation;
     Mat4::createRotation(_rotationOffset, &rotation);

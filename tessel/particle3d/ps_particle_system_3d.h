@@ -88,6 +88,8 @@ public:
     Vec3 getDerivedPosition();
     Quaternion getDerivedOrientation();
     Vec3 getDerivedScale();
+    // The rotation matrix of the derived orientation (valid until the next call).
+    const Mat4& getDerivedRotation();
     void applyRotationOffset(Vec3& position) const;
     bool makeParticleLocal(PSParticle3D* particle);
 
@@ -141,6 +143,19 @@ private:
     std::shared_ptr<PSParticleBudget>& budget();
     void shareBudgetWith(PSParticleSystem3D* technique);
     void decomposeDerived(Vec3* position, Quaternion* orientation, Vec3* scale) const;
+    // Decomposes the derived transform once for the work of a scope
+    // (a frame, an emission) unless an outer scope did.
+    class DerivedCacheScope {
+    public:
+        explicit DerivedCacheScope(PSParticleSystem3D* technique);
+        ~DerivedCacheScope();
+        DerivedCacheScope(const DerivedCacheScope&) = delete;
+        DerivedCacheScope& operator=(const DerivedCacheScope&) = delete;
+
+    private:
+        PSParticleSystem3D* _technique;
+        bool _owner;
+    };
 
     std::vector<PSEmitter*> _emitters;
     std::vector<PSObserver*> _observers;
@@ -172,6 +187,7 @@ private:
     Vec3 _cachedDerivedPosition;
     Quaternion _cachedDerivedOrientation;
     Vec3 _cachedDerivedScale;
+    Mat4 _cachedDerivedRotation;
     // The renderer when it is a scripted one (it usually is).
     PSRender* _psRender = nullptr;
     // Particles of this technique charged to the budget, refunded when deleted.

@@ -36,9 +36,21 @@ void PSParticleSystem3D::update(float delta) {
     forceUpdate(delta);
 }
 
+PSParticleSystem3D::DerivedCacheScope::DerivedCacheScope(PSParticleSystem3D* technique)
+    : _technique(technique), _owner(!technique->_derivedCached) {
+    if (!_owner) return;
+    technique->decomposeDerived(&technique->_cachedDerivedPosition, &technique->_cachedDerivedOrientation,
+                                &technique->_cachedDerivedScale);
+    Mat4::createRotation(technique->_cachedDerivedOrientation, &technique->_cachedDerivedRotation);
+    technique->_derivedCached = true;
+}
+
+PSParticleSystem3D::DerivedCacheScope::~DerivedCacheScope() {
+    if (_owner) _technique->_derivedCached = false;
+}
+
 void PSParticleSystem3D::forceUpdate(float delta) {
-    decomposeDerived(&_cachedDerivedPosition, &_cachedDerivedOrientation, &_cachedDerivedScale);
-    _derivedCached = true;
+    DerivedCacheScope cache(this);
     if (!_emitters.empty()) calculateRotationOffset();
     prepared();
     if (!_emitters.empty()) {
@@ -52,7 +64,6 @@ void PSParticleSystem3D::forceUpdate(float delta) {
     _latestPosition = derivedPosition;
     _latestOrientation = getDerivedOrientation();
     _timeElapsedSinceStart += delta;
-    _derivedCached = false;
 }
 
 void PSParticleSystem3D::calculateRotationOffset() {
@@ -196,9 +207,9 @@ void PSParticleSystem3D::executeEmitParticles(PSEmitter* emitter, uint32_t reque
 void PSParticleSystem3D::emitIntoPool(ParticlePool& pool, PSEmitter* emitter, uint32_t requested,
                                       float elapsedTime) {
     if (requested == 0 || pool.freeCount() == 0) return;
+    DerivedCacheScope cache(this);
     const Vec3 scale = getDerivedScale();
-    Mat4 rotation;
-    Mat4::createRotation(getDerivedOrientation(), &rotation);
+    const Mat4 rotation = getDerivedRotation();
     const float step = elapsedTime / static_cast<float>(requested);
     float timePoint = 0.0f;
     for (uint32_t i = 0; i < requested; ++i) {
@@ -214,8 +225,11 @@ void PSParticleSystem3D::emitIntoPool(ParticlePool& pool, PSEmitter* emitter, ui
         for (Particle3DAffector* affector : _affectors) {
             if (affector->isEnabled()) scripted(affector)->initParticleForEmission(particle);
         }
-        // By index: a listener may unhook itself while it is told.
-        for (std::size_t l = 0; l < _listeners.size(); ++l) _listeners[l]->particleEmitted(this, particle);
+        for (std::size_t l = 0; l < _listeners.size();) {
+            PSListener* listener = _listeners[l];
+            listener->particleEmitted(this, particle);
+            if (l < _listeners.size() && _listeners[l] == listener) ++l;  // else it unhooked itself
+        }
         particle->position += multiply(particle->direction, scale) * (timePoint * _particleSystemScaleVelocity);
         timePoint += step;
     }
@@ -337,7 +351,11 @@ void PSParticleSystem3D::handleParticleExpiry(PSParticle3D* particle, float elap
         }
     }
     for (PSBehaviour* behaviour : particle->behaviours) behaviour->initParticleForExpiration(particle, elapsedTime);
-    for (std::size_t l = 0; l < _listeners.size(); ++l) _listeners[l]->particleExpired(this, particle);
+    for (std::size_t l = 0; l < _listeners.size();) {
+        PSListener* listener = _listeners[l];
+        listener->particleExpired(this, particle);
+        if (l < _listeners.size() && _listeners[l] == listener) ++l;  // else it unhooked itself
+    }
 }
 
 void PSParticleSystem3D::postUpdator(float elapsedTime) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "tessel/math/vec3.h"
 
 namespace tessel {
@@ -14,7 +16,10 @@ public:
     static Vec3 randomDeviant(const Vec3& v, float angle, const Vec3& up = Vec3::ZERO);
 };
 
-// rand() / 2^31 from the C library's generator: a value in [0, 1).
+// The particle system's own draws: 31-bit values (0 to 2^31 - 1) from one
+// process-wide generator, which nothing seeds.
+uint32_t systemRandom();
+// systemRandom() / 2^31: a value in [0, 1).
 float systemRandomFraction();
 // One 32-bit draw of the engine's generator times 2^-32: a value in [0, 1].
 float engineRandomFraction();

@@ -121,6 +121,8 @@ TEST_F(EmitterBaseTest, InitialisesParticlesFromItsSettings) {
     emitter->setParticleColorRangeStart(Vec4(1, 0.5f, 0, 1));
     emitter->setParticleColorRangeEnd(Vec4(0, 0.5f, 0.5f, 1));
     emitter->setMassAttribute(fixedValue(2));
+    emitter->setParticleOrientationRangeStart(Quaternion(0, 0, 0, 1));
+    emitter->setParticleOrientationRangeEnd(Quaternion(0, 0, 1, 0));
     std::set<uint16_t> indices;
     PSParticle3D particle;
     for (int i = 0; i < 300; ++i) {
@@ -131,6 +133,11 @@ TEST_F(EmitterBaseTest, InitialisesParticlesFromItsSettings) {
         ASSERT_EQ(particle.color.y, 0.5f);
         ASSERT_LE(particle.color.z, 0.5f);
         ASSERT_EQ(particle.originalColor, particle.color);
+        // Orientations lie between the ends of the range (not normalised).
+        ASSERT_GE(particle.orientation.z, 0.0f);
+        ASSERT_LE(particle.orientation.z, 1.0f);
+        ASSERT_NEAR(particle.orientation.z + particle.orientation.w, 1.0f, 1e-6f);
+        ASSERT_EQ(particle.originalOrientation, particle.orientation);
     }
     EXPECT_EQ(indices, (std::set<uint16_t>{2, 3, 4}));
     EXPECT_EQ(particle.parentEmitter, emitter);

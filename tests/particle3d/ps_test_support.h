@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "tessel/core/string_utils.h"
 #include "tessel/particle3d/ps_affector.h"
 #include "tessel/particle3d/ps_dynamic_attribute.h"
+#include "tessel/particle3d/ps_event_handler.h"
 #include "tessel/particle3d/ps_observer.h"
 #include "tessel/particle3d/ps_particle.h"
 #include "tessel/particle3d/ps_particle_system_3d.h"
@@ -65,8 +65,12 @@ public:
         ++affected;
     }
     void firstParticleUpdate(PSParticle3D*, float) override { ++firsts; }
+    void preUpdateAffector(float) override { ++preUpdates; }
+    void postUpdateAffector(float) override { ++postUpdates; }
     int affected = 0;
     int firsts = 0;
+    int preUpdates = 0;
+    int postUpdates = 0;
 };
 
 // Records every particle the technique shows it.
@@ -89,6 +93,18 @@ public:
     }
     bool observe(PSParticle3D*, float) override { return true; }
     std::vector<Seen> seen;
+};
+
+// Counts the events it handles and the particles it was handed.
+class CountingHandler : public PSEventHandler {
+public:
+    static CountingHandler* create() {
+        auto* handler = new CountingHandler();
+        handler->autorelease();
+        return handler;
+    }
+    void handle(PSParticleSystem3D*, PSParticle3D* particle, float) override { particles.push_back(particle); }
+    std::vector<PSParticle3D*> particles;
 };
 
 class RecordingListener : public PSListener {
@@ -119,7 +135,6 @@ class ParticleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         getRandomEngine().seed(7);
-        std::srand(7);
     }
     void TearDown() override {
         AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();

@@ -255,6 +255,28 @@ TEST_F(TechniqueTest, ListenersAndTechniquesUnhookFromEachOther) {
     EXPECT_TRUE(listener->getRegisteredTechniques().empty());
 }
 
+// Hears one particle, then unhooks itself.
+class OneShotListener : public RecordingListener {
+public:
+    void particleEmitted(PSParticleSystem3D* technique, PSParticle3D* particle) override {
+        RecordingListener::particleEmitted(technique, particle);
+        unhookFromAllTechniques();
+    }
+};
+
+TEST_F(TechniqueTest, AListenerUnhookingWhileToldSkipsNoOtherListener) {
+    PSParticleSystem3D* technique = techniqueWith(straightEmitter(3, 5, 100, true));
+    OneShotListener first;
+    RecordingListener second;
+    technique->addListener(&first);
+    technique->addListener(&second);
+    technique->startParticleSystem();
+    technique->update(0.1f);
+    EXPECT_EQ(first.emitted.size(), 1u);
+    EXPECT_EQ(second.emitted.size(), 3u);
+    technique->removeListener(&second);
+}
+
 TEST_F(TechniqueTest, ARestartSurvivesAChildRemovingASibling) {
     PSParticleSystem3D* system = PSParticleSystem3D::create();
     SiblingRemover* remover = SiblingRemover::create();
