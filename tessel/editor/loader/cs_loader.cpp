@@ -8,6 +8,7 @@
 #include "tessel/core/log.h"
 #include "tessel/core/object_factory.h"
 #include "tessel/core/reset_purges.h"
+#include "tessel/editor/animation/action_timeline_cache.h"
 #include "tessel/editor/loader/content_readers.h"
 #include "tessel/editor/loader/csb_generated.h"
 #include "tessel/editor/loader/node_reader_protocol.h"
@@ -167,12 +168,22 @@ Node* CSLoader::createProjectNode(const studio::CsbNodeTree* nodeTree, const Loa
     const auto* options = studio::asTable<studio::CsbProjectNodeOptions>(studio::untyped(nodeTree->options()->data()));
     const std::string fileName = options->fileName()->str();
     Node* node = nullptr;
+    studio::timeline::ActionTimeline* action = nullptr;
     if (!fileName.empty() && FileUtils::getInstance()->isFileExist(fileName)) {
         node = createNodeFromBinaryFileWithCallback(fileName, callback);
+        auto* actions = studio::timeline::ActionFileCache::getInstance();
+        if (node && actions) action = actions->createAction(fileName);
     }
     // A missing, broken or self-including file leaves an empty node.
     if (!node) node = Node::create();
-    if (node) studio::ProjectNodeReader::getInstance()->applyOptions(node, studio::untyped(options));
+    if (!node) return nullptr;
+    studio::ProjectNodeReader::getInstance()->applyOptions(node, studio::untyped(options));
+    if (action) {
+        // Each nested copy plays its own clone of the file's timeline.
+        action->setTimeSpeed(options->innerActionSpeed());
+        node->runAction(action);
+        action->playFrom(0);
+    }
     return node;
 }
 

@@ -8,7 +8,7 @@
 #include "tessel/editor/loader/csb_generated.h"
 #include "tessel/editor/loader/gui_reader.h"
 #include "tessel/editor/loader/json_value_helper.h"
-#include "tessel/editor/loader/object_extension_data.h"
+#include "tessel/editor/animation/object_extension_data.h"
 #include "tessel/editor/loader/reader_instance.h"
 #include "tessel/ui/layout_parameter.h"
 #include "tessel/ui/widget.h"

@@ -10,7 +10,7 @@
 #include "tessel/core/file_utils.h"
 #include "tessel/editor/loader/cs_loader.h"
 #include "tessel/editor/loader/missing_resource.h"
-#include "tessel/editor/loader/object_extension_data.h"
+#include "tessel/editor/animation/object_extension_data.h"
 #include "tessel/scene/sprite.h"
 #include "tessel/scene/sprite_frame_cache.h"
 #include "tessel/ui/layout_component.h"
