@@ -15,6 +15,7 @@
 #include "tessel/editor/loader/reader_instance.h"
 #include "tessel/editor/loader/reader_registry.h"
 #include "tessel/editor/loader/widget_callback_handler.h"
+#include "tessel/scene/component.h"
 #include "tessel/scene/node.h"
 #include "tessel/scene/sprite_frame_cache.h"
 #include "tessel/ui/button.h"
@@ -192,10 +193,9 @@ Node* CSLoader::createSimpleAudioNode(const studio::CsbNodeTree* nodeTree) {
     if (!node) return nullptr;
     const auto* options = studio::asTable<studio::CsbComAudioOptions>(studio::untyped(nodeTree->options()->data()));
     studio::ComAudioReader* reader = studio::ComAudioReader::getInstance();
-    if (reader->createComAudioFromOptions(options)) {
+    if (auto* component = dynamic_cast<Component*>(reader->createComAudioFromOptions(options))) {
+        node->addComponent(component);
         reader->applyOptions(node, studio::untyped(options));
-    } else {
-        log("CSLoader: no audio components in this build; \"SimpleAudio\" stays a bare node");
     }
     return node;
 }

@@ -14,6 +14,7 @@
 #include "tessel/editor/loader/json_value_helper.h"
 #include "tessel/editor/animation/action_timeline_cache.h"
 #include "tessel/editor/animation/action_timeline_data.h"
+#include "tessel/editor/animation/com_audio.h"
 #include "tessel/editor/loader/widget_properties_reader.h"
 #include "tessel/editor/loader/widget_reader_protocol.h"
 #include "tessel/scene/component.h"
@@ -268,9 +269,19 @@ Node* CSLoader::loadJsonTileMap(const rapidjson::Value& options) {
     return nullptr;
 }
 
-Component* CSLoader::loadJsonComAudio(const rapidjson::Value&) {
-    log("CSLoader: no audio components in this build; \"ComAudio\" is skipped");
-    return nullptr;
+Component* CSLoader::loadJsonComAudio(const rapidjson::Value& options) {
+    const char* name = json().getStringValue(options, "componentName");
+    if (!name) {
+        log("CSLoader: a \"ComAudio\" component without \"componentName\" is skipped");
+        return nullptr;
+    }
+    studio::ComAudio* component = studio::ComAudio::create();
+    if (!component) return nullptr;
+    component->setName(name);
+    component->setEnabled(json().getBoolValue(options, "componentEnabled"));
+    component->setFile(stringOr(options, "comAudioFilePath"));
+    component->setLoop(json().getBoolValue(options, "comAudioloop"));
+    return component;
 }
 
 Node* CSLoader::loadJsonWidget(const rapidjson::Value& options) {
