@@ -96,7 +96,8 @@ def strip_model():
             "root": ("root", IDENTITY),
             "links": [("bone0", "root", origin[0]), ("bone1", "bone0", origin[1]), ("bone2", "bone1", origin[2])],
         },
-        # Keys: (time, rotation or None, scale or None, translation or None).
+        # Keys: (time as a fraction of the length, rotation or None, scale or
+        # None, translation or None).
         "animations": [
             ("wave", 1.0, {
                 "bone1": [(0.0, (0, 0, 0, 1), None, None),
@@ -104,8 +105,8 @@ def strip_model():
                           (1.0, (0, 0, 0, 1), None, None)],
             }),
             ("stretch", 2.0, {
-                "bone0": [(0.0, None, None, (0, 0, 0)), (2.0, None, None, (1, 0, 0))],
-                "bone2": [(0.0, None, (1, 1, 1), None), (2.0, None, (2, 2, 2), None)],
+                "bone0": [(0.0, None, None, (0, 0, 0)), (1.0, None, None, (1, 0, 0))],
+                "bone2": [(0.0, None, (1, 1, 1), None), (1.0, None, (2, 2, 2), None)],
             }),
         ],
     }
