@@ -41,9 +41,9 @@ def box_model():
         base = len(vertices) // 8
         for su, sv in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
             p = [0.5 * (n[i] + su * u[i] + sv * v[i]) for i in range(3)]
-            # Texture rows run top (v = 0) to bottom, so the image's first
-            # row lands on the face's top edge.
-            vertices += p + [float(c) for c in n] + [(su + 1) / 2.0, (1 - sv) / 2.0]
+            # v runs up from the image's last row (v = 0) to its first, so the
+            # image's first row lands on the face's top edge.
+            vertices += p + [float(c) for c in n] + [(su + 1) / 2.0, (sv + 1) / 2.0]
         indices += [base, base + 1, base + 2, base, base + 2, base + 3]
     return {
         "attributes": [(3, "VERTEX_ATTRIB_POSITION"), (3, "VERTEX_ATTRIB_NORMAL"), (2, "VERTEX_ATTRIB_TEX_COORD")],
@@ -66,7 +66,7 @@ def strip_model():
     for row in range(4):
         bone = min(row, 2)
         for x in (-0.5, 0.5):
-            vertices += [x, float(row), 0.0, x + 0.5, 1.0 - row / 3.0,
+            vertices += [x, float(row), 0.0, x + 0.5, row / 3.0,
                          1.0, 0.0, 0.0, 0.0, float(bone), 0.0, 0.0, 0.0]
     for row in range(3):
         a = row * 2
