@@ -41,6 +41,27 @@ bool readValue(BundleReader& reader, T& value) {
     return readExact(reader, &value, sizeof(T), 1);
 }
 
+// Appends count floats, whose bytes the caller checked are there, without
+// filling the list with zeros first.
+void appendFloats(BundleReader& reader, std::vector<float>& out, size_t count) {
+    out.reserve(out.size() + count);
+    const char* at = reader.current();
+    if (at && reinterpret_cast<uintptr_t>(at) % alignof(float) == 0) {
+        // Aligned in the file: one copy straight from its bytes.
+        const float* from = reinterpret_cast<const float*>(at);
+        out.insert(out.end(), from, from + count);
+        reader.seek(static_cast<int64_t>(count) * 4, 1);
+        return;
+    }
+    float chunk[1024];
+    while (count > 0) {
+        const size_t n = count < 1024 ? count : 1024;
+        reader.read(chunk, 4, n);
+        out.insert(out.end(), chunk, chunk + n);
+        count -= n;
+    }
+}
+
 // Whether count items of at least minBytes each can still be in the file.
 bool fits(const BundleReader& reader, uint64_t count, int64_t minBytes) {
     return count <= static_cast<uint64_t>(reader.remaining() / minBytes);
@@ -147,8 +168,7 @@ bool Bundle3D::loadMeshDatasBinaryOld(MeshDatas& meshdatas) {
     uint32_t floatCount = 0;
     if (!readValue(r, floatCount) || floatCount == 0 || !fits(r, floatCount, 4)) return false;
     mesh->vertexFloatCount = static_cast<int32_t>(floatCount);
-    mesh->vertices.resize(floatCount);
-    if (!readExact(r, mesh->vertices.data(), 4, floatCount)) return false;
+    appendFloats(r, mesh->vertices, floatCount);
 
     uint32_t indexCount = 0;
     if (!readValue(r, indexCount) || !fits(r, indexCount, 2)) return false;
@@ -190,8 +210,7 @@ bool Bundle3D::loadMeshDatasBinary(MeshDatas& meshdatas) {
 
         uint32_t floatCount = 0;
         if (!readValue(r, floatCount) || floatCount == 0 || !fits(r, floatCount, 4)) return fail();
-        mesh->vertices.resize(floatCount);
-        if (!readExact(r, mesh->vertices.data(), 4, floatCount)) return fail();
+        appendFloats(r, mesh->vertices, floatCount);
 
         uint32_t partCount = 0;
         if (!readValue(r, partCount)) partCount = 1;

@@ -1,8 +1,7 @@
 // Wavefront models through tinyobjloader, which indexes positions, normals and
 // texture coordinates apart: each distinct corner triple becomes one vertex.
-#include <map>
 #include <string>
-#include <tuple>
+#include <unordered_map>
 
 #include <tiny_obj_loader.h>
 
@@ -30,6 +29,56 @@ MeshVertexAttribute floatAttribute(int size, int attribute) {
     a.byteSize = size * 4;
     return a;
 }
+
+struct Corner {
+    int position;
+    int normal;
+    int uv;
+    bool operator==(const Corner& o) const { return position == o.position && normal == o.normal && uv == o.uv; }
+};
+
+struct CornerHash {
+    size_t operator()(const Corner& c) const {
+        return std::hash<uint64_t>()((static_cast<uint64_t>(static_cast<uint32_t>(c.position)) << 32) ^
+                                     (static_cast<uint64_t>(static_cast<uint32_t>(c.normal)) << 16) ^
+                                     static_cast<uint32_t>(c.uv));
+    }
+};
+
+// Vertex numbers by corner. Most positions come with one normal and uv, so
+// the first corner of each position sits in a table indexed by position;
+// other corners of that position go to a hash map.
+class CornerVertices {
+public:
+    explicit CornerVertices(size_t positions) : _first(positions, -1) {}
+
+    // The corner's vertex number, or -1 when it is new.
+    int find(const Corner& c) const {
+        const int first = _first[static_cast<size_t>(c.position)];
+        if (first < 0) return -1;
+        if (_corners[static_cast<size_t>(first)] == c) return first;
+        const auto it = _others.find(c);
+        return it == _others.end() ? -1 : it->second;
+    }
+    // Numbers the new corner.
+    int add(const Corner& c) {
+        const int number = static_cast<int>(_corners.size());
+        _corners.push_back(c);
+        int& first = _first[static_cast<size_t>(c.position)];
+        if (first < 0) {
+            first = number;
+        } else {
+            _others.emplace(c, number);
+        }
+        return number;
+    }
+    size_t size() const { return _corners.size(); }
+
+private:
+    std::vector<int> _first;
+    std::vector<Corner> _corners;
+    std::unordered_map<Corner, int, CornerHash> _others;
+};
 
 bool inRange(int index, size_t count, bool optional) {
     if (index < 0) return optional && index == -1;
@@ -70,9 +119,10 @@ bool Bundle3D::loadObj(MeshDatas& meshdatas, MaterialDatas& materialdatas, NodeD
     mesh->attributeCount = static_cast<int32_t>(mesh->attributes.size());
     const int stride = mesh->getPerVertexSize();
 
-    std::map<std::tuple<int, int, int>, uint16_t> vertexOfCorner;
+    CornerVertices vertexOfCorner(positionCount);
     std::vector<std::vector<uint16_t>> parts(shapes.size());
     for (size_t s = 0; s < shapes.size(); ++s) {
+        parts[s].reserve(shapes[s].mesh.indices.size());
         for (const tinyobj::index_t& corner : shapes[s].mesh.indices) {
             if (!inRange(corner.vertex_index, positionCount, false) ||
                 !inRange(corner.normal_index, normalCount, true) ||
@@ -80,15 +130,14 @@ bool Bundle3D::loadObj(MeshDatas& meshdatas, MaterialDatas& materialdatas, NodeD
                 log("Bundle3D: %s: a face names a vertex that does not exist", fullPath.c_str());
                 return false;
             }
-            const auto key = std::make_tuple(corner.vertex_index, corner.normal_index, corner.texcoord_index);
-            auto found = vertexOfCorner.find(key);
-            if (found == vertexOfCorner.end()) {
+            const Corner key{corner.vertex_index, corner.normal_index, corner.texcoord_index};
+            int number = vertexOfCorner.find(key);
+            if (number < 0) {
                 if (vertexOfCorner.size() >= kMaxVertices) {
                     log("Bundle3D: %s has more than %zu vertices", fullPath.c_str(), kMaxVertices);
                     return false;
                 }
-                const uint16_t number = static_cast<uint16_t>(vertexOfCorner.size());
-                found = vertexOfCorner.emplace(key, number).first;
+                number = vertexOfCorner.add(key);
                 const float* p = &attrib.vertices[3 * static_cast<size_t>(corner.vertex_index)];
                 mesh->vertices.insert(mesh->vertices.end(), p, p + 3);
                 if (hasNormals) {
@@ -108,7 +157,7 @@ bool Bundle3D::loadObj(MeshDatas& meshdatas, MaterialDatas& materialdatas, NodeD
                     }
                 }
             }
-            parts[s].push_back(found->second);
+            parts[s].push_back(static_cast<uint16_t>(number));
         }
     }
 

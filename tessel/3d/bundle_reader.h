@@ -30,6 +30,8 @@ public:
     bool readMatrix(float* destination);
 
     int64_t tell() const { return _position; }
+    // The bytes at the cursor, or null when there are none.
+    const char* current() const { return remaining() > 0 ? _buffer + _position : nullptr; }
     int64_t length() const { return _length; }
     // Bytes between the cursor and the end; 0 past the end.
     int64_t remaining() const { return _position < _length && _position >= 0 ? _length - _position : 0; }
