@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <typeinfo>
 #include <vector>
 
 #include "tessel/content/particle_system.h"
@@ -256,8 +257,9 @@ int Armature::getNestingDepth() const {
 
 void Armature::update(float dt) {
     if (_animation) _animation->update(dt);
-    const tessel::Vector<Bone*> bones(_topBoneList);
-    for (Bone* bone : bones) bone->update(dt);
+    // By index: a movement event handler may change the list, and a copy
+    // would allocate every frame.
+    for (size_t i = 0; i < _topBoneList.size(); ++i) _topBoneList.at(i)->update(dt);
     _armatureTransformDirty = false;
 }
 
@@ -287,8 +289,19 @@ void Armature::visit(tessel::Renderer* renderer, const tessel::Mat4& parentTrans
 }
 
 void Armature::draw(tessel::Renderer* renderer, const tessel::Mat4& transform, uint32_t flags) {
-    for (tessel::Node* child : _children) {
-        auto* bone = dynamic_cast<Bone*>(child);
+    const size_t count = _children.size();
+    for (size_t i = 0; i < count; ++i) {
+        tessel::Node* child = _children.at(i);
+        // Bones and their skins lie apart in memory: ask for them ahead.
+        if (i + 4 < count) __builtin_prefetch(_children.at(i + 4));
+        if (i + 2 < count && typeid(*_children.at(i + 2)) == typeid(Bone)) {
+            const auto* ahead = static_cast<const Bone*>(_children.at(i + 2));
+            ahead->prefetchForDraw();
+            if (ahead->getDisplayRenderNodeType() == CS_DISPLAY_SPRITE)
+                static_cast<const Skin*>(ahead->getDisplayRenderNode())->prefetchForDraw();
+        }
+        // Nearly every child is a plain bone: the exact type test is cheap.
+        auto* bone = typeid(*child) == typeid(Bone) ? static_cast<Bone*>(child) : dynamic_cast<Bone*>(child);
         if (!bone) {
             child->visit(renderer, transform, flags);
             continue;

@@ -195,10 +195,11 @@ void ArmatureAnimation::gotoAndPause(int frameIndex) {
 
 void ArmatureAnimation::update(float dt) {
     ProcessBase::update(dt);
-    // The list may change under a tween's event: walk a retained copy.
-    if (!_tweenList.empty()) {
-        const tessel::Vector<Tween*> tweens(_tweenList);
-        for (Tween* tween : tweens) tween->update(dt);
+    // By index: a nested movement started from a key frame may rebuild the
+    // list, and a copy would allocate every frame.
+    for (size_t i = 0; i < _tweenList.size(); ++i) {
+        if (i + 2 < _tweenList.size()) _tweenList.at(i + 2)->prefetchForUpdate();
+        _tweenList.at(i)->update(dt);
     }
 
     if (_frameEventQueue.empty() && _movementEventQueue.empty()) return;

@@ -64,6 +64,7 @@ bool Bone::init(const std::string& name) {
     if (!_tween->init(this)) return false;
 
     tessel::safeRelease(_displayManager);
+    setDisplayRenderNodeCache(nullptr, CS_DISPLAY_MAX);
     _displayManager = new (std::nothrow) DisplayManager();
     if (!_displayManager || !_displayManager->init(this)) return false;
     return true;
@@ -228,8 +229,5 @@ ColliderDetector* Bone::getColliderDetector() const {
 
 void Bone::changeDisplayWithIndex(int index, bool force) { _displayManager->changeDisplayWithIndex(index, force); }
 
-tessel::Node* Bone::getDisplayRenderNode() const { return _displayManager->getDisplayRenderNode(); }
-
-int Bone::getDisplayRenderNodeType() const { return _displayManager->getDisplayRenderNodeType(); }
 
 }  // namespace studio

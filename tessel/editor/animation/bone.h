@@ -77,8 +77,19 @@ public:
     Tween* getTween() const { return _tween; }
     // Shows display `index` (-1 hides); `force` keeps it against key frames.
     void changeDisplayWithIndex(int index, bool force);
-    tessel::Node* getDisplayRenderNode() const;
-    int getDisplayRenderNodeType() const;
+    tessel::Node* getDisplayRenderNode() const { return _displayRenderNode; }
+    int getDisplayRenderNodeType() const { return _displayRenderNodeType; }
+    // Kept by the display manager: the drawing walks every bone each frame
+    // and should not visit the manager for it.
+    void prefetchForDraw() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&_displayRenderNode);
+        __builtin_prefetch(&_blendFunc);
+    }
+    void setDisplayRenderNodeCache(tessel::Node* node, int type) {
+        _displayRenderNode = node;
+        _displayRenderNodeType = type;
+    }
 
     Bone();
 
@@ -96,6 +107,8 @@ protected:
     Bone* _parentBone = nullptr;
     bool _boneTransformDirty = true;
     tessel::Mat4 _worldTransform;
+    tessel::Node* _displayRenderNode = nullptr;
+    int _displayRenderNodeType = 3;
     BaseData* _worldInfo = nullptr;
     Bone* _armatureParentBone = nullptr;
     float _dataVersion = 0.0f;

@@ -129,6 +129,7 @@ void DisplayManager::setCurrentDecorativeDisplay(DecorativeDisplay* decoDisplay)
     } else {
         _displayType = CS_DISPLAY_MAX;
     }
+    if (_bone) _bone->setDisplayRenderNodeCache(_displayRenderNode, _displayType);
 }
 
 void DisplayManager::setVisible(bool visible) {

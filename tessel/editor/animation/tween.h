@@ -31,6 +31,15 @@ public:
     virtual MovementBoneData* getMovementBoneData() const { return _movementBoneData; }
 
     void setAnimation(ArmatureAnimation* animation) { _animation = animation; }
+    // Asks the cache for what a step reads and writes; the player calls it
+    // a few tweens ahead.
+    void prefetchForUpdate() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
+        __builtin_prefetch(_tweenData, 1);
+        __builtin_prefetch(_from);
+        __builtin_prefetch(_between);
+    }
     ArmatureAnimation* getAnimation() const { return _animation; }
 
 protected:
