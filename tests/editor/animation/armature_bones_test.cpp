@@ -100,19 +100,19 @@ TEST_F(ArmatureBonesTest, ChangingTheParentRefusesRingsAndAnEmptyNameDetaches) {
 TEST_F(ArmatureBonesTest, WorldTransformsFollowARotatedChain) {
     const std::string quarter = R"("kX": 1.5707964, "kY": -1.5707964)";
     registerJson(armatureJson("chain",
-                              R"({"name": "body", "x": 10, )" + quarter + R"(}, {"name": "arm", "parent": "body", "x": 5},
+                              R"({"name": "body", "x": 10, )" + quarter + R"(}, {"name": "arm", "parent": "body", "x": 5, "y": 3},
                                  {"name": "hand", "parent": "arm", "x": 2, )" +
                                   quarter + "}",
                               R"({"name": "m"})"));
     Armature* armature = Armature::create("chain");
     ASSERT_NE(armature, nullptr);
     // The body turns its children a quarter clockwise: the arm's offset
-    // (5, 0) lands at (0, -5) from the body, the hand's (2, 0) at (0, -2)
+    // (5, 3) lands at (3, -5) from the body, the hand's (2, 0) at (0, -2)
     // from the arm, and the hand is turned half way round.
     struct Expect {
         const char* bone;
         float x, y, a, b;
-    } expects[] = {{"body", 10, 0, 0, -1}, {"arm", 10, -5, 0, -1}, {"hand", 10, -7, -1, 0}};
+    } expects[] = {{"body", 10, 0, 0, -1}, {"arm", 13, -5, 0, -1}, {"hand", 13, -7, -1, 0}};
     for (const Expect& e : expects) {
         const Mat4 world = armature->getBone(e.bone)->getNodeToArmatureTransform();
         EXPECT_NEAR(world.m[12], e.x, 1e-4) << e.bone;
@@ -124,7 +124,7 @@ TEST_F(ArmatureBonesTest, WorldTransformsFollowARotatedChain) {
     armature->getBone("body")->setPosition(1, 0);
     armature->getBone("body")->setTransformDirty(true);
     armature->update(0.0f);
-    EXPECT_NEAR(armature->getBone("hand")->getNodeToArmatureTransform().m[12], 11.0f, 1e-4);
+    EXPECT_NEAR(armature->getBone("hand")->getNodeToArmatureTransform().m[12], 14.0f, 1e-4);
 }
 
 TEST_F(ArmatureBonesTest, AnUnchangedBoneIsNotRecomputed) {
