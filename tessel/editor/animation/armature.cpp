@@ -289,13 +289,13 @@ void Armature::visit(tessel::Renderer* renderer, const tessel::Mat4& parentTrans
 }
 
 void Armature::draw(tessel::Renderer* renderer, const tessel::Mat4& transform, uint32_t flags) {
-    const size_t count = _children.size();
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < _children.size(); ++i) {
         tessel::Node* child = _children.at(i);
         // Bones and their skins lie apart in memory: ask for them ahead.
-        if (i + 4 < count) __builtin_prefetch(_children.at(i + 4));
-        if (i + 2 < count && typeid(*_children.at(i + 2)) == typeid(Bone)) {
-            const auto* ahead = static_cast<const Bone*>(_children.at(i + 2));
+        if (i + 4 < _children.size()) __builtin_prefetch(_children.at(i + 4));
+        const tessel::Node* next = i + 2 < _children.size() ? _children.at(i + 2) : nullptr;
+        if (next && typeid(*next) == typeid(Bone)) {
+            const auto* ahead = static_cast<const Bone*>(next);
             ahead->prefetchForDraw();
             if (ahead->getDisplayRenderNodeType() == CS_DISPLAY_SPRITE)
                 static_cast<const Skin*>(ahead->getDisplayRenderNode())->prefetchForDraw();

@@ -89,6 +89,9 @@ void Bone::setArmature(Armature* armature) {
         _dataVersion = _armature->getArmatureData() ? _armature->getArmatureData()->dataVersion : 0.0f;
         _armatureParentBone = _armature->getParentBone();
     } else {
+        // The player goes with the armature; a bone kept longer must not
+        // raise events through it.
+        _tween->setAnimation(nullptr);
         _armatureParentBone = nullptr;
     }
 }

@@ -34,6 +34,7 @@ public:
     void addChildBone(Bone* child);
     Bone* getParentBone() const { return _parentBone; }
     void removeChildBone(Bone* bone, bool recursion);
+    using tessel::Node::removeFromParent;
     void removeFromParent(bool recursion);
     void setParentBone(Bone* parent) { _parentBone = parent; }
     const std::vector<Bone*>& getChildBones() const { return _childBones; }
