@@ -31,6 +31,9 @@ protected:
           "animation_data": [{"name": "hero", "mov_data": [
             {"name": "idle", "dr": 10, "lp": true, "mov_bone_data": [{"name": "b", "frame_data": [{"fi": 0}, {"fi": 9, "x": 9}]}]},
             {"name": "walk", "dr": 20, "lp": false, "mov_bone_data": [{"name": "b", "frame_data": [{"fi": 0}, {"fi": 19, "x": 19}]}]}]}]})");
+        // A file name with a backslash in it, as files from another system may have.
+        _scratch.write("anim/odd\\hero.v2.ExportJson", R"({"armature_data": [{"name": "hero.v2", "version": 1.0, "bone_data": [
+            {"name": "b"}]}], "animation_data": [{"name": "hero.v2", "mov_data": [{"name": "idle", "dr": 2}]}]})");
     }
     void TearDown() override {
         studio::ArmatureDataManager::destroyInstance();
@@ -48,6 +51,8 @@ TEST_F(ArmatureNodeReaderTest, ArmaturesPlayOrPauseTheirMovementAndMissingFilesA
         <Node Class="ArmatureNode" Name="paused" IsLoop="True" CurrentAnimationName="idle">
           <FileData Path="anim/hero.ExportJson"/></Node>
         <Node Class="ArmatureNode" Name="missing"><FileData Path="anim/none.ExportJson"/></Node>
+        <Node Class="ArmatureNode" Name="mixed" CurrentAnimationName="idle">
+          <FileData Path="anim/odd\hero.v2.ExportJson"/></Node>
       </Children></Node>)"));
     ASSERT_NE(root, nullptr);
     // The folder the armature files added is taken off again.
@@ -77,6 +82,12 @@ TEST_F(ArmatureNodeReaderTest, ArmaturesPlayOrPauseTheirMovementAndMissingFilesA
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(studio::getMissingResourceText(missing), "anim/none.ExportJson missed");
     EXPECT_TRUE(missing->getBoneDic().empty());
+
+    // The name runs from the last separator of either kind to the last '.'.
+    auto* mixed = dynamic_cast<studio::Armature*>(root->getChildByName("mixed"));
+    ASSERT_NE(mixed, nullptr);
+    ASSERT_NE(mixed->getArmatureData(), nullptr);
+    EXPECT_EQ(mixed->getArmatureData()->name, "hero.v2");
 }
 
 }  // namespace
