@@ -4,6 +4,7 @@
 #include "tessel/editor/loader/reader_registry.h"
 
 #include "tessel/core/object_factory.h"
+#include "tessel/editor/loader/armature_node_reader.h"
 #include "tessel/editor/loader/button_reader.h"
 #include "tessel/editor/loader/check_box_reader.h"
 #include "tessel/editor/loader/content_readers.h"
@@ -40,6 +41,7 @@ const Registration kReaders[] = {
     {"SpriteReader", &SpriteReader::createInstance},
     {"ParticleReader", &ParticleReader::createInstance},
     {"GameMapReader", &GameMapReader::createInstance},
+    {"ArmatureNodeReader", &ArmatureNodeReader::createInstance},
     {"WidgetReader", &WidgetReader::createInstance},
     {"LayoutReader", &LayoutReader::createInstance},
     {"ScrollViewReader", &ScrollViewReader::createInstance},

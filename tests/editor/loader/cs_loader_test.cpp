@@ -92,12 +92,12 @@ TEST_F(CSLoaderTest, OptionsOfTheWrongShapeForTheirClassAreRefused) {
 }
 
 TEST_F(CSLoaderTest, UnknownClassesDropTheirSubtreeAndTheRestLoads) {
-    writeBytes("unknown.csb", handBuiltTree("ArmatureNode"));
+    writeBytes("unknown.csb", handBuiltTree("NoSuchNode"));
     Node* root = CSLoader::createNodeFromFile("unknown.csb");
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->getChildrenCount(), 0u);
     // A custom class name wins over the class name.
-    writeBytes("custom.csb", handBuiltTree("ArmatureNode", "Node"));
+    writeBytes("custom.csb", handBuiltTree("NoSuchNode", "Node"));
     root = CSLoader::createNodeFromFile("custom.csb");
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->getChildrenCount(), 1u);

@@ -16,7 +16,7 @@ namespace {
 TEST(ReaderFactoryTest, EveryReaderResolvesByItsName) {
     for (const std::string name : {"NodeReader", "SingleNodeReader", "SpriteReader", "ParticleReader",
                                    "GameMapReader", "WidgetReader", "LayoutReader", "ScrollViewReader",
-                                   "ListViewReader", "PageViewReader", "ButtonReader", "CheckBoxReader",
+                                   "ListViewReader", "PageViewReader", "ButtonReader", "CheckBoxReader", "ArmatureNodeReader",
                                    "ImageViewReader"}) {
         Ref* object = ObjectFactory::getInstance()->createObject(name);
         EXPECT_NE(dynamic_cast<studio::NodeReaderProtocol*>(object), nullptr) << name;

@@ -1,0 +1,209 @@
+// 100 armatures of 30 bones, every bone with a sprite skin and ten key
+// frames of one looping movement. The armature step (movement, tweens, bone
+// transforms, skins) and the visit should stay within 300 ns of CPU per bone
+// per frame; the whole frame with Mesa's drawing is reported apart. The step
+// and the visit are also measured alone: together, after Mesa's drawing has
+// gone through the caches, most of their time is spent waiting for memory.
+#include <benchmark/benchmark.h>
+
+#include <GLES2/gl2.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tessel/core/autorelease_pool.h"
+#include "tessel/core/configuration.h"
+#include "tessel/core/director.h"
+#include "tessel/core/gl_view.h"
+#include "tessel/editor/animation/armature.h"
+#include "tessel/editor/animation/armature_animation.h"
+#include "tessel/editor/animation/armature_data_manager.h"
+#include "tessel/editor/animation/data_reader_helper.h"
+#include "tessel/platform/linux/gl_view_impl.h"
+#include "tessel/renderer/gl_state_cache.h"
+#include "tessel/renderer/image.h"
+#include "tessel/renderer/renderer.h"
+#include "tessel/renderer/texture_cache.h"
+#include "tessel/scene/scene.h"
+#include "tessel/scene/sprite_frame_cache.h"
+
+namespace {
+
+using namespace tessel;
+
+constexpr int kArmatures = 100;
+constexpr int kBones = 30;
+constexpr int kKeyFrames = 10;
+constexpr int kViewWidth = 480;
+constexpr int kViewHeight = 320;
+
+std::string armatureText() {
+    std::string bones, frames;
+    char buffer[256];
+    for (int b = 0; b < kBones; ++b) {
+        std::snprintf(buffer, sizeof buffer, R"(%s{"name": "b%d", "parent": "%s", "x": %d, "y": 4, "z": %d,)"
+                                             R"( "display_data": [{"name": "part%d.png"}]})",
+                      b ? ", " : "", b, b ? ("b" + std::to_string((b - 1) / 2)).c_str() : "", b % 5, b, b % 4);
+        bones += buffer;
+        std::snprintf(buffer, sizeof buffer, R"(%s{"name": "b%d", "frame_data": [)", b ? ", " : "", b);
+        frames += buffer;
+        for (int f = 0; f < kKeyFrames; ++f) {
+            std::snprintf(buffer, sizeof buffer, R"(%s{"fi": %d, "x": %d, "y": %d, "kX": 0.%d, "kY": -0.%d, "cX": 1.%d})",
+                          f ? ", " : "", f * 6, f % 3, f % 4, f, f, f % 3);
+            frames += buffer;
+        }
+        frames += "]}";
+    }
+    return R"({"armature_data": [{"name": "runner", "version": 1.0, "bone_data": [)" + bones +
+           R"(]}], "animation_data": [{"name": "runner", "mov_data": [{"name": "run", "dr": 60, "lp": true, )"
+           R"("mov_bone_data": [)" +
+           frames + "]}]}]}";
+}
+
+// A headless view with four 16 x 16 frames "part0.png" .. "part3.png".
+struct Stage {
+    Stage() {
+        GLContextAttributes attrs;
+        attrs.redBits = attrs.greenBits = attrs.blueBits = attrs.alphaBits = 8;
+        attrs.depthBits = 24;
+        attrs.stencilBits = 8;
+        GLView::setGLContextAttrs(attrs);
+        view = GLViewImpl::createHeadless("armature bench", kViewWidth, kViewHeight);
+        if (!view) return;
+        GLStateCache::reset();
+        Director::getInstance()->setGLView(view);
+
+        std::vector<unsigned char> pixels(64 * 16 * 4, 255);
+        auto* image = new Image();
+        image->initFromRawPixels(pixels.data(), static_cast<ssize_t>(pixels.size()), 64, 16, 8, true);
+        Texture2D* sheet = Director::getInstance()->getTextureCache()->addImage(image, "armature bench sheet");
+        image->release();
+        ValueMap frames;
+        for (int i = 0; i < 4; ++i) {
+            ValueMap frame;
+            frame["frame"] = Value("{{" + std::to_string(i * 16) + ",0},{16,16}}");
+            frame["offset"] = Value("{0,0}");
+            frame["rotated"] = Value(false);
+            frame["sourceColorRect"] = Value("{{0,0},{16,16}}");
+            frame["sourceSize"] = Value("{16,16}");
+            frames["part" + std::to_string(i) + ".png"] = Value(frame);
+        }
+        ValueMap metadata;
+        metadata["format"] = Value(2);
+        ValueMap dictionary;
+        dictionary["frames"] = Value(frames);
+        dictionary["metadata"] = Value(metadata);
+        SpriteFrameCache::getInstance()->addFramesFromDictionary(dictionary, sheet);
+
+        studio::DataInfo info;
+        info.filePath = "runner.json";
+        studio::DataReaderHelper::addDataFromJsonCache(armatureText(), &info);
+
+        scene = Scene::create();
+        for (int i = 0; i < kArmatures; ++i) {
+            studio::Armature* armature = studio::Armature::create("runner");
+            armature->setPosition(static_cast<float>(40 + (i % 10) * 44), static_cast<float>(30 + (i / 10) * 30));
+            armature->getAnimation()->play("run");
+            // Each one at its own place in the movement.
+            armature->getAnimation()->gotoAndPlay(i % 60);
+            scene->addChild(armature);
+            armatures.push_back(armature);
+        }
+        Director::getInstance()->runWithScene(scene);
+        Director::getInstance()->mainLoop();
+        glFinish();
+    }
+    ~Stage() {
+        armatures.clear();
+        if (view) {
+            Director::getInstance()->end();
+            Director::getInstance()->mainLoop();
+        }
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        studio::ArmatureDataManager::destroyInstance();
+        Configuration::destroyInstance();
+    }
+
+    GLViewImpl* view = nullptr;
+    Scene* scene = nullptr;
+    std::vector<studio::Armature*> armatures;
+};
+
+void BM_ArmatureUpdateAndVisit(benchmark::State& state) {
+    Stage stage;
+    if (!stage.view) {
+        state.SkipWithError("no OpenGL ES 2.0 context");
+        return;
+    }
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    const Mat4 identity;
+    for (auto _ : state) {
+        for (studio::Armature* armature : stage.armatures) armature->update(1.0f / 60.0f);
+        stage.scene->visit(renderer, identity, 0);
+        state.PauseTiming();
+        renderer->render();
+        glFinish();
+        state.ResumeTiming();
+    }
+    state.counters["bones"] = kArmatures * kBones;
+    state.counters["ns_per_bone"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kArmatures * kBones,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ArmatureUpdateAndVisit)->Unit(benchmark::kMillisecond);
+
+// The visit alone (skins placed and queued), the movements standing still.
+void BM_ArmatureVisitOnly(benchmark::State& state) {
+    Stage stage;
+    if (!stage.view) {
+        state.SkipWithError("no OpenGL ES 2.0 context");
+        return;
+    }
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    const Mat4 identity;
+    for (auto _ : state) {
+        stage.scene->visit(renderer, identity, 0);
+        state.PauseTiming();
+        renderer->render();
+        glFinish();
+        state.ResumeTiming();
+    }
+    state.counters["ns_per_bone"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kArmatures * kBones,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ArmatureVisitOnly)->Unit(benchmark::kMillisecond);
+
+// The armature step alone, without the visit.
+void BM_ArmatureUpdateOnly(benchmark::State& state) {
+    Stage stage;
+    if (!stage.view) {
+        state.SkipWithError("no OpenGL ES 2.0 context");
+        return;
+    }
+    for (auto _ : state) {
+        for (studio::Armature* armature : stage.armatures) armature->update(1.0f / 60.0f);
+    }
+    state.counters["ns_per_bone"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kArmatures * kBones,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ArmatureUpdateOnly)->Unit(benchmark::kMillisecond);
+
+void BM_ArmatureWholeFrameOnMesa(benchmark::State& state) {
+    Stage stage;
+    if (!stage.view) {
+        state.SkipWithError("no OpenGL ES 2.0 context");
+        return;
+    }
+    Director* director = Director::getInstance();
+    for (auto _ : state) {
+        director->mainLoop();
+        glFinish();
+    }
+    state.counters["bones"] = kArmatures * kBones;
+}
+BENCHMARK(BM_ArmatureWholeFrameOnMesa)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

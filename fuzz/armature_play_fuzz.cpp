@@ -1,0 +1,72 @@
+// Armatures built from JSON armature text and played: every armature the
+// text names is created and each of its movements (the first eight) played
+// for 30 frames on the headless director, then drawn once. No input may
+// crash, recurse without end or read outside what it made.
+#include <cstddef>
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "headless_director.h"
+#include "tessel/core/director.h"
+#include "tessel/editor/animation/armature.h"
+#include "tessel/editor/animation/armature_animation.h"
+#include "tessel/editor/animation/armature_data_manager.h"
+#include "tessel/editor/animation/data_reader_helper.h"
+#include "tessel/editor/animation/datas_movement.h"
+#include "tessel/math/mat4.h"
+#include "tessel/renderer/renderer.h"
+
+namespace {
+
+constexpr size_t kMaxArmatures = 8;
+constexpr size_t kMaxMovements = 8;
+constexpr int kFrames = 30;
+
+std::vector<std::string> armatureNames(const std::string& text) {
+    std::vector<std::string> names;
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    if (document.HasParseError() || !document.IsObject()) return names;
+    auto list = document.FindMember("armature_data");
+    if (list == document.MemberEnd() || !list->value.IsArray()) return names;
+    for (const rapidjson::Value& armature : list->value.GetArray()) {
+        if (names.size() == kMaxArmatures) break;
+        if (!armature.IsObject()) continue;
+        auto name = armature.FindMember("name");
+        if (name != armature.MemberEnd() && name->value.IsString()) names.emplace_back(name->value.GetString());
+    }
+    return names;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!fuzzsupport::ensureHeadlessDirector()) return 0;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    studio::DataInfo info;
+    info.filePath = "fuzz.json";
+    studio::DataReaderHelper::addDataFromJsonCache(text, &info);
+
+    tessel::Renderer* renderer = tessel::Director::getInstance()->getRenderer();
+    const tessel::Mat4 identity;
+    for (const std::string& name : armatureNames(text)) {
+        studio::Armature* armature = studio::Armature::create(name);
+        if (!armature) continue;
+        const studio::AnimationData* animation = armature->getAnimation()->getAnimationData();
+        const size_t movements = animation ? std::min(animation->movementNames.size(), kMaxMovements) : 0;
+        for (size_t m = 0; m < movements; ++m) {
+            armature->getAnimation()->play(animation->movementNames[m]);
+            for (int frame = 0; frame < kFrames; ++frame) armature->update(1.0f / 60.0f);
+            armature->getAnimation()->gotoAndPause(static_cast<int>(m));
+        }
+        armature->visit(renderer, identity, 0);
+    }
+    studio::ArmatureDataManager::getInstance()->removeArmatureFileInfo(info.filePath);
+    renderer->render();
+    fuzzsupport::endOfInput();
+    return 0;
+}

@@ -1,0 +1,391 @@
+#include "tessel/editor/animation/armature.h"
+
+#include <algorithm>
+#include <new>
+#include <typeinfo>
+#include <vector>
+
+#include "tessel/content/particle_system.h"
+#include "tessel/core/director.h"
+#include "tessel/core/log.h"
+#include "tessel/editor/animation/armature_animation.h"
+#include "tessel/editor/animation/armature_data_manager.h"
+#include "tessel/editor/animation/bone.h"
+#include "tessel/editor/animation/collider_detector.h"
+#include "tessel/editor/animation/datas_movement.h"
+#include "tessel/editor/animation/display_manager.h"
+#include "tessel/editor/animation/skin.h"
+#include "tessel/math/affine_transform.h"
+#include "tessel/renderer/gl_program_state.h"
+#include "tessel/renderer/immediate_draw.h"
+#include "tessel/renderer/shaders.h"
+#include "tessel/renderer/texture2d.h"
+
+namespace studio {
+
+namespace {
+
+const char* const kNewArmatureName = "new_armature";
+
+template <class Init>
+Armature* createArmature(Init init) {
+    Armature* armature = new (std::nothrow) Armature();
+    if (armature && init(armature)) {
+        armature->autorelease();
+        return armature;
+    }
+    delete armature;
+    return nullptr;
+}
+
+}  // namespace
+
+Armature::Armature() = default;
+
+Armature::~Armature() {
+    clearBones();
+    tessel::safeRelease(_animation);
+}
+
+Armature* Armature::create() {
+    return createArmature([](Armature* a) { return a->init(); });
+}
+
+Armature* Armature::create(const std::string& name) {
+    return createArmature([&](Armature* a) { return a->init(name); });
+}
+
+Armature* Armature::create(const std::string& name, Bone* parentBone) {
+    return createArmature([&](Armature* a) { return a->init(name, parentBone); });
+}
+
+bool Armature::init() { return init(""); }
+
+bool Armature::init(const std::string& name, Bone* parentBone) {
+    _parentBone = parentBone;
+    return init(name);
+}
+
+void Armature::clearBones() {
+    // Particle displays borrow this armature as their parent without being
+    // its children: the link goes before the armature does.
+    for (const auto& entry : _boneDic) {
+        for (DecorativeDisplay* display : entry.second->getDisplayManager()->getDecorativeDisplayList()) {
+            tessel::Node* node = display->getDisplay();
+            if (node && node->getParent() == this && dynamic_cast<tessel::ParticleSystem*>(node)) {
+                node->setParent(nullptr);
+            }
+        }
+        entry.second->setArmature(nullptr);
+    }
+    _boneDic.clear();
+    _topBoneList.clear();
+}
+
+bool Armature::init(const std::string& name) {
+    if (!tessel::Node::init()) return false;
+    removeAllChildren();
+    clearBones();
+
+    tessel::safeRelease(_animation);
+    _animation = new (std::nothrow) ArmatureAnimation();
+    if (!_animation || !_animation->init(this)) return false;
+
+    _blendFunc = tessel::BlendFunc::PREMULTIPLIED_ALPHA;
+    setName(name);
+
+    ArmatureDataManager* registry = ArmatureDataManager::getInstance();
+    if (!registry) return false;
+
+    if (!name.empty()) {
+        AnimationData* animationData = registry->getAnimationData(name);
+        ArmatureData* armatureData = registry->getArmatureData(name);
+        if (!armatureData || !animationData) {
+            tessel::log("armature %s: no %s registered", name.c_str(), armatureData ? "animation" : "armature");
+        }
+        _animation->setAnimationData(animationData);
+        setArmatureData(armatureData);
+
+        if (armatureData) {
+            MovementData* movData = nullptr;
+            if (animationData && !animationData->movementNames.empty()) {
+                movData = animationData->getMovement(animationData->movementNames.front());
+            } else {
+                tessel::log("armature %s: the animation has no movements", name.c_str());
+            }
+            for (const std::string& boneName : armatureData->boneDataDic.keys()) {
+                Bone* bone = createBone(boneName);
+                if (!bone || !movData) continue;
+                MovementBoneData* movBoneData = movData->getMovementBoneData(bone->getName());
+                if (!movBoneData || movBoneData->frameList.empty()) continue;
+                FrameData* frameData = movBoneData->getFrameData(0);
+                bone->getTweenData()->copy(frameData);
+                bone->changeDisplayWithIndex(frameData->displayIndex, false);
+            }
+        }
+        update(0.0f);
+        updateOffsetPoint();
+    } else {
+        setName(kNewArmatureName);
+        ArmatureData* armatureData = ArmatureData::create();
+        AnimationData* animationData = AnimationData::create();
+        if (!armatureData || !animationData) return false;
+        armatureData->name = kNewArmatureName;
+        animationData->name = kNewArmatureName;
+        registry->addArmatureData(kNewArmatureName, armatureData);
+        registry->addAnimationData(kNewArmatureName, animationData);
+        setArmatureData(armatureData);
+        _animation->setAnimationData(animationData);
+    }
+
+    setGLProgramState(tessel::GLProgramState::getForProgramKey(tessel::SHADER_NAME_POSITION_TEXTURE_COLOR));
+    setCascadeOpacityEnabled(true);
+    setCascadeColorEnabled(true);
+    return true;
+}
+
+void Armature::setArmatureData(ArmatureData* armatureData) { _armatureData = armatureData; }
+
+Bone* Armature::createBone(const std::string& boneName) { return createBone(boneName, 0); }
+
+Bone* Armature::createBone(const std::string& boneName, int depth) {
+    if (Bone* existing = getBone(boneName)) return existing;
+    BoneData* boneData = _armatureData ? _armatureData->getBoneData(boneName) : nullptr;
+    if (!boneData) return nullptr;
+
+    std::string parentName = boneData->parentName;
+    if (!parentName.empty()) {
+        // Parents are created first; a chain that comes back to a bone
+        // already on it, or runs too deep, ends at this bone.
+        bool cyclic = parentName == boneName;
+        std::string ancestor = parentName;
+        int steps = 0;
+        while (!cyclic && !ancestor.empty() && steps++ <= kMaxBoneDepth) {
+            const BoneData* data = _armatureData->getBoneData(ancestor);
+            if (!data) break;
+            ancestor = data->parentName;
+            if (ancestor == boneName) cyclic = true;
+        }
+        if (cyclic || depth >= kMaxBoneDepth) {
+            tessel::log("armature %s: bone %s has a parent chain that %s; made a top bone", getName().c_str(),
+                        boneName.c_str(), cyclic ? "comes back to it" : "runs too deep");
+            parentName.clear();
+        } else if (!createBone(parentName, depth + 1)) {
+            tessel::log("armature %s: bone %s names a missing parent %s; made a top bone", getName().c_str(),
+                        boneName.c_str(), parentName.c_str());
+            parentName.clear();
+        }
+    }
+
+    Bone* bone = Bone::create(boneName);
+    if (!bone) return nullptr;
+    addBone(bone, parentName);
+    bone->setBoneData(boneData);
+    bone->getDisplayManager()->changeDisplayWithIndex(-1, false);
+    return bone;
+}
+
+void Armature::addBone(Bone* bone, const std::string& parentName) {
+    if (!bone || _boneDic.contains(bone->getName())) return;
+    Bone* parent = parentName.empty() ? nullptr : getBone(parentName);
+    if (parent) {
+        parent->addChildBone(bone);
+    } else {
+        _topBoneList.pushBack(bone);
+    }
+    bone->setArmature(this);
+    _boneDic.insert(bone->getName(), bone);
+    addChild(bone);
+}
+
+void Armature::removeBone(Bone* bone, bool recursion) {
+    if (!bone) return;
+    bone->retain();
+    bone->setArmature(nullptr);
+    bone->removeFromParent(recursion);
+    _topBoneList.eraseObject(bone);
+    _boneDic.erase(bone->getName());
+    removeChild(bone, true);
+    bone->release();
+}
+
+Bone* Armature::getBone(const std::string& name) const { return _boneDic.at(name); }
+
+void Armature::changeBoneParent(Bone* bone, const std::string& parentName) {
+    if (!bone) return;
+    Bone* parent = parentName.empty() ? nullptr : getBone(parentName);
+    // A bone under itself or under one of its descendants would leave the
+    // tree in a ring.
+    for (Bone* up = parent; up; up = up->getParentBone()) {
+        if (up == bone) {
+            tessel::log("armature %s: bone %s cannot go under %s", getName().c_str(), bone->getName().c_str(),
+                        parentName.c_str());
+            return;
+        }
+    }
+    bone->retain();
+    if (Bone* old = bone->getParentBone()) {
+        old->removeChildBone(bone, false);
+        bone->setParentBone(nullptr);
+    }
+    if (!parentName.empty()) {
+        if (parent) {
+            parent->addChildBone(bone);
+            _topBoneList.eraseObject(bone);
+        } else if (!_topBoneList.contains(bone)) {
+            _topBoneList.pushBack(bone);
+        }
+    }
+    bone->release();
+}
+
+void Armature::setParentBone(Bone* parentBone) {
+    _parentBone = parentBone;
+    for (const auto& entry : _boneDic) entry.second->setArmature(this);
+}
+
+void Armature::setAnimation(ArmatureAnimation* animation) { tessel::setRetained(_animation, animation); }
+
+int Armature::getNestingDepth() const {
+    int depth = 0;
+    for (const Bone* bone = _parentBone; bone && bone->getArmature() && depth <= kMaxNestingDepth;
+         bone = bone->getArmature()->getParentBone()) {
+        ++depth;
+    }
+    return depth;
+}
+
+void Armature::update(float dt) {
+    if (_animation) _animation->update(dt);
+    // By index: a movement event handler may change the list, and a copy
+    // would allocate every frame.
+    for (size_t i = 0; i < _topBoneList.size(); ++i) _topBoneList.at(i)->update(dt);
+    _armatureTransformDirty = false;
+}
+
+const tessel::Mat4& Armature::getNodeToParentTransform() const {
+    if (_transformDirty) _armatureTransformDirty = true;
+    return tessel::Node::getNodeToParentTransform();
+}
+
+void Armature::onEnter() {
+    tessel::Node::onEnter();
+    scheduleUpdate();
+}
+
+void Armature::onExit() {
+    tessel::Node::onExit();
+    unscheduleUpdate();
+}
+
+void Armature::visit(tessel::Renderer* renderer, const tessel::Mat4& parentTransform, uint32_t parentFlags) {
+    if (!_visible || !isSeenByVisitingCamera()) return;
+    const uint32_t flags = updateTransformFlags(parentTransform, parentFlags);
+    tessel::Director* director = tessel::Director::getInstance();
+    director->pushMatrix(tessel::Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    sortAllChildren();
+    draw(renderer, _modelViewTransform, flags);
+    director->popMatrix(tessel::Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+}
+
+void Armature::draw(tessel::Renderer* renderer, const tessel::Mat4& transform, uint32_t flags) {
+    for (size_t i = 0; i < _children.size(); ++i) {
+        tessel::Node* child = _children.at(i);
+        // Bones and their skins lie apart in memory: ask for them ahead.
+        if (i + 4 < _children.size()) __builtin_prefetch(_children.at(i + 4));
+        const tessel::Node* next = i + 2 < _children.size() ? _children.at(i + 2) : nullptr;
+        if (next && typeid(*next) == typeid(Bone)) {
+            const auto* ahead = static_cast<const Bone*>(next);
+            ahead->prefetchForDraw();
+            if (ahead->getDisplayRenderNodeType() == CS_DISPLAY_SPRITE)
+                static_cast<const Skin*>(ahead->getDisplayRenderNode())->prefetchForDraw();
+        }
+        // Nearly every child is a plain bone: the exact type test is cheap.
+        auto* bone = typeid(*child) == typeid(Bone) ? static_cast<Bone*>(child) : dynamic_cast<Bone*>(child);
+        if (!bone) {
+            child->visit(renderer, transform, flags);
+            continue;
+        }
+        tessel::Node* node = bone->getDisplayRenderNode();
+        if (!node) continue;
+        switch (bone->getDisplayRenderNodeType()) {
+            case CS_DISPLAY_SPRITE: {
+                auto* skin = static_cast<Skin*>(node);
+                skin->updateTransform();
+                const tessel::BlendFunc& boneBlend = bone->getBlendFunc();
+                if (boneBlend != tessel::BlendFunc::PREMULTIPLIED_ALPHA) {
+                    skin->setBlendFunc(boneBlend);
+                } else if (_blendFunc == boneBlend && skin->getTexture() &&
+                           !skin->getTexture()->hasPremultipliedAlpha()) {
+                    skin->setBlendFunc(tessel::BlendFunc::STRAIGHT_ALPHA);
+                } else {
+                    skin->setBlendFunc(_blendFunc);
+                }
+                skin->draw(renderer, transform, flags);
+                break;
+            }
+            case CS_DISPLAY_ARMATURE:
+                node->draw(renderer, transform, flags);
+                break;
+            default:
+                node->visit(renderer, transform, flags);
+                break;
+        }
+    }
+}
+
+tessel::Rect Armature::getBoundingBox() const {
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool first = true;
+    for (tessel::Node* child : _children) {
+        auto* bone = dynamic_cast<Bone*>(child);
+        if (!bone) continue;
+        const tessel::Rect r = bone->getDisplayManager()->getBoundingBox();
+        if (r.origin.x == 0 && r.origin.y == 0 && r.size.width == 0 && r.size.height == 0) continue;
+        if (first) {
+            minX = r.getMinX();
+            minY = r.getMinY();
+            maxX = r.getMaxX();
+            maxY = r.getMaxY();
+            first = false;
+        } else {
+            minX = std::min(minX, r.getMinX());
+            minY = std::min(minY, r.getMinY());
+            maxX = std::max(maxX, r.getMaxX());
+            maxY = std::max(maxY, r.getMaxY());
+        }
+    }
+    return tessel::RectApplyTransform(tessel::Rect(minX, minY, maxX - minX, maxY - minY), getNodeToParentTransform());
+}
+
+void Armature::updateOffsetPoint() {
+    const tessel::Rect rect = getBoundingBox();
+    setContentSize(rect.size);
+    _offsetPoint = tessel::Vec2(-rect.origin.x, -rect.origin.y);
+    if (rect.size.width != 0 && rect.size.height != 0) {
+        setAnchorPoint(tessel::Vec2(_offsetPoint.x / rect.size.width, _offsetPoint.y / rect.size.height));
+    }
+}
+
+void Armature::setAnchorPoint(const tessel::Vec2& point) {
+    if (point.equals(_anchorPoint)) return;
+    _anchorPoint = point;
+    _anchorPointInPoints = tessel::Vec2(_contentSize.width * _anchorPoint.x - _offsetPoint.x,
+                                        _contentSize.height * _anchorPoint.y - _offsetPoint.y);
+    _realAnchorPointInPoints = tessel::Vec2(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
+    _transformDirty = _inverseDirty = true;
+}
+
+void Armature::drawContour() {
+    for (const auto& entry : _boneDic) {
+        ColliderDetector* detector = entry.second->getColliderDetector();
+        if (!detector) continue;
+        for (ColliderBody* body : detector->getColliderBodyList()) {
+            const std::vector<tessel::Vec2>& vertices = body->getCalculatedVertexList();
+            if (vertices.empty()) continue;
+            tessel::ImmediateDraw::drawPoly(vertices.data(), static_cast<unsigned int>(vertices.size()), true);
+        }
+    }
+}
+
+}  // namespace studio

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <string>
+
+#include "tessel/core/map.h"
+#include "tessel/core/vector.h"
+#include "tessel/editor/animation/bone.h"
+#include "tessel/math/blend_func.h"
+#include "tessel/scene/node.h"
+#include "tessel/scene/texture_protocol.h"
+
+namespace studio {
+
+class ArmatureAnimation;
+class ArmatureData;
+
+// The scene node of one skeletal armature: one Bone per bone of its
+// ArmatureData (looked up by name in the ArmatureDataManager), the movement
+// player, and the drawing of the bones' displays in bone z order. An armature
+// can be the display of another armature's bone (nested).
+class Armature : public tessel::Node, public tessel::BlendProtocol {
+public:
+    // Deepest nesting of armatures shown as displays of other armatures.
+    static constexpr int kMaxNestingDepth = 16;
+    // Longest chain of parent bones accepted.
+    static constexpr int kMaxBoneDepth = 1000;
+
+    // "new_armature" with empty records.
+    static Armature* create();
+    static Armature* create(const std::string& name);
+    static Armature* create(const std::string& name, Bone* parentBone);
+    ~Armature() override;
+
+    bool init() override;
+    // Rebuilds the armature from the records registered under `name`; an
+    // empty name registers empty records under "new_armature".
+    virtual bool init(const std::string& name);
+    virtual bool init(const std::string& name, Bone* parentBone);
+
+    // Adds a bone under the parent of that name (a top bone without one).
+    virtual void addBone(Bone* bone, const std::string& parentName);
+    virtual Bone* getBone(const std::string& name) const;
+    // Moves the bone under another parent; an empty name takes it out of
+    // the tree. A bone cannot become its own descendant.
+    virtual void changeBoneParent(Bone* bone, const std::string& parentName);
+    virtual void removeBone(Bone* bone, bool recursion);
+    const tessel::Map<std::string, Bone*>& getBoneDic() const { return _boneDic; }
+    const tessel::Vector<Bone*>& getTopBoneList() const { return _topBoneList; }
+
+    void setAnchorPoint(const tessel::Vec2& point) override;
+    const tessel::Vec2& getAnchorPointInPoints() const override { return _realAnchorPointInPoints; }
+    void onEnter() override;
+    void onExit() override;
+    void draw(tessel::Renderer* renderer, const tessel::Mat4& transform, uint32_t flags) override;
+    void visit(tessel::Renderer* renderer, const tessel::Mat4& parentTransform, uint32_t parentFlags) override;
+    using tessel::Node::draw;
+    using tessel::Node::visit;
+    tessel::Rect getBoundingBox() const override;
+    void update(float dt) override;
+    const tessel::Mat4& getNodeToParentTransform() const override;
+
+    void setBlendFunc(const tessel::BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
+    const tessel::BlendFunc& getBlendFunc() const override { return _blendFunc; }
+
+    virtual void updateOffsetPoint();
+    virtual const tessel::Vec2& getOffsetPoints() const { return _offsetPoint; }
+
+    virtual void setAnimation(ArmatureAnimation* animation);
+    virtual ArmatureAnimation* getAnimation() const { return _animation; }
+    virtual bool getArmatureTransformDirty() const { return _armatureTransformDirty; }
+    // Draws every collider body's corners as a closed polygon.
+    virtual void drawContour();
+
+    virtual void setArmatureData(ArmatureData* armatureData);
+    virtual ArmatureData* getArmatureData() const { return _armatureData; }
+    virtual void setParentBone(Bone* parentBone);
+    virtual Bone* getParentBone() const { return _parentBone; }
+    virtual void setVersion(float version) { _version = version; }
+    virtual float getVersion() const { return _version; }
+    virtual void setBatchNode(tessel::Ref* batchNode) { _batchNode = batchNode; }
+    virtual tessel::Ref* getBatchNode() const { return _batchNode; }
+
+    // How many armatures this one is nested in (0 for a top armature).
+    int getNestingDepth() const;
+
+    Armature();
+
+protected:
+    Bone* createBone(const std::string& boneName);
+    Bone* createBone(const std::string& boneName, int depth);
+    void clearBones();
+
+    ArmatureData* _armatureData = nullptr;
+    tessel::Ref* _batchNode = nullptr;
+    Bone* _parentBone = nullptr;
+    float _version = 0.0f;
+    mutable bool _armatureTransformDirty = true;
+    tessel::Map<std::string, Bone*> _boneDic;
+    tessel::Vector<Bone*> _topBoneList;
+    tessel::BlendFunc _blendFunc = tessel::BlendFunc::PREMULTIPLIED_ALPHA;
+    tessel::Vec2 _offsetPoint;
+    tessel::Vec2 _realAnchorPointInPoints;
+    ArmatureAnimation* _animation = nullptr;
+};
+
+}  // namespace studio
