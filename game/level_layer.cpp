@@ -146,6 +146,12 @@ bool LevelLayer::init() {
     _overlay = tessel::Layer::create();
     addChild(_overlay);
 
+    // The home button keeps its distance from the window's top, which the
+    // scene file gives for its own height: a taller window (a phone) would
+    // otherwise leave it over the top row of cards.
+    if (_mainButton && !isTallPhoneScreen())
+        _mainButton->setPositionY(_mainButton->getPositionY() + win.height - _root->getContentSize().height);
+
     if (isTallPhoneScreen()) {
         if (_mainButton && listPanel) {
             _mainButton->setPositionX(listPanel->getPositionX() - listPanel->getContentSize().width * 0.5f -
