@@ -372,6 +372,26 @@ TEST_P(ScreenLayoutTest, LevelListFitsTheWindow) {
     screenshot("levels");
 }
 
+// The next-area tip (its own plate under its dark words, so that they read
+// over any picture) stays inside the window on its way up.
+TEST_P(ScreenLayoutTest, NextAreaTipReadsOverThePictures) {
+    for (int order = 1; order <= 9; ++order) UserDataUtil::setLevelResult(1, order, order == 1 ? 2 : 1);
+    LevelLayer* list = LevelLayer::create();
+    ASSERT_NE(list, nullptr);
+    showOverBackground(list);
+    advance(0.5);
+    for (int swipe = 0; swipe < 2; ++swipe) {
+        touchDown(Vec2(500, 600));
+        touchUp(Vec2(440, 600));
+    }
+    ASSERT_EQ(list->getOverlay()->getChildrenCount(), 1u);
+    auto* tip = dynamic_cast<tessel::Sprite*>(list->getOverlay()->getChildren().front());
+    ASSERT_NE(tip, nullptr);
+    advance(0.6);
+    expectOnScreen(tip, "tip");
+    screenshot("levels-tip");
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, ScreenLayoutTest,
                          ::testing::Values(Profile::Pad, Profile::Phone, Profile::TallPhone),
                          [](const ::testing::TestParamInfo<Profile>& info) {
