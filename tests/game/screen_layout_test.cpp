@@ -367,8 +367,15 @@ TEST_P(ScreenLayoutTest, LevelListFitsTheWindow) {
         expectOnScreen(item->getPictureArea(), "level card " + std::to_string(item->getLevelId()));
         expectOnScreen(item->getStatusImage(), "status of " + std::to_string(item->getLevelId()));
     }
-    for (tessel::ui::Widget* tab : list->getListView()->getItems())
+    // Every area's tab shows in the row (which clips what lies outside it).
+    const Rect row = worldBox(list->getListView());
+    ASSERT_EQ(list->getListView()->getItems().size(), 6u);
+    for (tessel::ui::Widget* tab : list->getListView()->getItems()) {
         EXPECT_FALSE(overlaps(worldBox(tab), worldBox(page)));
+        const Rect box = worldBox(tab);
+        EXPECT_TRUE(box.getMinX() >= row.getMinX() - 0.5f && box.getMaxX() <= row.getMaxX() + 0.5f)
+            << "tab " << tab->getTag() << " lies outside the row";
+    }
     screenshot("levels");
 }
 
