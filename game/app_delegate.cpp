@@ -4,6 +4,7 @@
 #include "game_state.h"
 #include "main_scene.h"
 #include "sound_manager.h"
+#include "start_up_preload.h"
 
 #include "tessel/core/director.h"
 #include "tessel/core/file_utils.h"
@@ -71,6 +72,8 @@ HelloWorld* HelloWorld::create() {
 
 bool HelloWorld::init() {
     if (!tessel::LayerColor::init()) return false;
+    clearToWaitingColour();
+    preloadStartUpImages();
     getScheduler()->schedule(static_cast<tessel::ScheduleSelector>(&HelloWorld::startUp), this, kStartUpDelay,
                              tessel::kRepeatForever, 0.0f, !isRunning());
     return true;

@@ -13,6 +13,7 @@
 #include "tessel/scene/scene.h"
 #include "tessel/ui/button.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -139,19 +140,50 @@ bool GuideLayer::init() {
 tessel::Node* GuideLayer::getFirstGuide() const { return _first; }
 tessel::Node* GuideLayer::getSecondGuide() const { return _second; }
 
-void GuideLayer::showGuide(int order, float y) {
-    hideGuide();
-    if (order == 1) {
-        if (_first) _first->setVisible(true);
-    } else if (order == 2 && _second) {
-        _second->setVisible(true);
-        if (isTallPhoneScreen()) {
-            _second->setPosition(195, 190);
-            if (tessel::Node* word = _second->getChildByName("guide_2_word")) word->setPosition(190, 30);
-        } else {
-            _second->setPositionY(y);
-        }
+namespace {
+
+// The smallest world rectangle around the node and its children.
+tessel::Rect worldExtent(tessel::Node* node) {
+    const tessel::Size size = node->getContentSize();
+    const tessel::Vec2 corners[] = {node->convertToWorldSpace(tessel::Vec2(0, 0)),
+                                    node->convertToWorldSpace(tessel::Vec2(size.width, 0)),
+                                    node->convertToWorldSpace(tessel::Vec2(0, size.height)),
+                                    node->convertToWorldSpace(tessel::Vec2(size.width, size.height))};
+    float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
+    for (const tessel::Vec2& c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
     }
+    for (tessel::Node* child : node->getChildren()) {
+        const tessel::Rect inner = worldExtent(child);
+        minX = std::min(minX, inner.getMinX());
+        maxX = std::max(maxX, inner.getMaxX());
+        minY = std::min(minY, inner.getMinY());
+        maxY = std::max(maxY, inner.getMaxY());
+    }
+    return tessel::Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+}  // namespace
+
+void GuideLayer::showGuide(int order, const tessel::Rect& area) {
+    hideGuide();
+    tessel::Node* banner = order == 1 ? _first : order == 2 ? _second : nullptr;
+    if (!banner || !banner->getParent()) return;
+    banner->setVisible(true);
+    // The word (with its band) is drawn at the banner's middle: centre the
+    // banner in the free area and shrink it when it would not fit there.
+    banner->setScale(1.0f);
+    banner->setAnchorPoint(tessel::Vec2(0.5f, 0.5f));
+    banner->setPosition(banner->getParent()->convertToNodeSpace(area.origin + tessel::Vec2(area.size.width, area.size.height) * 0.5f));
+    tessel::Node* word = banner->getChildren().empty() ? banner : banner->getChildren().front();
+    const tessel::Rect box = worldExtent(word);
+    float fit = 1.0f;
+    if (box.size.width > 0) fit = std::min(fit, (area.size.width - 2 * kBannerMargin) / box.size.width);
+    if (box.size.height > 0) fit = std::min(fit, (area.size.height - 2 * kBannerMargin) / box.size.height);
+    if (fit < 1.0f) banner->setScale(std::max(fit, 0.1f));
 }
 
 void GuideLayer::hideGuide() {

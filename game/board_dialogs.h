@@ -4,6 +4,7 @@
 // The board creates each on first use, keeps it and adds it when needed.
 #pragma once
 
+#include "tessel/math/rect.h"
 #include "tessel/scene/layer.h"
 
 namespace tessel {
@@ -49,14 +50,18 @@ protected:
 
 class GuideLayer : public tessel::Layer {
 public:
+    // Room kept between a banner and the edges of its area.
+    static constexpr float kBannerMargin = 8.0f;
+
     static GuideLayer* create();
 
     bool init() override;
 
-    // Order 1 shows the first guide where the scene file placed it, order 2
-    // the second at `y` (at a fixed place on tall phones); other orders
-    // show nothing.
-    void showGuide(int order, float y);
+    // Order 1 shows the first guide, order 2 the second, centred in `area`
+    // (world coordinates: where it covers nothing the player needs) and
+    // scaled down when it would not fit there; other orders show nothing.
+    // The guide must be in its parent already.
+    void showGuide(int order, const tessel::Rect& area);
     void hideGuide();
 
     tessel::Node* getFirstGuide() const;

@@ -35,16 +35,19 @@ bool LevelItem::init() {
 
     _listener = tessel::EventListenerTouchOneByOne::create();
     _listener->setSwallowTouches(false);
+    // The finger's travel is measured on the screen: the card moves with a
+    // page that is being dragged, so in the card's own coordinates a swipe
+    // that began on it would look like a tap and open its level.
     _listener->onTouchBegan = [this](tessel::Touch* touch, tessel::Event*) {
         tessel::Vec2 p;
         if (!touchInPictureArea(touch, p)) return false;
-        _touchStart = p;
+        _touchStart = touch->getLocation();
         return true;
     };
     _listener->onTouchEnded = [this](tessel::Touch* touch, tessel::Event*) {
         tessel::Vec2 p;
         if (!touchInPictureArea(touch, p)) return;
-        const tessel::Vec2 d = p - _touchStart;
+        const tessel::Vec2 d = touch->getLocation() - _touchStart;
         if (d.x * d.x + d.y * d.y < kTapSquaredDistance && _touchCallback) _touchCallback(this);
     };
     tessel::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener, _tiled);

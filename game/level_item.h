@@ -1,6 +1,6 @@
 // One cell of the level list: the level's picture and its stored result.
-// A tap that stays on the cell (a finger moved less than about 4.5 points)
-// calls the cell's tap callback.
+// A tap that stays on the cell (a finger moved less than about 4.5 points
+// on the screen) calls the cell's tap callback.
 #pragma once
 
 #include <functional>
@@ -57,7 +57,7 @@ private:
     tessel::Node* _root = nullptr;
     tessel::ui::Layout* _tiled = nullptr;
     tessel::Sprite* _status = nullptr;
-    tessel::Vec2 _touchStart;
+    tessel::Vec2 _touchStart;  // on the screen (world coordinates)
     TouchCallback _touchCallback;
     tessel::EventListenerTouchOneByOne* _listener = nullptr;
 };

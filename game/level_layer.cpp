@@ -146,6 +146,12 @@ bool LevelLayer::init() {
     _overlay = tessel::Layer::create();
     addChild(_overlay);
 
+    // The home button keeps its distance from the window's top, which the
+    // scene file gives for its own height: a taller window (a phone) would
+    // otherwise leave it over the top row of cards.
+    if (_mainButton && !isTallPhoneScreen())
+        _mainButton->setPositionY(_mainButton->getPositionY() + win.height - _root->getContentSize().height);
+
     if (isTallPhoneScreen()) {
         if (_mainButton && listPanel) {
             _mainButton->setPositionX(listPanel->getPositionX() - listPanel->getContentSize().width * 0.5f -
@@ -344,6 +350,9 @@ void LevelLayer::checkOutTips() {
     const tessel::Size& win = tessel::Director::getInstance()->getWinSize();
     const tessel::Vec2 centre(win.width * 0.5f, win.height * 0.5f);
     tip->setPosition(centre);
+    // The list may be scaled up (tall phones): the tip keeps inside the window.
+    const float shownWidth = tip->getContentSize().width * getScale();
+    if (shownWidth > win.width - 2 * kTipMargin) tip->setScale((win.width - 2 * kTipMargin) / shownWidth);
     _overlay->addChild(tip);
     tip->runAction(tessel::Sequence::create(
         tessel::MoveTo::create(0.5f, centre + tessel::Vec2(0, 100)), tessel::DelayTime::create(1.0f),

@@ -25,6 +25,8 @@ bool tabScrollPercent(int currentPage, int tabCount, double& percent);
 
 class LevelLayer : public tessel::Layer {
 public:
+    // Room kept between the next-area tip and the window's sides.
+    static constexpr float kTipMargin = 8.0f;
     static constexpr float kPageScrollThreshold = 100.0f;
     static constexpr float kTabScrollSeconds = 0.2f;
     static constexpr float kResultDelaySeconds = 0.3f;

@@ -12,6 +12,7 @@
 #include "tessel/content/action_interval.h"
 #include "tessel/content/action_interval_composite.h"
 #include "tessel/core/action.h"
+#include "tessel/core/log.h"
 #include "tessel/scene/scene.h"
 
 #include <sys/time.h>
@@ -116,6 +117,9 @@ void MainScene::removeEventListeners() {
 void MainScene::onEnter() {
     tessel::Layer::onEnter();
     showScreen(_startScreen, kStartScreenZOrder);
+    // Drawn in this frame. The line marks the end of the start-up for those
+    // who time it (bench/start_up_bench.cpp).
+    tessel::log("flood: the start screen is shown");
 }
 
 void MainScene::onExit() { tessel::Layer::onExit(); }

@@ -93,6 +93,10 @@ bool TiledLayer::init() {
 
 void TiledLayer::initUi() {
     const tessel::Size& win = tessel::Director::getInstance()->getWinSize();
+    // The board hides what lies under it (the level list stays below it for
+    // a moment on "next"): it draws the screens' background itself.
+    _background = ScreenLoader::load("BgLayer.csb");
+    addChild(_background, -1);
     _root = ScreenLoader::load("TiledLayer.csb");
     addChild(_root);
 
@@ -130,23 +134,40 @@ void TiledLayer::initUi() {
     _slotOffset = 1.5f;
 
     if (isTallPhoneScreen()) layOutTallPhone(win.width, win.height);
+    // However the board is scaled, its background lies where the main
+    // scene's does, so the board looks the same over it.
+    _background->setScale(1.0f / getScale());
+    _background->setPosition(convertToNodeSpace(tessel::Vec2(0, 0)));
 }
 
 void TiledLayer::layOutTallPhone(float width, float height) {
     if (_mapPanel) {
         _mapPanel->setAnchorPoint(tessel::Vec2(0.5f, 0.5f));
-        _mapPanel->setPosition(width * 0.25f + 8, height * 0.25f + 50);
+        // 8 points further left than a plain quarter of the width would
+        // leave the command column room for the coin badge at the right.
+        _mapPanel->setPosition(width * 0.25f + 8 - kTallPhoneColumnShift, height * 0.25f + 50);
     }
     if (_buttonPanel) {
         _buttonPanel->setRotation(-90);
         moveNodeBy(_buttonPanel, 110 - width / 3, 10 - height / 3);
     }
     moveNodeBy(_frame, 0, 50);
-    if (_minimumLabel) _minimumLabel->setRotation(90);
+    // What carries meaning turns back upright: the colour buttons (the
+    // selected one's tick), the goal frame with its word and number, and
+    // the step count. The frame, upright and wider than a slot, is drawn
+    // smaller so that it keeps clear of its neighbours in the row.
+    for (tessel::ui::Button* button : _colorButtons)
+        if (button) button->setRotation(90);
+    if (_frame) {
+        _frame->setRotation(90);
+        _frame->setScale(kTallPhoneFrameScale);
+    }
     if (_stepLabel) _stepLabel->setRotation(90);
 
     tessel::Node* commands = childAs<tessel::Node>(_buttonPanel, "lucency");
-    if (commands && _buttonPanel) commands->setPosition(_buttonPanel->getPosition() + tessel::Vec2(-630, 12));
+    // The panel is turned, so its y runs from right to left on the screen.
+    if (commands && _buttonPanel)
+        commands->setPosition(_buttonPanel->getPosition() + tessel::Vec2(-630, 12 + kTallPhoneColumnShift));
     auto* mainButton = childAs<tessel::Node>(commands, "btn_main");
     auto* tipsButton = childAs<tessel::Node>(commands, "btn_tips");
     auto* restartButton = childAs<tessel::Node>(commands, "btn_restart");
@@ -311,9 +332,25 @@ void TiledLayer::showGuide(LevelVo* level) {
         _guide = GuideLayer::create();
         _guide->retain();
     }
-    _guide->showGuide(level->getOrder(), slotY(0.5f));
     if (_guide->getParent()) _guide->removeFromParent();
     _overlay->addChild(_guide);
+    _guide->showGuide(level->getOrder(), areaAbovePicture());
+}
+
+tessel::Rect TiledLayer::areaAbovePicture() const {
+    // The band between the highest cell or control and the window's top:
+    // a banner there covers nothing the player needs.
+    const tessel::Size& win = tessel::Director::getInstance()->getWinSize();
+    float top = 0;
+    for (int i = 0; i < _cellsInUse; ++i) top = std::max(top, worldRect(_cells.at(i)).getMaxY());
+    std::vector<tessel::Node*> controls = {_frame, _stepLabel};
+    for (tessel::ui::Button* button : _colorButtons) controls.push_back(button);
+    if (tessel::Node* commands = childAs<tessel::Node>(_buttonPanel, "lucency"))
+        for (tessel::Node* command : commands->getChildren()) controls.push_back(command);
+    for (tessel::Node* control : controls)
+        if (control && control->isVisible()) top = std::max(top, worldRect(control).getMaxY());
+    top = std::min(top, win.height);
+    return tessel::Rect(0, top, win.width, win.height - top);
 }
 
 void TiledLayer::removeGuide() {

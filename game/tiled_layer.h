@@ -11,6 +11,7 @@
 #include <array>
 
 #include "tessel/core/vector.h"
+#include "tessel/math/rect.h"
 #include "tessel/scene/layer.h"
 
 class GuideLayer;
@@ -34,6 +35,11 @@ public:
     // One cell's fade out and back in, in seconds: the wave's pace.
     static constexpr float kCellFadeSeconds = 0.05f;
     static constexpr float kResetFadeSeconds = 0.08f;
+    // How far a tall phone moves the picture and the command column left
+    // of the places a plain quarter of the window would give them.
+    static constexpr float kTallPhoneColumnShift = 8.0f;
+    // The goal frame's scale in the tall phone's row of colours.
+    static constexpr float kTallPhoneFrameScale = 0.75f;
     // Hint markers appear this far apart.
     static constexpr float kHintMarkerSeconds = 0.8f;
 
@@ -107,6 +113,8 @@ private:
     void layOutTallPhone(float width, float height);
     // y of the colour-button slot `slot` along the button panel.
     float slotY(float slot) const;
+    // World rectangle above the picture and the controls, up to the window's top.
+    tessel::Rect areaAbovePicture() const;
     void onMainClicked();
     void onTipsClicked();
     void onRestartClicked();
@@ -122,6 +130,7 @@ private:
     int _touchedColor = 0;
     int _selectedColor = 0;
     int _runningCellActions = 0;
+    tessel::Node* _background = nullptr;
     tessel::Node* _root = nullptr;
     tessel::ui::Layout* _mapPanel = nullptr;
     tessel::ui::Layout* _buttonPanel = nullptr;

@@ -15,17 +15,15 @@
 
 void TiledLayer::showTips() {
     _hintsPending = 0;
-    const bool tallPhone = isTallPhoneScreen();
     for (StepTipsVo* step : _hintSteps) {
         CellSprite* cell = cellAt(step->getColumn(), step->getRow());
         if (!cell) continue;  // a step outside the grid takes no place in the timing
         tessel::Node* marker = ScreenLoader::load("TipsNode.csb");
         setNodeText(marker->getChildByName("step"), std::to_string(step->getStep()));
         setNodeFrame(marker->getChildByName("tips"), "tip_" + std::to_string(step->getColor()) + ".png");
-        // On tall phones the board is scaled and the overlay with it, so the
-        // marker takes the cell's place in the panel plus the panel's offset.
-        marker->setPosition(tallPhone ? cell->getPosition() + tessel::Vec2(92, 287)
-                                      : cell->convertAnchorRelativeToWorldSpace(tessel::Vec2(0, 0)));
+        // The overlay is scaled with the board on tall phones: the marker
+        // takes the cell's drawn place in the overlay's own coordinates.
+        marker->setPosition(_overlay->convertToNodeSpace(cell->convertAnchorRelativeToWorldSpace(tessel::Vec2(0, 0))));
         _overlay->addChild(marker);
         marker->setVisible(false);
         marker->runAction(tessel::Sequence::create(

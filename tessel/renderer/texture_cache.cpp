@@ -99,15 +99,23 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     auto cached = _textures.find(full);
     if (cached != _textures.end()) return cached->second;
 
-    Image* image = new (std::nothrow) Image();
+    // Decoded already by the loader and waiting for its frame: those pixels
+    // serve, and the delivery later answers with the texture made here.
+    Image* image = takeDecodedImage(full);
+    const bool fromLoader = image != nullptr;
+    if (!image) {
+        image = new (std::nothrow) Image();
+        if (image && !image->initFromFile(full)) safeReleaseNull(image);
+    }
     if (!image) return nullptr;
-    Texture2D* texture = nullptr;
-    if (image->initFromFile(full)) {
-        texture = new (std::nothrow) Texture2D();
-        if (texture && texture->initFromImage(image)) {
-            insertTexture(full, texture);  // the cache keeps the initial reference
-        } else {
-            safeReleaseNull(texture);
+    Texture2D* texture = new (std::nothrow) Texture2D();
+    if (texture && texture->initFromImage(image)) {
+        insertTexture(full, texture);  // the cache keeps the initial reference
+    } else {
+        safeReleaseNull(texture);
+        if (fromLoader) {
+            std::lock_guard<std::mutex> lock(_responseMutex);
+            _cachedPathsForLoader.erase(full);
         }
     }
     image->release();
@@ -173,6 +181,20 @@ void TextureCache::addImageInBackground(const std::string& path, const LoadCallb
         _wakeRequested = true;
     }
     _sleepCondition.notify_one();
+}
+
+Image* TextureCache::takeDecodedImage(const std::string& fullPath) {
+    std::lock_guard<std::mutex> lock(_responseMutex);
+    for (auto& response : _responseQueue) {
+        if (response->request->fullPath == fullPath && response->image) {
+            Image* image = response->image;
+            response->image = nullptr;
+            // Later requests for the file find it cached, as after a delivery.
+            _cachedPathsForLoader.insert(fullPath);
+            return image;
+        }
+    }
+    return nullptr;
 }
 
 bool TextureCache::isKnownToLoader(const std::string& fullPath) const {

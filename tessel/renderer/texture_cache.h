@@ -93,6 +93,10 @@ private:
     void loadingThreadMain();
     // Under the response lock: whether the path is cached or decoded already.
     bool isKnownToLoader(const std::string& fullPath) const;
+    // The loader's decoded image of the file that waits for its delivery,
+    // taken out of its response (which then answers with the cached
+    // texture); null when there is none.
+    Image* takeDecodedImage(const std::string& fullPath);
     void insertTexture(const std::string& key, Texture2D* texture);
     void eraseTexture(std::unordered_map<std::string, Texture2D*>::iterator it);
     std::unordered_map<std::string, Texture2D*>::const_iterator findEntry(const std::string& key) const;

@@ -442,10 +442,14 @@ TEST_F(BoardTest, GuideShowsOnTheFirstThreeLevelsUntilFinished) {
         if (!expected) continue;
         EXPECT_EQ(guide->getFirstGuide()->isVisible(), order == 1);
         EXPECT_EQ(guide->getSecondGuide()->isVisible(), order == 2);
-        if (order == 2) {
-            const float h = board->getColorButton(1)->getContentSize().height;
-            const float P = board->getButtonPanel()->getContentSize().height;
-            EXPECT_FLOAT_EQ(guide->getSecondGuide()->getPositionY(), (5.5f - 1.5f) * (h + 10) + P * 0.5f);
+        if (order <= 2) {
+            // The banner sits above the picture, clear of every cell.
+            tessel::Node* shown = order == 1 ? guide->getFirstGuide() : guide->getSecondGuide();
+            const float bottom = shown->convertToWorldSpace(tessel::Vec2(0, 0)).y;
+            for (int i = 0; i < board->getCellsInUse(); ++i) {
+                CellSprite* cell = board->getCellPool().at(i);
+                EXPECT_GE(bottom, cell->convertToWorldSpace(tessel::Vec2(0, cell->getContentSize().height)).y) << order;
+            }
         }
         select(1);  // the first colour choice takes the guide away
         EXPECT_EQ(guide->getParent(), nullptr);

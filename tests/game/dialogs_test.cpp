@@ -186,15 +186,26 @@ protected:
     }
 };
 
-TEST_F(TallDialogTest, DialogsMoveAndTheSecondGuideHasItsOwnPlace) {
+TEST_F(TallDialogTest, DialogsMoveAndTheGuideFitsItsArea) {
     EXPECT_EQ(ResultLayer::create()->getPosition(), tessel::Vec2(70, 80));
     EXPECT_EQ(ResetLayer::create()->getPosition(), tessel::Vec2(70, 80));
     EXPECT_EQ(HintTipsLayer::create()->getPosition(), tessel::Vec2(70, 80));
     GuideLayer* guide = GuideLayer::create();
-    guide->showGuide(2, 500);
-    EXPECT_EQ(guide->getSecondGuide()->getPosition(), tessel::Vec2(195, 190));
-    EXPECT_EQ(guide->getSecondGuide()->getChildByName("guide_2_word")->getPosition(), tessel::Vec2(190, 30));
-    guide->showGuide(3, 500);
+    host->addChild(guide);
+    // Centred in the area given; scaled down only where the word is wider.
+    guide->showGuide(2, tessel::Rect(0, 900, 700, 200));
+    tessel::Node* second = guide->getSecondGuide();
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_FALSE(guide->getFirstGuide()->isVisible());
+    EXPECT_EQ(second->convertToWorldSpace(second->getAnchorPointInPoints()), tessel::Vec2(350, 1000));
+    EXPECT_FLOAT_EQ(second->getScale(), 1.0f);
+    guide->showGuide(1, tessel::Rect(0, 0, 116, 300));
+    tessel::Node* word = guide->getFirstGuide()->getChildByName("guide_1_word");
+    const float left = word->convertToWorldSpace(tessel::Vec2(0, 0)).x;
+    const float right = word->convertToWorldSpace(tessel::Vec2(word->getContentSize().width, 0)).x;
+    EXPECT_NEAR(right - left, 100.0f, 0.01f);
+    EXPECT_NEAR(left, 8.0f, 0.01f);
+    guide->showGuide(3, tessel::Rect(0, 0, 768, 1024));
     EXPECT_FALSE(guide->getFirstGuide()->isVisible());
     EXPECT_FALSE(guide->getSecondGuide()->isVisible());
 }

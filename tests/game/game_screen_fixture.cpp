@@ -35,6 +35,15 @@ std::string sourceDir() {
 
 }  // namespace
 
+const char* profileName(Profile profile) {
+    switch (profile) {
+    case Profile::Pad: return "pad";
+    case Profile::Phone: return "phone";
+    case Profile::TallPhone: return "tall";
+    }
+    return "?";
+}
+
 void GameScreenTest::setUpProfile(Profile p) {
     if (_active) tearDownDirector();
     profile = p;
@@ -53,8 +62,8 @@ void GameScreenTest::setUpProfile(Profile p) {
     attrs.depthBits = 24;
     attrs.stencilBits = 8;
     tessel::GLView::setGLContextAttrs(attrs);
-    const int width = p == Profile::Pad ? 768 : 750;
-    const int height = p == Profile::Pad ? 1024 : 1334;
+    const int width = p == Profile::Pad ? 768 : p == Profile::Phone ? 640 : 750;
+    const int height = p == Profile::Pad ? 1024 : p == Profile::Phone ? 960 : 1334;
     view = tessel::GLViewImpl::createHeadless("game screen test", width, height);
     ASSERT_NE(view, nullptr) << "no OpenGL ES 2.0 context";
     tessel::test::pinGLDriverLibraries();
@@ -185,6 +194,13 @@ void GameScreenTest::touchDown(const tessel::Vec2& world) {
     view->handleTouchesBegin(1, &id, &x, &y);
 }
 
+void GameScreenTest::touchMove(const tessel::Vec2& world) {
+    intptr_t id = 1;
+    float x, y;
+    toView(view, world, x, y);
+    view->handleTouchesMove(1, &id, &x, &y);
+}
+
 void GameScreenTest::touchUp(const tessel::Vec2& world) {
     intptr_t id = 1;
     float x, y;
@@ -203,17 +219,23 @@ void GameScreenTest::tapNode(tessel::Node* node) {
     tap(node->convertToWorldSpace(tessel::Vec2(size.width * 0.5f, size.height * 0.5f)));
 }
 
+std::vector<uint8_t> GameScreenTest::readPixels() {
+    const int w = static_cast<int>(view->getFrameSize().width);
+    const int h = static_cast<int>(view->getFrameSize().height);
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
 void GameScreenTest::screenshot(const std::string& name) {
     const char* out = std::getenv("FLOOD_SCREENSHOT_DIR");
     if (!out || !*out) return;
     const int w = static_cast<int>(view->getFrameSize().width);
     const int h = static_cast<int>(view->getFrameSize().height);
-    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    const std::vector<uint8_t> pixels = readPixels();
     std::vector<uint8_t> flipped(pixels.size());
     for (int y = 0; y < h; ++y)
         std::copy_n(pixels.begin() + static_cast<long>(y) * w * 4, w * 4,
                     flipped.begin() + static_cast<long>(h - 1 - y) * w * 4);
-    const std::string suffix = profile == Profile::Pad ? "-pad" : "-tall";
-    tessel::testing::writePng(std::string(out) + "/" + name + suffix + ".png", w, h, 4, flipped);
+    tessel::testing::writePng(std::string(out) + "/" + name + "-" + profileName(profile) + ".png", w, h, 4, flipped);
 }

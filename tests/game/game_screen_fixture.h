@@ -1,5 +1,5 @@
-// A game screen under test: a headless view in one of the two device
-// profiles (pad 768 x 1024, tall phone 750 x 1334) with the game's design
+// A game screen under test: a headless view in one of the three device
+// profiles (pad 768 x 1024, phone 640 x 960, tall phone 750 x 1334) with the game's design
 // resolution, the game's resources, player data in a scratch folder, sounds
 // recorded, and the screens' trees built in code with the node names and
 // kinds the screens look up.
@@ -44,7 +44,10 @@ public:
     uint32_t nextId = 0;
 };
 
-enum class Profile { Pad, TallPhone };
+enum class Profile { Pad, Phone, TallPhone };
+
+// The profile's name in test names and screenshot files.
+const char* profileName(Profile profile);
 
 class GameScreenTest : public ::testing::Test {
 protected:
@@ -72,9 +75,12 @@ protected:
     // A touch down and up at a point of the design space (origin bottom left).
     void tap(const tessel::Vec2& world);
     void touchDown(const tessel::Vec2& world);
+    void touchMove(const tessel::Vec2& world);
     void touchUp(const tessel::Vec2& world);
     // A tap on the centre of a node, wherever it is drawn.
     void tapNode(tessel::Node* node);
+    // The surface's pixels, RGBA, bottom row first.
+    std::vector<uint8_t> readPixels();
     // Saves the surface as a PNG under $FLOOD_SCREENSHOT_DIR (when set).
     void screenshot(const std::string& name);
 

@@ -375,6 +375,30 @@ TEST_F(LevelListTest, MarkShowsOnlyANewBest) {
     EXPECT_TRUE(shows(cell->getStatusImage(), "litt_pass.png"));
 }
 
+// A swipe that begins on a card turns the page and opens no level, in
+// either direction; the page moves the card along under the finger.
+TEST_F(LevelListTest, SwipeThatBeginsOnACardTurnsThePage) {
+    levels(2, 0);
+    results(1, 0);
+    EventLog log;
+    show();
+    for (const auto& swipe : std::vector<std::pair<int, float>>{{1, 300.0f}, {0, -300.0f}}) {
+        const int from = swipe.first;
+        ASSERT_EQ(list->getPageView()->getCurrentPageIndex(), from);
+        tessel::ui::Layout* area = list->findLevelItem(from, 5)->getPictureArea();
+        const Vec2 start = area->convertToWorldSpace(Vec2(area->getContentSize().width / 2, area->getContentSize().height / 2));
+        touchDown(start);
+        for (int i = 1; i <= 10; ++i) {
+            touchMove(start + Vec2(swipe.second * i / 10, 0));
+            stepFrame();
+        }
+        touchUp(start + Vec2(swipe.second, 0));
+        advance(1.0);
+        EXPECT_EQ(list->getPageView()->getCurrentPageIndex(), 1 - from);
+        EXPECT_TRUE(log.events.empty()) << "a swipe from page " << from << " opened a level";
+    }
+}
+
 TEST_F(LevelListTest, TipForTheLastOpenAreaAfterTheFirstSwipe) {
     levels(2, 3);
     results(1, 1);

@@ -21,6 +21,7 @@
 
 #include <dirent.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -181,6 +182,38 @@ TEST_F(ScreenFilesTest, EveryScreenHasTheNodesTheGameLooksUpAndEveryImageItNames
             std::vector<std::string> missing;
             collectMissing(root, root->getName(), missing);
             EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+        }
+    }
+}
+
+// A sprite draws its image at the image's own size from its lower left
+// corner; a box of another size in the scene file puts the image off the
+// place the file meant (smaller, lower and left of a centred anchor).
+void collectMisfitSprites(tessel::Node* node, const std::string& path, std::vector<std::string>& out) {
+    auto* sprite = dynamic_cast<tessel::Sprite*>(node);
+    // The board's root sprite shows nothing; its box only places its panels.
+    const bool placesOnly = path == "TiledLayer/bg";
+    if (sprite && sprite->getTexture() && !placesOnly) {
+        const tessel::Size image = sprite->getTextureRect().size;
+        const tessel::Size box = sprite->getContentSize();
+        if (std::abs(image.width - box.width) > 0.5f || std::abs(image.height - box.height) > 0.5f)
+            out.push_back(path + ": box " + std::to_string(box.width) + " x " + std::to_string(box.height) +
+                          ", image " + std::to_string(image.width) + " x " + std::to_string(image.height));
+    }
+    for (tessel::Node* child : node->getChildren())
+        collectMisfitSprites(child, path + "/" + child->getName(), out);
+}
+
+TEST_F(ScreenFilesTest, EverySpriteIsSizedAsItsImage) {
+    for (const char* language : {"en", "cn"}) {
+        SCOPED_TRACE(language);
+        useLanguage(language);
+        for (const char* file : kScreenFiles) {
+            tessel::Node* root = tessel::CSLoader::createNodeFromFile(file);
+            ASSERT_NE(root, nullptr) << file;
+            std::vector<std::string> misfits;
+            collectMisfitSprites(root, root->getName(), misfits);
+            EXPECT_TRUE(misfits.empty()) << ::testing::PrintToString(misfits);
         }
     }
 }

@@ -1,5 +1,5 @@
-// The shipped screens laid out on a pad (768 x 1024 points) and on a tall
-// phone (768 x 1366 points, where the screens move, turn and scale parts of
+// The shipped screens laid out on a pad (768 x 1024 points), a phone
+// (768 x 1152 points) and a tall phone (768 x 1366 points, where the screens move, turn and scale parts of
 // themselves): what must be seen and touched lies inside the window and clear
 // of the picture, the hint markers land on their cells, the dialogs stay on
 // screen. With FLOOD_SCREENSHOT_DIR set, each case also saves what it drew.
@@ -137,10 +137,62 @@ TEST_P(ScreenLayoutTest, BoardShowsEveryLevelWithItsControlsClearOfThePicture) {
                 for (size_t b = a + 1; b < controls.size(); ++b)
                     EXPECT_FALSE(overlaps(worldBox(controls[a].second), worldBox(controls[b].second)))
                         << controls[a].first << " and " << controls[b].first;
+            // The coin count sits on the hint button's corner.
+            tessel::Node* coin = commands->getChildByName("btn_tips")->getChildByName("coin");
+            expectOnScreen(coin, "coin badge");
+            for (const Rect& cell : cells) EXPECT_FALSE(overlaps(worldBox(coin), cell)) << "the coin badge covers a cell";
+            // Nothing that carries meaning is drawn turned.
+            for (tessel::Node* upright : {static_cast<tessel::Node*>(board->getFrame()), board->getStepLabel(),
+                                          board->getMinimumLabel(), coin, static_cast<tessel::Node*>(board->getColorButton(1))}) {
+                const Vec2 right = upright->convertToWorldSpace(Vec2(1, 0)) - upright->convertToWorldSpace(Vec2(0, 0));
+                EXPECT_NEAR(right.y, 0.0f, 1e-3f) << upright->getName() << " is turned";
+                EXPECT_GT(right.x, 0.0f) << upright->getName() << " is turned";
+            }
             if (area == 1 && order == 1) screenshot("board");
         }
     }
     EXPECT_GE(levels, 54);
+}
+
+// The background reaches every edge of the window, the top row of pixels
+// included (a tall phone's design height rounds up to 1367 points).
+TEST_P(ScreenLayoutTest, BackgroundFillsTheWindow) {
+    tessel::Node* background = loadScreen("BgLayer.csb");
+    runWith(background);
+    const Rect box = worldBox(background->getChildByName("bg"));
+    const Rect win = window();
+    EXPECT_LE(box.getMinX(), 0.0f);
+    EXPECT_LE(box.getMinY(), 0.0f);
+    EXPECT_GE(box.getMaxX(), win.getMaxX());
+    EXPECT_GE(box.getMaxY(), win.getMaxY());
+}
+
+// On "next" the level list stays under the board for a moment: the board
+// hides it whole, so the frame is the same with the list under it or not.
+TEST_P(ScreenLayoutTest, NothingUnderTheBoardShowsThrough) {
+    TiledLayer* board = TiledLayer::create();
+    LevelLayer* list = LevelLayer::create();
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(list, nullptr);
+    tessel::Layer* layer = tessel::Layer::create();
+    layer->addChild(loadScreen("BgLayer.csb"), -1);
+    layer->addChild(board, 6);
+    layer->addChild(list, 0);
+    list->setVisible(false);
+    runWith(layer);
+    GameState::getInstance()->setCurrentLevel(DataUtil::getInstance()->getLevel(2, 1));
+    board->loadLevel();
+    stepFrame();
+    const std::vector<uint8_t> alone = readPixels();
+    list->setVisible(true);
+    stepFrame();
+    const std::vector<uint8_t> overList = readPixels();
+    ASSERT_EQ(alone.size(), overList.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < alone.size(); i += 4)
+        differing += std::equal(alone.begin() + i, alone.begin() + i + 3, overList.begin() + i) ? 0 : 1;
+    EXPECT_EQ(differing, 0u) << "pixels where the level list shows through the board";
+    screenshot("board-over-list");
 }
 
 TEST_P(ScreenLayoutTest, HintMarkersLandOnTheirCells) {
@@ -171,7 +223,9 @@ TEST_P(ScreenLayoutTest, HintMarkersLandOnTheirCells) {
     screenshot("board-hints");
 }
 
-TEST_P(ScreenLayoutTest, GuidesAreReadableOnTheBoard) {
+// Each guide banner (its word and the band behind it) lies inside the
+// window and covers no cell, colour button, goal, step count or command.
+TEST_P(ScreenLayoutTest, GuidesCoverNeitherCellsNorButtons) {
     TiledLayer* board = TiledLayer::create();
     showOverBackground(board);
     for (int order = 1; order <= 2; ++order) {
@@ -184,7 +238,26 @@ TEST_P(ScreenLayoutTest, GuidesAreReadableOnTheBoard) {
         tessel::Node* shown = guide->getChildByName(name);
         ASSERT_NE(shown, nullptr);
         EXPECT_TRUE(shown->isVisible());
-        expectOnScreen(shown->getChildByName(name + "_word"), name);
+        tessel::Node* word = shown->getChildByName(name + "_word");
+        ASSERT_NE(word, nullptr);
+        tessel::Node* band = word->getChildByName("band");
+        ASSERT_NE(band, nullptr);
+        expectOnScreen(word, name);
+        expectOnScreen(band, name + " band");
+
+        std::vector<std::pair<std::string, tessel::Node*>> covered;
+        for (int i = 0; i < board->getCellsInUse(); ++i)
+            covered.emplace_back("cell " + std::to_string(i), board->getCellPool().at(i));
+        for (int colour = 1; colour <= 6; ++colour)
+            if (board->getColorButton(colour)->isVisible())
+                covered.emplace_back("btn_" + std::to_string(colour), board->getColorButton(colour));
+        covered.emplace_back("frame", board->getFrame());
+        covered.emplace_back("step", board->getStepLabel());
+        tessel::Node* commands = board->getButtonPanel()->getChildByName("lucency");
+        for (const char* command : {"btn_main", "btn_tips", "btn_restart"})
+            covered.emplace_back(command, commands->getChildByName(command));
+        for (const auto& part : covered)
+            EXPECT_FALSE(overlaps(worldBox(band), worldBox(part.second))) << name << " covers " << part.first;
         screenshot("board-" + name);
     }
 }
@@ -294,14 +367,42 @@ TEST_P(ScreenLayoutTest, LevelListFitsTheWindow) {
         expectOnScreen(item->getPictureArea(), "level card " + std::to_string(item->getLevelId()));
         expectOnScreen(item->getStatusImage(), "status of " + std::to_string(item->getLevelId()));
     }
-    for (tessel::ui::Widget* tab : list->getListView()->getItems())
+    // Every area's tab shows in the row (which clips what lies outside it).
+    const Rect row = worldBox(list->getListView());
+    ASSERT_EQ(list->getListView()->getItems().size(), 6u);
+    for (tessel::ui::Widget* tab : list->getListView()->getItems()) {
         EXPECT_FALSE(overlaps(worldBox(tab), worldBox(page)));
+        const Rect box = worldBox(tab);
+        EXPECT_TRUE(box.getMinX() >= row.getMinX() - 0.5f && box.getMaxX() <= row.getMaxX() + 0.5f)
+            << "tab " << tab->getTag() << " lies outside the row";
+    }
     screenshot("levels");
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, ScreenLayoutTest, ::testing::Values(Profile::Pad, Profile::TallPhone),
+// The next-area tip (its own plate under its dark words, so that they read
+// over any picture) stays inside the window on its way up.
+TEST_P(ScreenLayoutTest, NextAreaTipReadsOverThePictures) {
+    for (int order = 1; order <= 9; ++order) UserDataUtil::setLevelResult(1, order, order == 1 ? 2 : 1);
+    LevelLayer* list = LevelLayer::create();
+    ASSERT_NE(list, nullptr);
+    showOverBackground(list);
+    advance(0.5);
+    for (int swipe = 0; swipe < 2; ++swipe) {
+        touchDown(Vec2(500, 600));
+        touchUp(Vec2(440, 600));
+    }
+    ASSERT_EQ(list->getOverlay()->getChildrenCount(), 1u);
+    auto* tip = dynamic_cast<tessel::Sprite*>(list->getOverlay()->getChildren().front());
+    ASSERT_NE(tip, nullptr);
+    advance(0.6);
+    expectOnScreen(tip, "tip");
+    screenshot("levels-tip");
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, ScreenLayoutTest,
+                         ::testing::Values(Profile::Pad, Profile::Phone, Profile::TallPhone),
                          [](const ::testing::TestParamInfo<Profile>& info) {
-                             return info.param == Profile::Pad ? "Pad" : "TallPhone";
+                             return std::string(profileName(info.param));
                          });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "game_state.h"
 #include "main_layer.h"
 #include "main_scene.h"
+#include "start_up_preload.h"
 
 #include "tessel/core/director.h"
 #include "tessel/core/file_utils.h"
@@ -15,8 +16,10 @@
 #include "tessel/scene/scene.h"
 #include "tessel/scene/sprite_frame_cache.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -119,6 +122,41 @@ TEST_F(StartUpTest, DeferredStartRunsOnceAboutASecondAfterTheFirstScene) {
     EXPECT_TRUE(frames->isAnimating());
     EXPECT_EQ(runningChild<MainScene>(director->getRunningScene()), main);
     EXPECT_EQ(main->getCurrentScreen(), static_cast<tessel::Node*>(main->getStartScreen()));
+}
+
+// While the deferred start waits, frames show the screens' background colour
+// (not black), and the images it will need arrive in the texture cache.
+TEST_F(StartUpTest, WhileWaitingTheWindowShowsTheBackgroundColourAndImagesLoad) {
+    auto* files = dynamic_cast<tessel::FileUtilsLinux*>(tessel::FileUtils::getInstance());
+    ASSERT_NE(files, nullptr);
+    files->setResourceRoot(sourceDir());
+    tessel::FileUtils::getInstance()->setSearchPaths({});
+    ScopedEnv language("LANGUAGE", "en");
+    AppDelegate app;
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    tessel::Director* director = tessel::Director::getInstance();
+    stepFrame();
+    const std::vector<uint8_t> pixels = readPixels();
+    ASSERT_GE(pixels.size(), 4u);
+    for (size_t i : {size_t{0}, pixels.size() / 2 / 4 * 4, pixels.size() - 4})
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(pixels[i + c], kWaitingColour[c] * 255.0f, 1.0f) << "pixel " << i / 4 << ", channel " << c;
+
+    const std::vector<std::string> images = startUpImages();
+    ASSERT_GE(images.size(), 4u + 54u) << "the sheets, the background, the tiles and every level's picture";
+    tessel::TextureCache* cache = director->getTextureCache();
+    auto allCached = [&] {
+        for (const std::string& image : images)
+            if (!cache->findTexture(image)) return false;
+        return true;
+    };
+    // Frames that take no time: the deferred start stays ahead.
+    for (int frame = 0; frame < 5000 && !allCached(); ++frame) {
+        stepFrame(0.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(allCached());
+    EXPECT_TRUE(runningChild<HelloWorld>(director->getRunningScene()));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -160,6 +161,25 @@ TEST_F(TextureCacheTest, TwoRequestsForOneFileDecodeOnceAndAnswerOnConsecutiveFr
     EXPECT_EQ(answers[0].texture->getReferenceCount(), 1u);
     EXPECT_EQ(cache()->getPendingCount(), 0);
     EXPECT_FALSE(deliveryScheduled());
+}
+
+// A file asked for on the main thread while its background decode waits for
+// its frame is not decoded again: the waiting pixels make the texture (the
+// file is gone from the disk by then), and the delivery answers with it.
+TEST_F(TextureCacheTest, SynchronousLoadTakesAnImageDecodedInTheBackground) {
+    const std::string path = writeImage("a.png", 8, 4);
+    std::vector<Texture2D*> answers;
+    cache()->addImageInBackground("a.png", [&answers](Texture2D* t) { answers.push_back(t); });
+    cache()->stopLoadingThread();  // decoded and waiting
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    Texture2D* texture = cache()->addImage("a.png");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getPixelWidth(), 8);
+    EXPECT_EQ(texture->getPixelHeight(), 4);
+    ASSERT_TRUE(stepUntil([this] { return cache()->getPendingCount() == 0; }));
+    EXPECT_EQ(answers, std::vector<Texture2D*>{texture});
+    EXPECT_EQ(cache()->findTexture("a.png"), texture);
+    EXPECT_EQ(texture->getReferenceCount(), 1u);
 }
 
 TEST_F(TextureCacheTest, ManyRequestsWhileFramesRunShareOneTexturePerFile) {

@@ -85,6 +85,78 @@ TEST(LevelSolver, AgreesWithExhaustiveSearchAndNeverOverestimates) {
     }
 }
 
+// The cells of the region that `move` recolours on `grid`.
+std::set<int> regionOf(const Grid& grid, const Move& move) {
+    Grid marked = grid;
+    std::set<int> cells;
+    const std::uint8_t mark = grid.at(move.column, move.row) == 1 ? 2 : 1;
+    applyMove(marked, Move{mark, move.row, move.column});
+    for (int i = 0; i < static_cast<int>(grid.cells.size()); ++i)
+        if (marked.cells[i] != grid.cells[i] || i == move.row * grid.columns + move.column) cells.insert(i);
+    return cells;
+}
+
+// Regions of the steps, each on the board as that step finds it.
+std::vector<std::set<int>> stepRegions(const Grid& start, const std::vector<Move>& moves) {
+    std::vector<std::set<int>> regions;
+    Grid g = start;
+    for (const Move& m : moves) {
+        regions.push_back(regionOf(g, m));
+        applyMove(g, m);
+    }
+    return regions;
+}
+
+// Hall's condition: every set of steps has at least as many cells between
+// their regions as it has steps, so each step can have a cell of its own.
+bool distinctCellsPossible(const std::vector<std::set<int>>& regions) {
+    const unsigned n = static_cast<unsigned>(regions.size());
+    for (unsigned subset = 1; subset < (1u << n); ++subset) {
+        std::set<int> cells;
+        for (unsigned i = 0; i < n; ++i)
+            if (subset & (1u << i)) cells.insert(regions[i].begin(), regions[i].end());
+        if (cells.size() < static_cast<size_t>(__builtin_popcount(subset))) return false;
+    }
+    return true;
+}
+
+bool cellsDistinct(const std::vector<Move>& moves) {
+    std::set<std::pair<int, int>> cells;
+    for (const Move& m : moves) cells.insert({m.row, m.column});
+    return cells.size() == moves.size();
+}
+
+// Each step keeps its region (so the solution plays the same), and no two
+// steps share a cell unless their regions leave no other way.
+TEST(LevelSolver, HintCellsAreSpreadOverTheirRegions) {
+    struct Case {
+        const char* grid;
+        std::vector<Move> moves;
+        bool distinct;
+    };
+    const std::vector<Case> cases = {
+        // The second step's region holds the first step's cell at its centre.
+        {"123\n", {{3, 0, 1}, {1, 0, 1}}, true},
+        {"12321\n23432\n12321\n", {{3, 1, 2}, {2, 1, 2}, {1, 1, 2}}, true},
+        // A one-cell region recoloured twice: both steps can only touch it.
+        {"12\n", {{3, 0, 0}, {2, 0, 0}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grid);
+        Grid grid;
+        std::string error;
+        ASSERT_TRUE(parseGrid(c.grid, grid, error)) << error;
+        const std::vector<Move> spread = spreadHintCells(grid, c.moves);
+        ASSERT_EQ(spread.size(), c.moves.size());
+        const auto before = stepRegions(grid, c.moves);
+        const auto after = stepRegions(grid, spread);
+        EXPECT_EQ(before, after) << "a step changed its region";
+        for (size_t i = 0; i < spread.size(); ++i) EXPECT_EQ(spread[i].colour, c.moves[i].colour);
+        EXPECT_EQ(cellsDistinct(spread), c.distinct);
+        EXPECT_EQ(distinctCellsPossible(before), c.distinct);
+    }
+}
+
 TEST(LevelSolver, GridTextIsChecked) {
     Grid g;
     std::string error;
@@ -135,9 +207,42 @@ TEST(ShippedLevels, EveryLevelIsProvenAndItsHintsSolveIt) {
         }
         EXPECT_TRUE(isOneColour(played));
 
+        // Every step's marker can be seen: steps share a cell only when
+        // their regions leave no other way.
+        if (!cellsDistinct(level.hints))
+            EXPECT_FALSE(distinctCellsPossible(stepRegions(level.grid, level.hints))) << "hint markers hide each other";
+
         const std::string picture = readFile(resDir() + "tiled/map/" + file + ".png");
         EXPECT_EQ(picture.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
     }
+}
+
+// Levels get harder as they go (minimum steps, then the search's effort):
+// never easier from one level to the next, within an area or across one.
+// From the second area on most levels need an order of moves thought out,
+// more steps than one per colour removed.
+TEST(ShippedLevels, DifficultyNeverFallsAndLaterAreasHoldRealPuzzles) {
+    rapidjson::Document doc;
+    const std::string json = readFile(resDir() + "Data/Level.json");
+    ASSERT_FALSE(doc.Parse(json.c_str()).HasParseError());
+    const auto& list = doc["Level"].GetArray();
+    std::pair<int, std::uint64_t> previous{0, 0};
+    std::map<int, int> puzzlesPerArea;
+    for (rapidjson::SizeType i = 0; i < list.Size(); ++i) {
+        Level level;
+        std::string error;
+        const std::string file = std::to_string(list[i]["fileId"].GetInt());
+        ASSERT_TRUE(readTmx(readFile(resDir() + "tiled/" + file + ".tmx"), level, error)) << error;
+        const SolveResult proof = solve(level.grid, level.palette, level.minimum);
+        ASSERT_TRUE(proof.solved) << file;
+        const std::pair<int, std::uint64_t> difficulty{level.minimum, proof.nodes};
+        EXPECT_LE(previous, difficulty) << "level " << file << " is easier than the one before it";
+        previous = difficulty;
+        if (level.minimum > static_cast<int>(level.palette.size()) - 1) ++puzzlesPerArea[list[i]["area"].GetInt()];
+    }
+    const int areas = static_cast<int>(list.Size() / 9);
+    for (int area = 2; area <= areas; ++area)
+        EXPECT_GE(puzzlesPerArea[area], 5) << "area " << area << " is mostly one step per colour";
 }
 
 TEST(ShippedLevels, TheLastAreaHoldsRealPuzzles) {

@@ -101,9 +101,9 @@ int boundOf(const Regions& r) {
     return std::max(distinctColours(r) - 1, (diameter(r) + 1) / 2);
 }
 
-// The cell of a region nearest to the region's centre (first in row-major
-// order on ties): where a hint marker reads best.
-int centralCell(const std::vector<int>& cells, int columns) {
+// The region's cells, nearest to the region's centre first (row-major order
+// on ties): where a hint marker reads best.
+std::vector<int> byCentrality(std::vector<int> cells, int columns) {
     double cx = 0, cy = 0;
     for (int cell : cells) {
         cx += cell % columns;
@@ -111,17 +111,39 @@ int centralCell(const std::vector<int>& cells, int columns) {
     }
     cx /= static_cast<double>(cells.size());
     cy /= static_cast<double>(cells.size());
-    int best = -1;
-    double bestDistance = 0;
-    for (int cell : cells) {
+    auto distance = [&](int cell) {
         const double dx = cell % columns - cx, dy = cell / columns - cy;
-        const double d = dx * dx + dy * dy;
-        if (best < 0 || d < bestDistance || (d == bestDistance && cell < best)) {
-            best = cell;
-            bestDistance = d;
+        return dx * dx + dy * dy;
+    };
+    std::sort(cells.begin(), cells.end(), [&](int a, int b) {
+        const double da = distance(a), db = distance(b);
+        return da != db ? da < db : a < b;
+    });
+    return cells;
+}
+
+int centralCell(const std::vector<int>& cells, int columns) { return byCentrality(cells, columns).front(); }
+
+// Kuhn's augmenting path: gives step `step` a cell no other step holds,
+// moving earlier steps to other cells of their regions when that frees one.
+bool claimCell(int step, const std::vector<std::vector<int>>& candidates, std::vector<int>& holder,
+               std::vector<char>& visited) {
+    // A free cell first, so a step keeps the most central cell it can.
+    for (int cell : candidates[step]) {
+        if (holder[cell] < 0) {
+            holder[cell] = step;
+            return true;
         }
     }
-    return best;
+    for (int cell : candidates[step]) {
+        if (visited[cell]) continue;
+        visited[cell] = 1;
+        if (holder[cell] < 0 || claimCell(holder[cell], candidates, holder, visited)) {
+            holder[cell] = step;
+            return true;
+        }
+    }
+    return false;
 }
 
 class Search {
@@ -213,6 +235,38 @@ int applyMove(Grid& grid, const Move& move) {
 }
 
 int lowerBound(const Grid& grid) { return boundOf(findRegions(grid)); }
+
+std::vector<Move> spreadHintCells(const Grid& grid, const std::vector<Move>& moves) {
+    std::vector<std::vector<int>> candidates;
+    Grid work = grid;
+    for (const Move& move : moves) {
+        if (move.column < 0 || move.row < 0 || move.column >= grid.columns || move.row >= grid.rows) return moves;
+        const Regions regions = findRegions(work);
+        const int region = regions.regionOf[static_cast<size_t>(move.row * work.columns + move.column)];
+        candidates.push_back(byCentrality(regions.cellsOf[region], work.columns));
+        applyMove(work, move);
+    }
+    std::vector<int> holder(grid.cells.size(), -1);
+    for (int step = 0; step < static_cast<int>(moves.size()); ++step) {
+        std::vector<char> visited(grid.cells.size(), 0);
+        claimCell(step, candidates, holder, visited);
+    }
+    std::vector<Move> out = moves;
+    std::vector<bool> placed(moves.size(), false);
+    for (int cell = 0; cell < static_cast<int>(holder.size()); ++cell) {
+        if (holder[cell] < 0) continue;
+        out[holder[cell]].row = cell / grid.columns;
+        out[holder[cell]].column = cell % grid.columns;
+        placed[holder[cell]] = true;
+    }
+    // A step whose whole region is held by others shares its central cell.
+    for (size_t step = 0; step < moves.size(); ++step) {
+        if (placed[step]) continue;
+        out[step].row = candidates[step].front() / grid.columns;
+        out[step].column = candidates[step].front() % grid.columns;
+    }
+    return out;
+}
 
 SolveResult solve(const Grid& grid, const std::vector<int>& palette, int maxDepth) {
     SolveResult result;

@@ -47,6 +47,12 @@ bool isOneColour(const Grid& grid);
 // to `maxDepth`; beyond it the result is unsolved.
 SolveResult solve(const Grid& grid, const std::vector<int>& palette, int maxDepth);
 
+// The same solution with each step's cell chosen again: a cell of the region
+// that step recolours (any of them plays the same step), nearest the region's
+// centre, and no cell used by two steps wherever the regions allow it, so
+// that every step's hint marker can be seen.
+std::vector<Move> spreadHintCells(const Grid& grid, const std::vector<Move>& moves);
+
 // The admissible lower bound the search uses (exposed for tests): the larger of
 // (distinct colours - 1) and half the region graph's diameter, rounded up.
 int lowerBound(const Grid& grid);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
 
 namespace fs = std::filesystem;
 using namespace flood_levels;
@@ -25,10 +26,12 @@ const char kUsage[] =
     "columns by 14 rows) written as lines of the colour digits 1 to 6, with '#'\n"
     "lines as comments. For each picture it searches the exact minimum number of\n"
     "steps (pick a colour of the picture, touch a cell: its region takes the\n"
-    "colour) and one shortest solution, then orders the levels by difficulty\n"
-    "(first those solved in colours - 1 steps, then the real puzzles; within\n"
-    "each by minimum steps, by how far it exceeds colours - 1, by file name) and\n"
-    "writes, under RES_DIR:\n"
+    "colour) and one shortest solution, whose hint cells it spreads so that no\n"
+    "two steps share a cell where the picture allows it. It then orders the\n"
+    "levels by difficulty (minimum steps, then the search's effort, then file\n"
+    "name), so that difficulty never falls, prints each level and, per area,\n"
+    "the minimums, the colour counts and how many levels need more steps than\n"
+    "colours - 1 (the real puzzles), and writes, under RES_DIR:\n"
     "  tiled/<id>.tmx       the level map: layer \"layer\" and the properties\n"
     "                       color_order, step_number_min, cue<n>_color, cue<n>_row_column\n"
     "  tiled/map/<id>.png   the level picture for the level list\n"
@@ -43,6 +46,24 @@ struct Entry {
     int colours = 0;
     std::uint64_t nodes = 0;
 };
+
+// Per area of nine: the minimums, the colour counts, and how many levels
+// need more steps than colours - 1 (an order of moves to think out).
+void printAreas(const std::vector<Entry>& entries) {
+    std::printf("\n%-5s %-26s %-26s %s\n", "area", "minimums", "colours", "over colours - 1");
+    for (size_t first = 0; first < entries.size(); first += 9) {
+        std::string minimums, colours;
+        int over = 0;
+        const size_t end = std::min(entries.size(), first + 9);
+        for (size_t i = first; i < end; ++i) {
+            minimums += std::to_string(entries[i].level.minimum) + (i + 1 < end ? " " : "");
+            colours += std::to_string(entries[i].colours) + (i + 1 < end ? " " : "");
+            over += entries[i].level.minimum > entries[i].colours - 1 ? 1 : 0;
+        }
+        std::printf("%-5zu %-26s %-26s %d of %zu\n", first / 9 + 1, minimums.c_str(), colours.c_str(), over,
+                    end - first);
+    }
+}
 
 bool writeFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
@@ -102,18 +123,14 @@ int main(int argc, char** argv) {
             continue;
         }
         e.level.minimum = r.minimum;
-        e.level.hints = r.moves;
+        e.level.hints = spreadHintCells(e.level.grid, r.moves);
         entries.push_back(std::move(e));
     }
     if (!ok) return 1;
 
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        // Pictures whose minimum exceeds (colours - 1) need the order of moves
-        // thought out: they come after every straightforward one.
-        const int ea = a.level.minimum - (a.colours - 1), eb = b.level.minimum - (b.colours - 1);
-        if ((ea > 0) != (eb > 0)) return eb > 0;
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (a.level.minimum != b.level.minimum) return a.level.minimum < b.level.minimum;
-        if (ea != eb) return ea < eb;
+        if (a.nodes != b.nodes) return a.nodes < b.nodes;
         return a.name < b.name;
     });
 
@@ -141,6 +158,7 @@ int main(int argc, char** argv) {
                     e.level.minimum, static_cast<unsigned long long>(e.nodes));
     }
     levels << "  ]\n}\n";
+    printAreas(entries);
     ok &= writeFile(resDir / "tiled" / "tiledPng.png", writeTileStrip());
     ok &= writeFile(resDir / "Data" / "Level.json", levels.str());
     ok &= writeFile(resDir / "Data" / "Param.json",
