@@ -53,6 +53,12 @@ AdClient::~AdClient() {
     }
 }
 
+void AdClient::startRewardedVideo(const std::string& appId, const std::string& appSignature) {
+    _videoAppId = appId;
+    _videoAppSignature = appSignature;
+    tessel::log("rewarded video client started");
+}
+
 void AdClient::initBannerAdView(float screenWidth) {
     _bannerX = (screenWidth - kBannerWidth) / 2;
     tessel::log("frame:%.1f,%.1f", _bannerX, 0.0);

@@ -34,6 +34,15 @@ public:
     float getVideoSeconds() const { return _videoSeconds; }
     void setVideoSeconds(float seconds) { _videoSeconds = seconds; }
 
+    // At launch, before the view: the rewarded-video client starts with its
+    // application id and signature (kept, never logged).
+    void startRewardedVideo(const std::string& appId, const std::string& appSignature);
+    bool isRewardedVideoStarted() const { return !_videoAppId.empty(); }
+    const std::string& getRewardedVideoAppId() const { return _videoAppId; }
+    const std::string& getRewardedVideoAppSignature() const { return _videoAppSignature; }
+    // Asks the rewarded-video client for a video at kLocation.
+    void cacheRewardedVideo();
+
     // At launch: the banner centred at the top of a screen this wide, then
     // the first interstitial.
     void initBannerAdView(float screenWidth);
@@ -57,11 +66,12 @@ private:
     ~AdClient();
 
     void createAndLoadInterstitial();
-    void cacheRewardedVideo();
     void endVideo(Outcome outcome);
 
     Outcome _outcome = Outcome::Complete;
     float _videoSeconds = 2.0f;
+    std::string _videoAppId;
+    std::string _videoAppSignature;
     bool _bannerLoaded = false;
     float _bannerX = 0.0f;
     bool _interstitialReady = false;

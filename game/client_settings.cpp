@@ -18,6 +18,9 @@ std::string interstitialUnitId() { return value("FLOOD_INTERSTITIAL_UNIT_ID", "4
 std::string sharingAppKey() { return value("FLOOD_SHARING_APP_KEY", "7b3e0d41a8f9c26e15d0b7a3"); }
 std::string wechatAppId() { return value("FLOOD_WECHAT_APP_ID", "30e9d4a7c1b58f62"); }
 std::string wechatAppSecret() { return value("FLOOD_WECHAT_APP_SECRET", "e07a1c9b4d2f63a8905bc7e1d4f26a38"); }
+std::string sinaWeiboRedirectURL() {
+    return value("FLOOD_SINA_WEIBO_REDIRECT_URL", "https://sharing.invalid/sina2/callback");
+}
 std::string analyticsAppId() { return value("FLOOD_ANALYTICS_APP_ID", "A3C91E07B4D28F65C0E7A19B3D54F2E8"); }
 std::string analyticsChannelId() { return value("FLOOD_ANALYTICS_CHANNEL_ID", "102"); }
 std::string ratePageURL() {

@@ -17,6 +17,8 @@ std::string interstitialUnitId();
 std::string sharingAppKey();
 std::string wechatAppId();
 std::string wechatAppSecret();
+// Where the Sina Weibo sign-on returns: a page on the sharing service's own host.
+std::string sinaWeiboRedirectURL();
 std::string analyticsAppId();
 std::string analyticsChannelId();
 // The product's store page, where the player rates the game.

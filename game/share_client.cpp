@@ -68,6 +68,31 @@ tessel::Scheduler* ShareClient::scheduler() {
     return _scheduler;
 }
 
+void ShareClient::start(const std::string& appKey, bool logging) {
+    _setup.appKey = appKey;
+    _setup.logging = logging;
+    tessel::log("sharing client started");
+}
+
+void ShareClient::connectInstagram(bool scalesImages, const std::string& marginColor) {
+    _setup.instagram = true;
+    _setup.instagramScalesImages = scalesImages;
+    _setup.instagramMarginColor = marginColor;
+    tessel::log("sharing client: Instagram connected");
+}
+
+void ShareClient::connectWeChat(const std::string& appId, const std::string& appSecret, const std::string& link) {
+    _setup.wechatAppId = appId;
+    _setup.wechatAppSecret = appSecret;
+    _setup.wechatLink = link;
+    tessel::log("sharing client: WeChat connected");
+}
+
+void ShareClient::connectSinaWeibo(const std::string& redirectURL) {
+    _setup.sinaWeiboRedirect = redirectURL;
+    tessel::log("sharing client: Sina Weibo connected");
+}
+
 bool ShareClient::isChineseLanguage(const std::string& preferredLanguage) {
     return equalIgnoringCase(preferredLanguage, "zh-Hans") || equalIgnoringCase(preferredLanguage, "zh-Hant");
 }

@@ -36,8 +36,28 @@ public:
         bool hasDelegate = false;  // only hint-dialog shares hear the response
     };
 
+    // What the launch set up (keys kept, never logged).
+    struct Setup {
+        std::string appKey;
+        bool logging = false;
+        bool instagram = false;
+        bool instagramScalesImages = true;
+        std::string instagramMarginColor;  // "#RRGGBB"
+        std::string wechatAppId;
+        std::string wechatAppSecret;
+        std::string wechatLink;
+        std::string sinaWeiboRedirect;
+    };
+
     static ShareClient* getInstance();
     static void destroyInstance();
+
+    // The launch's steps, in this order: the client, then its handlers.
+    void start(const std::string& appKey, bool logging);
+    void connectInstagram(bool scalesImages, const std::string& marginColor);
+    void connectWeChat(const std::string& appId, const std::string& appSecret, const std::string& link);
+    void connectSinaWeibo(const std::string& redirectURL);
+    const Setup& getSetup() const { return _setup; }
 
     Outcome getOutcome() const { return _outcome; }
     void setOutcome(Outcome outcome) { _outcome = outcome; }
@@ -74,6 +94,7 @@ private:
     tessel::Scheduler* scheduler();
 
     Outcome _outcome = Outcome::Complete;
+    Setup _setup;
     bool _chinese = false;
     Sheet _lastSheet;
     int _sheetCount = 0;

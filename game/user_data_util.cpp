@@ -2,6 +2,7 @@
 
 #include "tessel/core/user_default.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -20,7 +21,8 @@ bool UserDataUtil::isFirstUsed() { return store()->getBoolForKey(kFirstUsed, tru
 void UserDataUtil::setFirstUsed(bool value) { store()->setBoolForKey(kFirstUsed, value); }
 bool UserDataUtil::isSoundOn() { return store()->getBoolForKey(kSoundSwitch, true); }
 void UserDataUtil::setSoundOn(bool value) { store()->setBoolForKey(kSoundSwitch, value); }
-int UserDataUtil::getCoin() { return store()->getIntegerForKey(kCoin, 0); }
+// A damaged store may hold a negative count; no coins is all it can mean.
+int UserDataUtil::getCoin() { return std::max(0, store()->getIntegerForKey(kCoin, 0)); }
 void UserDataUtil::setCoin(int coins) { store()->setIntegerForKey(kCoin, coins); }
 int UserDataUtil::getBestScore() { return store()->getIntegerForKey(kBestScore, 0); }
 

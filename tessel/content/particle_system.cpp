@@ -122,6 +122,10 @@ void ParticleSystem::initParticle(ParticleData* particle) {
     }
 }
 
+void ParticleSystem::setParticleCount(int count) {
+    _particleCount = std::clamp(count, 0, std::min(_allocatedParticles, static_cast<int>(_particles.size())));
+}
+
 void ParticleSystem::stopSystem() {
     _isActive = false;
     _elapsed = _duration;

@@ -130,8 +130,15 @@ public:
 
     // Plain parameters.
     const std::string& getPlistFile() const { return _plistFile; }
+    void setPlistFile(const std::string& plistFile) { _plistFile = plistFile; }
     float getElapsed() const { return _elapsed; }
+    void setElapsed(float elapsed) { _elapsed = elapsed; }
+    void setActive(bool active) { _isActive = active; }
+    float getEmitCounter() const { return _emitCounter; }
+    void setEmitCounter(float seconds) { _emitCounter = seconds; }
     int getParticleCount() const { return _particleCount; }
+    // Kept within the records held, so the update never reads past them.
+    void setParticleCount(int count);
     // After an update: the number of particles written for drawing.
     int getParticleIndex() const { return _particleIdx; }
     int getAtlasIndex() const { return _atlasIndex; }
@@ -183,6 +190,7 @@ public:
     PositionType getPositionType() const { return _positionType; }
     void setPositionType(PositionType type) { _positionType = type; }
     const std::string& getConfigName() const { return _configName; }
+    void setConfigName(const std::string& name) { _configName = name; }
     const std::vector<ParticleData>& getParticles() const { return _particles; }
 
     // Node

@@ -52,6 +52,10 @@ struct MallocBuffer {
 
 bool ParticleSystem::initWithFile(const std::string& plistFile) {
     _plistFile = FileUtils::getInstance()->fullPathForFilename(plistFile);
+    // Still an (empty) system, as for any list that reads as nothing, but said.
+    if (_plistFile.empty() || !FileUtils::getInstance()->isFileExist(_plistFile)) {
+        log("ParticleSystem: cannot find %s", plistFile.c_str());
+    }
     const ValueMap dictionary = FileUtils::getInstance()->getValueMapFromFile(_plistFile);
     const auto slash = plistFile.find_last_of('/');
     const std::string dirname = slash == std::string::npos ? std::string() : plistFile.substr(0, slash + 1);

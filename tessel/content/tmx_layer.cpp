@@ -147,7 +147,7 @@ void TMXLayer::parseInternalProperties() {
     }
 }
 
-int TMXLayer::getVertexZForPos(const Vec2& pos) const {
+int TMXLayer::getVertexZAt(const Vec2& pos) const {
     if (!_useAutomaticVertexZ) return _vertexZvalue;
     const double w = _layerSize.width;
     const double h = _layerSize.height;
@@ -244,7 +244,7 @@ Sprite* TMXLayer::reuseTileSprite(const Rect& rect) {
 
 void TMXLayer::prepareTileSprite(Sprite* sprite, const Vec2& pos, uint32_t gid) {
     sprite->setPosition(getPositionAt(pos));
-    sprite->setPositionZ(static_cast<float>(getVertexZForPos(pos)));
+    sprite->setPositionZ(static_cast<float>(getVertexZAt(pos)));
     sprite->setAnchorPoint(Vec2::ZERO);
     sprite->setOpacity(_opacity);
     sprite->setFlippedX(false);

@@ -63,7 +63,7 @@ public:
 private:
     Vec2 calculateLayerOffset(const Vec2& offset) const;
     void parseInternalProperties();
-    int getVertexZForPos(const Vec2& tileCoordinate) const;
+    int getVertexZAt(const Vec2& tileCoordinate) const;
     void appendTile(uint32_t gid, const Vec2& tileCoordinate);
     Sprite* reuseTileSprite(const Rect& rect);
     void prepareTileSprite(Sprite* sprite, const Vec2& tileCoordinate, uint32_t gid);

@@ -15,6 +15,8 @@ namespace tessel {
 // or written and the file holds an element of that name, the value is taken
 // from the file (when reading), stored in the database, and the element is
 // deleted from the file; a file whose root has no element left is deleted.
+// A file that cannot be read (empty, or no XML root) is logged once, moved
+// aside unchanged as "UserDefault.xml.damaged" and nothing is taken from it.
 //
 // A null key reads as the default and writes nothing.
 //

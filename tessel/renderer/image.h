@@ -76,7 +76,8 @@ public:
     // Writes the pixels to `path`, replacing the file as a whole: PNG when
     // the lower-cased path contains ".png", else JPEG at the best quality.
     // Alpha is kept only for PNG without `toRGB`; a PNG with alpha stores
-    // the premultiplied pixels unmultiplied. Only RGBA8888 and RGB888 images
+    // premultiplied pixels (hasPremultipliedAlpha) unmultiplied and straight
+    // ones as they are. Only RGBA8888 and RGB888 images
     // can be saved. False when nothing was written.
     bool saveToFile(const std::string& path, bool toRGB = true) const;
 

@@ -123,8 +123,8 @@ bool Image::saveToFile(const std::string& path, bool toRGB) const {
     const unsigned char* source = getData();
     std::vector<unsigned char> converted;
     if (keepAlpha) {
-        // The pixels are premultiplied; a PNG stores its colours unmultiplied.
-        converted.assign(source, source + pixelCount * 4);
+        // A PNG stores its colours unmultiplied; straight pixels go as they are.
+        if (_hasPremultipliedAlpha) converted.assign(source, source + pixelCount * 4);
         for (size_t i = 0; i < converted.size(); i += 4) {
             const unsigned a = converted[i + 3];
             if (a == 255) continue;

@@ -46,13 +46,13 @@ bool AtlasNode::initFromTexture(Texture2D* texture, int itemWidth, int itemHeigh
 
     updateBlendFunc();
     _isOpacityModifyRGB = _textureAtlas->getTexture()->hasPremultipliedAlpha();
-    calculateMaxItems();
+    countItems();
     _quadsToDraw = itemsToRender;
     setGLProgramState(GLProgramState::getForProgramKey(SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
     return true;
 }
 
-void AtlasNode::calculateMaxItems() {
+void AtlasNode::countItems() {
     Texture2D* texture = _textureAtlas->getTexture();
     const Size size = _ignoreContentScale ? texture->getContentSizeInPixels() : texture->getContentSize();
     _itemsPerColumn = static_cast<int>(size.height / static_cast<float>(_itemHeight));

@@ -27,7 +27,7 @@ public:
     virtual bool initFromTexture(Texture2D* texture, int itemWidth, int itemHeight, int itemsToRender);
 
     // Subclasses write their quads here; nothing in the base.
-    virtual void updateAtlasValues() {}
+    virtual void fillQuads() {}
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     using Node::draw;
@@ -64,7 +64,7 @@ protected:
     AtlasNode() = default;
 
     // Items across and down the texture.
-    void calculateMaxItems();
+    void countItems();
     void updateBlendFunc();
 
     int _itemsPerRow = 0;

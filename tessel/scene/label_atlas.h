@@ -29,7 +29,9 @@ public:
     const std::string& getString() const override { return _string; }
 
     std::string getDescription() const override;
-    void updateAtlasValues() override;
+    // Writes one quad per byte of the text; fillQuads does the same.
+    void updateAtlasValues();
+    void fillQuads() override { updateAtlasValues(); }
     void updateColor() override;
 
 protected:

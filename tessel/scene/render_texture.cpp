@@ -397,7 +397,8 @@ Image* RenderTexture::newImage(bool flipImage) {
     auto* image = new (std::nothrow) Image();
     if (!image) return nullptr;
     const std::vector<unsigned char>& pixels = flipImage ? flipped : read;
-    if (!image->initFromRawPixels(pixels.data(), static_cast<ssize_t>(pixels.size()), width, height, 8, false)) {
+    // What the engine draws is premultiplied, and so is what it reads back.
+    if (!image->initFromRawPixels(pixels.data(), static_cast<ssize_t>(pixels.size()), width, height, 8, true)) {
         image->release();
         return nullptr;
     }

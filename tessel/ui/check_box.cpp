@@ -73,10 +73,10 @@ void CheckBox::createRenderers() {
 void CheckBox::loadTextures(const std::string& backGround, const std::string& backGroundSelected,
                             const std::string& cross, const std::string& backGroundDisabled,
                             const std::string& frontCrossDisabled, int texType) {
-    loadTextureBackGround(backGround, texType);
-    loadTextureBackGroundSelected(backGroundSelected, texType);
+    loadTextureBackGroundBox(backGround, texType);
+    loadTextureBackGroundBoxSelected(backGroundSelected, texType);
     loadTextureFrontCross(cross, texType);
-    loadTextureBackGroundDisabled(backGroundDisabled, texType);
+    loadTextureBackGroundBoxDisabled(backGroundDisabled, texType);
     loadTextureFrontCrossDisabled(frontCrossDisabled, texType);
 }
 
@@ -99,13 +99,13 @@ bool CheckBox::loadInto(Slot& slot, const std::string& name, int texType) {
     return true;
 }
 
-void CheckBox::loadTextureBackGround(const std::string& name, int texType) {
+void CheckBox::loadTextureBackGroundBox(const std::string& name, int texType) {
     if (!loadInto(_box, name, texType)) return;
     applyRendererSize(_backGroundBoxRenderer->getContentSize());
     _box.adaptDirty = true;
 }
 
-void CheckBox::loadTextureBackGroundSelected(const std::string& name, int texType) {
+void CheckBox::loadTextureBackGroundBoxSelected(const std::string& name, int texType) {
     if (loadInto(_boxSelected, name, texType)) _boxSelected.adaptDirty = true;
 }
 
@@ -113,7 +113,7 @@ void CheckBox::loadTextureFrontCross(const std::string& name, int texType) {
     if (loadInto(_cross, name, texType)) _cross.adaptDirty = true;
 }
 
-void CheckBox::loadTextureBackGroundDisabled(const std::string& name, int texType) {
+void CheckBox::loadTextureBackGroundBoxDisabled(const std::string& name, int texType) {
     if (loadInto(_boxDisabled, name, texType)) _boxDisabled.adaptDirty = true;
 }
 
@@ -248,10 +248,10 @@ Widget* CheckBox::createCloneInstance() { return CheckBox::create(); }
 void CheckBox::copySpecialProperties(Widget* widget) {
     auto* model = dynamic_cast<CheckBox*>(widget);
     if (!model) return;
-    loadTextureBackGround(model->_box.fileName, model->_box.texType);
-    loadTextureBackGroundSelected(model->_boxSelected.fileName, model->_boxSelected.texType);
+    loadTextureBackGroundBox(model->_box.fileName, model->_box.texType);
+    loadTextureBackGroundBoxSelected(model->_boxSelected.fileName, model->_boxSelected.texType);
     loadTextureFrontCross(model->_cross.fileName, model->_cross.texType);
-    loadTextureBackGroundDisabled(model->_boxDisabled.fileName, model->_boxDisabled.texType);
+    loadTextureBackGroundBoxDisabled(model->_boxDisabled.fileName, model->_boxDisabled.texType);
     loadTextureFrontCrossDisabled(model->_crossDisabled.fileName, model->_crossDisabled.texType);
     setSelected(model->_isSelected);
     _checkBoxEventCallback = model->_checkBoxEventCallback;

@@ -37,10 +37,10 @@ public:
                       const std::string& backGroundDisabled, const std::string& frontCrossDisabled,
                       int texType = 0);
     // Each loader ignores an empty name and a name and type already loaded.
-    void loadTextureBackGround(const std::string& name, int texType = 0);
-    void loadTextureBackGroundSelected(const std::string& name, int texType = 0);
+    void loadTextureBackGroundBox(const std::string& name, int texType = 0);
+    void loadTextureBackGroundBoxSelected(const std::string& name, int texType = 0);
     void loadTextureFrontCross(const std::string& name, int texType = 0);
-    void loadTextureBackGroundDisabled(const std::string& name, int texType = 0);
+    void loadTextureBackGroundBoxDisabled(const std::string& name, int texType = 0);
     void loadTextureFrontCrossDisabled(const std::string& name, int texType = 0);
 
     // Shows or hides the cross; sends no event.

@@ -110,26 +110,26 @@ void Slider::loadBallImage(Sprite* renderer, const std::string& fileName, int te
 
 void Slider::loadSlidBallTextures(const std::string& normal, const std::string& pressed,
                                   const std::string& disabled, int texType) {
-    loadSlidBallTextureNormal(normal, texType);
-    loadSlidBallTexturePressed(pressed, texType);
-    loadSlidBallTextureDisabled(disabled, texType);
+    loadBallNormalTexture(normal, texType);
+    loadBallPressedTexture(pressed, texType);
+    loadBallDisabledTexture(disabled, texType);
 }
 
-void Slider::loadSlidBallTextureNormal(const std::string& normal, int texType) {
+void Slider::loadBallNormalTexture(const std::string& normal, int texType) {
     if (normal.empty()) return;
     _slidBallNormalTextureFile = normal;
     _ballNTexType = texType;
     loadBallImage(_slidBallNormalRenderer, normal, texType);
 }
 
-void Slider::loadSlidBallTexturePressed(const std::string& pressed, int texType) {
+void Slider::loadBallPressedTexture(const std::string& pressed, int texType) {
     if (pressed.empty()) return;
     _slidBallPressedTextureFile = pressed;
     _ballPTexType = texType;
     loadBallImage(_slidBallPressedRenderer, pressed, texType);
 }
 
-void Slider::loadSlidBallTextureDisabled(const std::string& disabled, int texType) {
+void Slider::loadBallDisabledTexture(const std::string& disabled, int texType) {
     if (disabled.empty()) return;
     _slidBallDisabledTextureFile = disabled;
     _ballDTexType = texType;
@@ -360,9 +360,9 @@ void Slider::copySpecialProperties(Widget* widget) {
     setScale9Enabled(model->_scale9Enabled);
     loadBarTexture(model->_textureFile, model->_barTexType);
     loadProgressBarTexture(model->_progressBarTextureFile, model->_progressBarTexType);
-    loadSlidBallTextureNormal(model->_slidBallNormalTextureFile, model->_ballNTexType);
-    loadSlidBallTexturePressed(model->_slidBallPressedTextureFile, model->_ballPTexType);
-    loadSlidBallTextureDisabled(model->_slidBallDisabledTextureFile, model->_ballDTexType);
+    loadBallNormalTexture(model->_slidBallNormalTextureFile, model->_ballNTexType);
+    loadBallPressedTexture(model->_slidBallPressedTextureFile, model->_ballPTexType);
+    loadBallDisabledTexture(model->_slidBallDisabledTextureFile, model->_ballDTexType);
     setPercent(model->getPercent());
     _sliderEventCallback = model->_sliderEventCallback;
     _ccEventCallback = model->_ccEventCallback;

@@ -34,9 +34,9 @@ public:
     void loadProgressBarTexture(const std::string& fileName, int texType = 0);
     void loadSlidBallTextures(const std::string& normal, const std::string& pressed, const std::string& disabled,
                               int texType = 0);
-    void loadSlidBallTextureNormal(const std::string& normal, int texType = 0);
-    void loadSlidBallTexturePressed(const std::string& pressed, int texType = 0);
-    void loadSlidBallTextureDisabled(const std::string& disabled, int texType = 0);
+    void loadBallNormalTexture(const std::string& normal, int texType = 0);
+    void loadBallPressedTexture(const std::string& pressed, int texType = 0);
+    void loadBallDisabledTexture(const std::string& disabled, int texType = 0);
 
     void setScale9Enabled(bool enabled);
     bool isScale9Enabled() const { return _scale9Enabled; }

@@ -11,6 +11,7 @@
 #include "support/scratch_dir.h"
 #include "tessel/content/particle_system_quad.h"
 #include "tessel/core/file_utils.h"
+#include "tessel/core/log.h"
 #include "tessel/renderer/texture_cache.h"
 #include "tmx_test_support.h"
 
@@ -55,6 +56,12 @@ std::map<std::string, std::string> gravityList() {
             {"tangentialAcceleration", "-4"}, {"tangentialAccelVariance", "2"}, {"rotationIsDir", "true"},
             {"particleLifespan", "2"}, {"particleLifespanVariance", "0.5"}, {"yCoordFlipped", "-1"}};
 }
+
+std::vector<std::string>& missingLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+void captureMissing(const char* line) { missingLines().push_back(line); }
 
 class ParticlePlistTest : public test::SpriteTest {
 protected:
@@ -127,12 +134,19 @@ TEST_F(ParticlePlistTest, EveryKeyReachesItsParameter) {
     EXPECT_EQ(bare->getBlendFunc(), (BlendFunc{0, 0}));
     EXPECT_EQ(bare->getYCoordFlipped(), 1);
 
-    // A missing list is an empty dictionary: a system of no particles.
+    // A missing list is an empty dictionary: a system of no particles, and
+    // a line that names the file. A found list says nothing.
+    missingLines().clear();
+    setLogForwarder(&captureMissing);
+    ParticleSystemQuad::create("bare.plist");
     ParticleSystemQuad* missing = ParticleSystemQuad::create("nowhere.plist");
+    setLogForwarder(nullptr);
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->getTotalParticles(), 0);
     missing->update(1.0f);
     EXPECT_EQ(missing->getParticleCount(), 0);
+    ASSERT_EQ(missingLines().size(), 1u);
+    EXPECT_NE(missingLines()[0].find("nowhere.plist"), std::string::npos) << missingLines()[0];
 }
 
 TEST_F(ParticlePlistTest, RadiusModeAndTheEmitterType) {

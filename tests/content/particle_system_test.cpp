@@ -95,6 +95,40 @@ TEST_F(ParticleSystemTest, EmissionFollowsTheRateCapacityAndDuration) {
     EXPECT_TRUE(flash->drawn.empty());
 }
 
+TEST_F(ParticleSystemTest, PlainParametersReadBackWhatWasSetAndSteerTheUpdate) {
+    RecordingSystem* s = plain(4, 1, 100);
+    s->setConfigName("sparks");
+    s->setPlistFile("/res/particle/sparks.plist");
+    s->setEmitCounter(0.5f);
+    EXPECT_EQ(s->getConfigName(), "sparks");
+    EXPECT_EQ(s->getPlistFile(), "/res/particle/sparks.plist");
+    EXPECT_FLOAT_EQ(s->getEmitCounter(), 0.5f);
+
+    // Emission owed and the time already run are taken up by the next update.
+    s->setDuration(3);
+    s->setElapsed(2.5f);
+    s->step(0.75f);
+    EXPECT_EQ(s->getParticleCount(), 1);  // 0.5 + 0.75 owed
+    EXPECT_FALSE(s->isActive());          // 3.25 s run
+
+    s->setActive(true);
+    s->setDuration(ParticleSystem::DURATION_INFINITY);
+    s->setEmitCounter(0);
+    s->step(1.5f);
+    EXPECT_EQ(s->getParticleCount(), 2);
+    s->setActive(false);
+    s->step(5.0f);
+    EXPECT_EQ(s->getParticleCount(), 2);
+
+    // The live count stays within the records held.
+    s->setParticleCount(1);
+    EXPECT_EQ(s->getParticleCount(), 1);
+    s->setParticleCount(99);
+    EXPECT_EQ(s->getParticleCount(), 4);
+    s->setParticleCount(-1);
+    EXPECT_EQ(s->getParticleCount(), 0);
+}
+
 TEST_F(ParticleSystemTest, DeadParticlesAreReplacedByTheLastLiveOne) {
     RecordingSystem* s = plain(4, 1e6f, 1);
     s->setLifeVar(0.5f);

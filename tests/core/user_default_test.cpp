@@ -180,14 +180,28 @@ TEST_F(UserDefaultTest, SetterDropsTheLegacyElement) {
     EXPECT_EQ(ud()->getIntegerForKey("coin", 0), 8);
 }
 
-TEST_F(UserDefaultTest, UnreadableLegacyFileIsLoggedAndLeftAlone) {
-    writeLegacy("");
-    EXPECT_EQ(ud()->getIntegerForKey("k", 1), 1);
-    EXPECT_TRUE(logged("can not read xml file"));
-    writeLegacy("<<< not xml");
-    EXPECT_EQ(ud()->getIntegerForKey("k", 2), 2);
-    EXPECT_TRUE(logged("read root node error"));
-    EXPECT_EQ(legacy(), "<<< not xml");
+TEST_F(UserDefaultTest, UnreadableLegacyFileIsSetAsideAfterOneLoggedRead) {
+    const struct {
+        const char* body;
+        const char* message;
+        const char* key;
+    } cases[] = {{"", "can not read xml file", "k"}, {"<<< not xml", "read root node error", "other"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        UserDefault::destroyInstance();
+        fs::remove(dir.path("cache/flood/UserDefault.xml.damaged"));
+        logLines().clear();
+        writeLegacy(c.body);
+        EXPECT_EQ(ud()->getIntegerForKey(c.key, 1), 1);
+        ud()->setIntegerForKey(c.key, 5);
+        EXPECT_EQ(ud()->getIntegerForKey(c.key, 1), 5);
+        size_t lines = 0;
+        for (const std::string& line : logLines()) lines += line.find(c.message) != std::string::npos;
+        EXPECT_EQ(lines, 1u);
+        // Kept as it was, beside its old place, for inspection.
+        EXPECT_FALSE(legacyExists());
+        EXPECT_EQ(ScratchDir::read(dir.path("cache/flood/UserDefault.xml.damaged")), c.body);
+    }
 }
 
 }  // namespace

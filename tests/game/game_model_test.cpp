@@ -144,6 +144,19 @@ TEST_F(GameModelTest, FirstStartGrantsTheStartingCoinsOnce) {
     removeGameEventListener(listener);
 }
 
+TEST_F(GameModelTest, ADamagedNegativeCoinCountReadsAsNoCoinsAndKeepsTheRest) {
+    tessel::UserDefault* store = tessel::UserDefault::getInstance();
+    store->setIntegerForKey("user_data_coin", -3);
+    UserDataUtil::setLevelResult(1, 2, 2);
+    UserDataUtil::setTipsUnlocked(1, 2, true);
+    EXPECT_EQ(UserDataUtil::getCoin(), 0);
+    EXPECT_EQ(UserDataUtil::getLevelResult(1, 2), 2);
+    EXPECT_TRUE(UserDataUtil::isTipsUnlocked(1, 2));
+    // A coin earned then counts from nothing.
+    GameState::getInstance()->addCoin();
+    EXPECT_EQ(UserDataUtil::getCoin(), 1);
+}
+
 TEST_F(GameModelTest, LevelTableRules) {
     // Ids out of file order, a duplicate id (the first stays), a string element,
     // an element with a missing member and one beyond 32 bits (both skipped),

@@ -49,6 +49,36 @@ TEST_F(AtlasNodeTest, ItemCountsComeFromTheTextureAndItemSizes) {
     EXPECT_EQ(AtlasNode::create(texture, 0, 16, 5), nullptr);
 }
 
+// Recounts its items on demand and records when its quads are asked for.
+class CountingAtlasNode : public AtlasNode {
+public:
+    int fills = 0;
+    void fillQuads() override { ++fills; }
+    void recount() { countItems(); }
+};
+
+TEST_F(AtlasNodeTest, SubclassesFillTheirQuadsThroughTheBaseAndRecountItems) {
+    Texture2D* texture = makeSolidTexture("grid", 100, 40, {255, 255, 255, 255});
+    auto* node = new CountingAtlasNode();
+    ASSERT_TRUE(node->initFromTexture(texture, 12, 16, 1));
+    node->autorelease();
+    static_cast<AtlasNode*>(node)->fillQuads();
+    EXPECT_EQ(node->fills, 1);
+    // The counts follow the texture when it is measured again.
+    node->setTexture(makeSolidTexture("wide", 200, 80, {255, 255, 255, 255}));
+    node->recount();
+    EXPECT_EQ(node->getItemsPerRow(), 16);
+    EXPECT_EQ(node->getItemsPerColumn(), 5);
+
+    // A label's quads are rewritten through the base's slot.
+    LabelAtlas* label = LabelAtlas::create();
+    ASSERT_TRUE(label->initWithString("2", makeDigitCells(), 4, 4, '0'));
+    SpriteQuad* quads = label->getTextureAtlas()->getQuads();
+    quads[0].tl.texCoord.u = 0.9f;
+    static_cast<AtlasNode*>(label)->fillQuads();
+    EXPECT_FLOAT_EQ(quads[0].tl.texCoord.u, 0.2f);
+}
+
 TEST_F(AtlasNodeTest, OpacityModifiesTheColourOnlyOnPremultipliedTextures) {
     AtlasNode* premultiplied = AtlasNode::create(makeSolidTexture("pm", 8, 8, {255, 255, 255, 255}, true), 4, 4, 1);
     EXPECT_TRUE(premultiplied->isOpacityModifyRGB());

@@ -229,6 +229,26 @@ TEST_F(RenderTextureTest, SavedFilesHaveTheTopRowFirstAndTheCallbackHearsThePath
     EXPECT_EQ(static_cast<unsigned char>(jpeg[1]), 0xD8);
 }
 
+TEST_F(RenderTextureTest, AHalfCoveredPixelKeepsItsColourThroughASaveAndALoad) {
+    RenderTexture* target = keep(RenderTexture::create(4, 4));
+    target->beginWithClear(0.0f, 0.0f, 0.5f, 0.5f);  // premultiplied: full blue at half cover
+    target->end();
+    stepFrame();
+    Image* drawn = target->newImage(true);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_TRUE(drawn->hasPremultipliedAlpha());
+    const Rgba before = imagePixel(drawn, 1, 1);
+    drawn->release();
+    expectPixel(before, {0, 0, 128, 128}, "drawn");
+
+    target->saveToFile("half.png", RenderTexture::ImageFormat::PNG, true);
+    stepFrame();
+    auto* loaded = new Image();
+    ASSERT_TRUE(loaded->initFromFile(scratch.path("half.png")));
+    expectPixel(imagePixel(loaded, 1, 1), before, "saved and loaded");
+    loaded->release();
+}
+
 TEST_F(RenderTextureTest, NamesLeavingTheWritableDirectoryAndFailedWritesReachTheCallbackAsEmptyPaths) {
     RenderTexture* target = keep(RenderTexture::create(8, 8));
     std::vector<std::string> heard;

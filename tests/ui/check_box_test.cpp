@@ -85,10 +85,10 @@ TEST_F(CheckBoxTest, TheSameNameAndTypeAreNotLoadedAgain) {
     CheckBox* box = boxWithCross();
     Sprite* renderer = box->getRendererBackground();
     renderer->setTextureRect(Rect(0, 0, 2, 2));
-    box->loadTextureBackGround("/ui-test/box.png", 0);
+    box->loadTextureBackGroundBox("/ui-test/box.png", 0);
     EXPECT_EQ(renderer->getTextureRect(), Rect(0, 0, 2, 2));
-    box->loadTextureBackGround("/ui-test/box.png", 7);  // another type: recorded, loads nothing
-    box->loadTextureBackGround("/ui-test/box.png", 0);
+    box->loadTextureBackGroundBox("/ui-test/box.png", 7);  // another type: recorded, loads nothing
+    box->loadTextureBackGroundBox("/ui-test/box.png", 0);
     EXPECT_EQ(renderer->getTextureRect(), Rect(0, 0, 10, 10));
 }
 

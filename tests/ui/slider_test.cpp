@@ -36,7 +36,7 @@ protected:
         Slider* s = Slider::create();
         s->loadBarTexture("/ui-test/bar.png");
         s->loadProgressBarTexture("/ui-test/progress.png");
-        if (withBall) s->loadSlidBallTextureNormal("/ui-test/ball.png");
+        if (withBall) s->loadBallNormalTexture("/ui-test/ball.png");
         s->setIgnoreSize(false);
         s->setContentSize(Size(50, 4));
         s->setAnchorPoint(Vec2());
@@ -137,7 +137,7 @@ TEST_F(SliderTest, PressedBallLooks) {
     touchEnd(5, 21);
     EXPECT_FLOAT_EQ(s->getSlidBallNormalRenderer()->getScaleX(), 1.0f);
 
-    s->loadSlidBallTexturePressed("/ui-test/ball-pressed.png");
+    s->loadBallPressedTexture("/ui-test/ball-pressed.png");
     touchBegin(5, 21);
     EXPECT_FALSE(s->getSlidBallNormalRenderer()->isVisible());
     EXPECT_TRUE(s->getSlidBallPressedRenderer()->isVisible());

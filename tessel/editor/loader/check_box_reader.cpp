@@ -27,10 +27,10 @@ struct CheckBoxImage {
 };
 
 const CheckBoxImage kImages[] = {
-    {"NormalBackFileData", "backGroundBoxData", &CheckBox::loadTextureBackGround},
-    {"PressedBackFileData", "backGroundBoxSelectedData", &CheckBox::loadTextureBackGroundSelected},
+    {"NormalBackFileData", "backGroundBoxData", &CheckBox::loadTextureBackGroundBox},
+    {"PressedBackFileData", "backGroundBoxSelectedData", &CheckBox::loadTextureBackGroundBoxSelected},
     {"NodeNormalFileData", "frontCrossData", &CheckBox::loadTextureFrontCross},
-    {"DisableBackFileData", "backGroundBoxDisabledData", &CheckBox::loadTextureBackGroundDisabled},
+    {"DisableBackFileData", "backGroundBoxDisabledData", &CheckBox::loadTextureBackGroundBoxDisabled},
     {"NodeDisableFileData", "frontCrossDisabledData", &CheckBox::loadTextureFrontCrossDisabled},
 };
 

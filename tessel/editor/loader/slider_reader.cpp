@@ -29,9 +29,9 @@ struct SliderImage {
 
 const SliderImage kImages[] = {
     {"BackGroundData", "barFileNameData", &Slider::loadBarTexture},
-    {"BallNormalData", "ballNormalData", &Slider::loadSlidBallTextureNormal},
-    {"BallPressedData", "ballPressedData", &Slider::loadSlidBallTexturePressed},
-    {"BallDisabledData", "ballDisabledData", &Slider::loadSlidBallTextureDisabled},
+    {"BallNormalData", "ballNormalData", &Slider::loadBallNormalTexture},
+    {"BallPressedData", "ballPressedData", &Slider::loadBallPressedTexture},
+    {"BallDisabledData", "ballDisabledData", &Slider::loadBallDisabledTexture},
     {"ProgressBarData", "progressBarData", &Slider::loadProgressBarTexture},
 };
 

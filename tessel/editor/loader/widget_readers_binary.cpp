@@ -173,10 +173,10 @@ void CheckBoxReader::applyBinaryProperties(Widget* widget, BinaryJsonDocument* d
     forEachKey(document, node, [&](BinaryJsonNode& child, const char* key) {
         if (applyCommonBinaryKey(box, document, &child, /*colorKeys=*/true)) return;
         void (CheckBox::*load)(const std::string&, int) = nullptr;
-        if (is(key, "backGroundBoxData")) load = &CheckBox::loadTextureBackGround;
-        else if (is(key, "backGroundBoxSelectedData")) load = &CheckBox::loadTextureBackGroundSelected;
+        if (is(key, "backGroundBoxData")) load = &CheckBox::loadTextureBackGroundBox;
+        else if (is(key, "backGroundBoxSelectedData")) load = &CheckBox::loadTextureBackGroundBoxSelected;
         else if (is(key, "frontCrossData")) load = &CheckBox::loadTextureFrontCross;
-        else if (is(key, "backGroundBoxDisabledData")) load = &CheckBox::loadTextureBackGroundDisabled;
+        else if (is(key, "backGroundBoxDisabledData")) load = &CheckBox::loadTextureBackGroundBoxDisabled;
         else if (is(key, "frontCrossDisabledData")) load = &CheckBox::loadTextureFrontCrossDisabled;
         if (!load) return;
         const int type = binaryResourceType(document, &child);

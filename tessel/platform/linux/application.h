@@ -6,6 +6,8 @@
 
 namespace tessel {
 
+class LaunchController;
+
 // The application object on Linux. The game's application delegate derives
 // from it; `run` launches the game and then drives frames until the director
 // ends.
@@ -32,8 +34,10 @@ public:
     // that ended so, and for --help; 1 when no view can be had (one line on
     // the standard error says why and how to run headless), the launch fails
     // or the screenshot cannot be saved; 2 for a command line that cannot be
-    // run (the usage follows on the standard error).
-    int run(int argc, char** argv);
+    // run (the usage follows on the standard error). A launch controller,
+    // when given, is told before the attributes are set and once the view
+    // exists, before the director has it.
+    int run(int argc, char** argv, LaunchController* controller = nullptr);
 
     void setAnimationInterval(double interval) override;
     // From the locale environment (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).

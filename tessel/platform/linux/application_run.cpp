@@ -12,6 +12,7 @@
 #include "tessel/platform/linux/application.h"
 #include "tessel/platform/linux/director_caller.h"
 #include "tessel/platform/linux/gl_view_impl.h"
+#include "tessel/platform/linux/launch_controller.h"
 #include "tessel/platform/linux/run_options.h"
 #include "tessel/platform/linux/screenshot.h"
 
@@ -96,7 +97,7 @@ int Application::run() {
     return 0;
 }
 
-int Application::run(int argc, char** argv) {
+int Application::run(int argc, char** argv, LaunchController* controller) {
     const std::string program = programName(argc, argv);
     const RunOptions options =
         RunOptions::parse(argc, argv, std::getenv(DeviceProfile::kEnvironmentVariable));
@@ -111,6 +112,7 @@ int Application::run(int argc, char** argv) {
     }
     DeviceProfile::setCurrent(options.profile);
 
+    if (controller) controller->applicationWillCreateView();
     initGLContextAttrs();
     GLViewImpl::chooseSurfaceFormats();
     const int width = options.profile.width;
@@ -132,6 +134,7 @@ int Application::run(int argc, char** argv) {
             return 1;
         }
     }
+    if (controller) controller->applicationDidCreateView(view);
     Director* director = Director::getInstance();
     director->setGLView(view);
 

@@ -1,11 +1,15 @@
 #include "tessel/platform/linux/gl_view_impl.h"
 
+#include <algorithm>
 #include <new>
+#include <string>
 
 #include "tessel/core/ime_dispatcher.h"
 #include "tessel/core/log.h"
+#include "tessel/math/affine_transform.h"
 #include "tessel/platform/linux/director_caller.h"
 #include "tessel/platform/linux/sdl_window.h"
+#include "tessel/scene/node.h"
 
 namespace tessel {
 
@@ -129,12 +133,40 @@ bool GLViewImpl::setContentScaleFactor(float scaleFactor) {
 
 void GLViewImpl::insertText(const std::string& text) {
     if (!_keyboardShown) return;
+    _markedText.clear();
     IMEDispatcher::getInstance()->dispatchInsertText(text.c_str(), text.size());
 }
 
 void GLViewImpl::deleteBackward() {
     if (!_keyboardShown) return;
+    _markedText.clear();
     IMEDispatcher::getInstance()->dispatchDeleteBackward();
+}
+
+void GLViewImpl::setMarkedText(const std::string& text) { _markedText = text; }
+
+void GLViewImpl::unmarkText() {
+    if (_markedText.empty()) return;
+    // Cleared first: the delegate may show or hide the keyboard in turn.
+    const std::string committed = std::move(_markedText);
+    _markedText.clear();
+    IMEDispatcher::getInstance()->dispatchInsertText(committed.c_str(), committed.size());
+}
+
+Rect GLViewImpl::caretOfAttachedDelegate() const {
+    const float frameHeight = _screenSize.height;
+    auto* field = dynamic_cast<Node*>(IMEDispatcher::getInstance()->getAttachedDelegate());
+    if (!field) {
+        // The line a keyboard of no height leaves free, one small font high.
+        constexpr float kSmallFontSize = 12.0f;
+        return Rect(0.0f, std::max(0.0f, frameHeight - kSmallFontSize), 0.0f, 0.0f);
+    }
+    const Rect box = RectApplyAffineTransform(Rect(Vec2::ZERO, field->getContentSize()),
+                                              field->getNodeToWorldAffineTransform());
+    // Design points to frame pixels, then the origin to the top left.
+    const float left = box.getMinX() * _scaleX + _viewPortRect.origin.x;
+    const float top = frameHeight - (box.getMaxY() * _scaleY + _viewPortRect.origin.y);
+    return Rect(left, top, box.size.width * _scaleX, box.size.height * _scaleY);
 }
 
 }  // namespace tessel

@@ -84,9 +84,20 @@ public:
     bool makeCurrent();
 
     // Typed text and backward deletes, as the on-screen keyboard delivers
-    // them: only while the keyboard is shown.
+    // them: only while the keyboard is shown. Both drop the marked text.
     void insertText(const std::string& text);
     void deleteBackward();
+    // An input method's composition in progress ("marked" text): held, not
+    // sent, until unmarkText commits it to the attached delegate. Setting
+    // an empty text drops it; showing the keyboard starts without one.
+    void setMarkedText(const std::string& text);
+    void unmarkText();
+    const std::string& getMarkedText() const { return _markedText; }
+    // Where an input method puts its own window: the attached text field's
+    // box when the delegate is a node, else a line at the bottom of the
+    // frame (above a keyboard that covers nothing). Frame pixels, origin top
+    // left; empty while the keyboard is hidden.
+    const Rect& getCaretRect() const { return _caretRect; }
 
 protected:
     GLViewImpl();
@@ -99,10 +110,13 @@ private:
     void handleFinger(const SDL_Event& event);
     void handleWindowEvent(const SDL_Event& event);
     void touch(int phase, intptr_t id, float frameX, float frameY);
+    Rect caretOfAttachedDelegate() const;
 
     EglContext _context;
     std::unique_ptr<SdlWindow> _window;
     bool _keyboardShown = false;
+    std::string _markedText;
+    Rect _caretRect;
     bool _shouldClose = false;
     bool _minimized = false;
     bool _mouseDown = false;

@@ -25,8 +25,12 @@ constexpr intptr_t kMouseTouchId = INTPTR_MIN + 1;
 void GLViewImpl::setKeyboardShown(bool shown) {
     if (shown == _keyboardShown) return;
     _keyboardShown = shown;
+    // A new input session starts without a composition.
+    _markedText.clear();
+    _caretRect = shown ? caretOfAttachedDelegate() : Rect();
     if (_window) {
         if (shown) {
+            _window->setTextInputRect(_caretRect);
             SDL_StartTextInput();
         } else {
             SDL_StopTextInput();
@@ -101,8 +105,18 @@ void GLViewImpl::handleEvent(const SDL_Event& event) {
         case SDL_FINGERUP:
             handleFinger(event);
             break;
+        case SDL_TEXTEDITING:
+            // The input method's composition so far; empty when it ended
+            // (a committed result follows as SDL_TEXTINPUT).
+            if (_keyboardShown) setMarkedText(event.edit.text);
+            break;
         case SDL_TEXTINPUT:
-            insertText(event.text.text);
+            // A composition committed as it stood, or text typed past it.
+            if (!_markedText.empty() && _markedText == event.text.text) {
+                unmarkText();
+            } else {
+                insertText(event.text.text);
+            }
             break;
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_BACKSPACE) {

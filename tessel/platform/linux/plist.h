@@ -46,9 +46,10 @@ constexpr int kMaxDepth = 64;
 // document's root element is accepted too). Any malformed part (bad XML, an
 // unknown element, a key without a value, a number or base64 text that does
 // not parse, nesting deeper than kMaxDepth; in a binary list an offset or
-// reference outside the file, a non-string key, or an object kind without a
-// form here: null, UID, set) makes the whole parse fail: `root` is then left
-// unchanged.
+// reference outside the file, a non-string key, an unknown object marker)
+// makes the whole parse fail: `root` is then left unchanged. A binary list's
+// well-formed objects without a form here (null, fill, UID, set) are left out
+// of the array or dictionary that holds them; as the root they fail the parse.
 bool parse(const char* bytes, size_t size, PlistObject* root);
 
 // Whether the bytes begin with the binary property-list header.

@@ -31,6 +31,7 @@ class BinaryReader {
 public:
     BinaryReader(const unsigned char* bytes, size_t size) : _bytes(bytes), _size(size) {}
 
+    // A root without a form in the object model leaves nothing to return.
     bool read(PlistObject* root) {
         if (_size < kHeaderLength + kTrailerLength || std::memcmp(_bytes, "bplist00", kHeaderLength) != 0) {
             return false;
@@ -51,7 +52,7 @@ public:
         _table = _bytes + tableOffset;
         _tableOffset = tableOffset;
         _budget = kBudgetPerFileByte * static_cast<uint64_t>(_size) + kBudgetBase;
-        return readObject(topObject, 0, root);
+        return readObject(topObject, 0, root) == Result::Value;
     }
 
 private:
@@ -151,31 +152,39 @@ private:
         return true;
     }
 
-    bool readObject(uint64_t ref, int depth, PlistObject* out) {
-        if (depth > kMaxDepth || !spend(sizeof(PlistObject))) return false;
+    // Value: `out` holds the object. Skipped: a well-formed object with no
+    // form in the object model (null, fill, UID, set), which the enclosing
+    // array or dictionary leaves out. Failed: the file is malformed.
+    enum class Result { Value, Skipped, Failed };
+
+    Result readObject(uint64_t ref, int depth, PlistObject* out) {
+        if (depth > kMaxDepth || !spend(sizeof(PlistObject))) return Result::Failed;
         uint64_t offset = 0;
-        if (!objectOffset(ref, &offset)) return false;
+        if (!objectOffset(ref, &offset)) return Result::Failed;
         const unsigned char marker = _bytes[offset++];
         const unsigned nibble = marker & 0x0F;
         switch (marker >> 4) {
             case 0x0:
-                if (marker != 0x08 && marker != 0x09) return false;
+                if (marker == 0x00 || marker == 0x0F) {
+                    return Result::Skipped;
+                }
+                if (marker != 0x08 && marker != 0x09) return Result::Failed;
                 *out = PlistObject::makeBoolean(marker == 0x09);
-                return true;
+                return Result::Value;
             case 0x1: {
                 // 1, 2, 4 or 8 bytes (8 signed); a 16-byte integer keeps its low 64 bits.
-                if (nibble > 4) return false;
+                if (nibble > 4) return Result::Failed;
                 const uint64_t width = uint64_t{1} << nibble;
-                if (!inObjects(offset, width)) return false;
+                if (!inObjects(offset, width)) return Result::Failed;
                 const size_t skip = width > 8 ? static_cast<size_t>(width - 8) : 0;
                 const uint64_t v = bigEndian(_bytes + offset + skip, static_cast<size_t>(width - skip));
                 *out = PlistObject::makeInteger(static_cast<int64_t>(v));
-                return true;
+                return Result::Value;
             }
             case 0x2: {
-                if (nibble != 2 && nibble != 3) return false;
+                if (nibble != 2 && nibble != 3) return Result::Failed;
                 const uint64_t width = uint64_t{1} << nibble;
-                if (!inObjects(offset, width)) return false;
+                if (!inObjects(offset, width)) return Result::Failed;
                 const uint64_t bits = bigEndian(_bytes + offset, static_cast<size_t>(width));
                 if (width == 4) {
                     float f;
@@ -188,10 +197,10 @@ private:
                     std::memcpy(&d, &bits, sizeof d);
                     *out = PlistObject::makeReal(d);
                 }
-                return true;
+                return Result::Value;
             }
             case 0x3: {
-                if (marker != 0x33 || !inObjects(offset, 8)) return false;
+                if (marker != 0x33 || !inObjects(offset, 8)) return Result::Failed;
                 const uint64_t bits = bigEndian(_bytes + offset, 8);
                 double d;
                 std::memcpy(&d, &bits, sizeof d);
@@ -199,51 +208,69 @@ private:
                 date.type = PlistObject::Type::Date;
                 date.text = isoDate(d);
                 *out = std::move(date);
-                return true;
+                return Result::Value;
             }
             case 0x4: {
                 uint64_t count = 0;
-                if (!readCount(&offset, nibble, &count) || !inObjects(offset, count) || !spend(count)) return false;
+                if (!readCount(&offset, nibble, &count) || !inObjects(offset, count) || !spend(count)) {
+                    return Result::Failed;
+                }
                 *out = PlistObject::makeData(std::vector<unsigned char>(_bytes + offset, _bytes + offset + count));
-                return true;
+                return Result::Value;
             }
             case 0x5: {
                 uint64_t count = 0;
-                if (!readCount(&offset, nibble, &count) || !inObjects(offset, count) || !spend(count)) return false;
+                if (!readCount(&offset, nibble, &count) || !inObjects(offset, count) || !spend(count)) {
+                    return Result::Failed;
+                }
                 // ASCII as marked; a NUL has no place in a property-list text.
                 for (uint64_t i = 0; i < count; ++i) {
-                    if (_bytes[offset + i] == 0 || _bytes[offset + i] >= 0x80) return false;
+                    if (_bytes[offset + i] == 0 || _bytes[offset + i] >= 0x80) return Result::Failed;
                 }
                 *out = PlistObject::makeString(
                     std::string(reinterpret_cast<const char*>(_bytes + offset), static_cast<size_t>(count)));
-                return true;
+                return Result::Value;
             }
             case 0x6: {
                 uint64_t count = 0;
                 // Up to three bytes of UTF-8 per UTF-16 unit.
                 if (!readCount(&offset, nibble, &count) || count > _tableOffset || !inObjects(offset, count * 2) ||
                     !spend(count * 3)) {
-                    return false;
+                    return Result::Failed;
                 }
                 std::string text;
-                if (!utf16ToUtf8(_bytes + offset, count, &text)) return false;
+                if (!utf16ToUtf8(_bytes + offset, count, &text)) return Result::Failed;
                 *out = PlistObject::makeString(std::move(text));
-                return true;
+                return Result::Value;
             }
             case 0xA: {
                 uint64_t count = 0;
                 std::vector<uint64_t> refs;
-                if (!readCount(&offset, nibble, &count) || !readRefs(offset, count, &refs)) return false;
-                if (!spend(count * sizeof(PlistObject))) return false;
+                if (!readCount(&offset, nibble, &count) || !readRefs(offset, count, &refs)) return Result::Failed;
+                if (!spend(count * sizeof(PlistObject))) return Result::Failed;
                 PlistObject array = PlistObject::makeArray();
                 array.array.reserve(refs.size());
                 for (const uint64_t element : refs) {
                     PlistObject value;
-                    if (!readObject(element, depth + 1, &value)) return false;
-                    array.array.push_back(std::move(value));
+                    const Result r = readObject(element, depth + 1, &value);
+                    if (r == Result::Failed) return Result::Failed;
+                    if (r == Result::Value) array.array.push_back(std::move(value));
                 }
                 *out = std::move(array);
-                return true;
+                return Result::Value;
+            }
+            case 0x8: {
+                // A UID of nibble + 1 bytes.
+                if (!inObjects(offset, uint64_t{nibble} + 1)) return Result::Failed;
+                return Result::Skipped;
+            }
+            case 0xC: {
+                // A set: its members are never read, only its bounds checked.
+                uint64_t count = 0;
+                if (!readCount(&offset, nibble, &count) || count > (_tableOffset - offset) / _refSize) {
+                    return Result::Failed;
+                }
+                return Result::Skipped;
             }
             case 0xD: {
                 uint64_t count = 0;
@@ -251,23 +278,26 @@ private:
                 if (!readCount(&offset, nibble, &count) || count > std::numeric_limits<uint64_t>::max() / 2 ||
                     !readRefs(offset, count * 2, &refs) ||
                     !spend(count * sizeof(std::pair<std::string, PlistObject>))) {
-                    return false;
+                    return Result::Failed;
                 }
                 PlistObject dictionary = PlistObject::makeDictionary();
                 dictionary.dictionary.reserve(static_cast<size_t>(count));
                 for (uint64_t i = 0; i < count; ++i) {
                     PlistObject key;
-                    if (!readObject(refs[i], depth + 1, &key) || key.type != PlistObject::Type::String) return false;
+                    if (readObject(refs[i], depth + 1, &key) != Result::Value ||
+                        key.type != PlistObject::Type::String) {
+                        return Result::Failed;
+                    }
                     PlistObject value;
-                    if (!readObject(refs[count + i], depth + 1, &value)) return false;
-                    dictionary.dictionary.emplace_back(std::move(key.text), std::move(value));
+                    const Result r = readObject(refs[count + i], depth + 1, &value);
+                    if (r == Result::Failed) return Result::Failed;
+                    if (r == Result::Value) dictionary.dictionary.emplace_back(std::move(key.text), std::move(value));
                 }
                 *out = std::move(dictionary);
-                return true;
+                return Result::Value;
             }
             default:
-                // Null, fill, UIDs and sets have no form in the object model.
-                return false;
+                return Result::Failed;
         }
     }
 

@@ -115,6 +115,28 @@ void SdlWindow::windowToFrame(float windowX, float windowY, float& frameX, float
     _fit.toFrame(windowX * toPixelsX, windowY * toPixelsY, frameX, frameY);
 }
 
+Rect SdlWindow::frameToWindow(const Rect& frameRect) const {
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(_window, &windowWidth, &windowHeight);
+    // Window coordinates may be points on a high-density screen.
+    const float toWindowX = _drawableWidth > 0 ? static_cast<float>(windowWidth) / _drawableWidth : 1.0f;
+    const float toWindowY = _drawableHeight > 0 ? static_cast<float>(windowHeight) / _drawableHeight : 1.0f;
+    return Rect((_fit.x + frameRect.origin.x * _fit.scale) * toWindowX,
+                (_fit.y + frameRect.origin.y * _fit.scale) * toWindowY,
+                frameRect.size.width * _fit.scale * toWindowX, frameRect.size.height * _fit.scale * toWindowY);
+}
+
+void SdlWindow::setTextInputRect(const Rect& frameRect) const {
+    const Rect inWindow = frameToWindow(frameRect);
+    SDL_Rect rect;
+    rect.x = static_cast<int>(std::lround(inWindow.origin.x));
+    rect.y = static_cast<int>(std::lround(inWindow.origin.y));
+    rect.w = static_cast<int>(std::lround(inWindow.size.width));
+    rect.h = static_cast<int>(std::lround(inWindow.size.height));
+    SDL_SetTextInputRect(&rect);
+}
+
 void SdlWindow::drawToWindow() {
     if (!_context) return;
     _target.bind();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tessel/math/rect.h"
 #include "tessel/platform/linux/egl_context.h"
 #include "tessel/platform/linux/frame_presenter.h"
 #include "tessel/platform/linux/frame_target.h"
@@ -47,6 +48,11 @@ public:
     // A point in window coordinates (as SDL's events give it) as a frame
     // pixel, origin top left.
     void windowToFrame(float windowX, float windowY, float& frameX, float& frameY) const;
+    // A rectangle of frame pixels in window coordinates (both origin top left).
+    Rect frameToWindow(const Rect& frameRect) const;
+    // Tells the input method where the caret is (a rectangle in frame pixels,
+    // origin top left), so that its own window sits beside it.
+    void setTextInputRect(const Rect& frameRect) const;
 
 private:
     SDL_Window* _window = nullptr;

@@ -22,26 +22,42 @@ namespace {
 
 UserDefault* s_userDefault = nullptr;
 std::string s_legacyFilePath;
+// Set once the legacy file failed to read: it is never read again.
+bool s_legacyFileSetAside = false;
 
 using XmlDocument = std::unique_ptr<tinyxml2::XMLDocument>;
+
+// A legacy file that cannot be read is kept, unchanged, beside its old
+// place (as the store keeps a damaged file of its own) and nothing is
+// migrated from it; otherwise every settings read would read and log it again.
+void setLegacyFileAside(const char* why) {
+    s_legacyFileSetAside = true;
+    const std::string& path = UserDefault::getXMLFilePath();
+    const std::string aside = path + ".damaged";
+    if (::rename(path.c_str(), aside.c_str()) == 0) {
+        log("%s: moved %s to %s; nothing is migrated from it", why, path.c_str(), aside.c_str());
+    } else {
+        log("%s: %s cannot be moved aside; nothing is migrated from it", why, path.c_str());
+    }
+}
 
 // The legacy element named `key`, or null; `doc` receives the parsed file.
 // A file whose root holds no element at all is deleted here.
 tinyxml2::XMLElement* findLegacyElement(const char* key, XmlDocument* doc) {
-    if (!key) return nullptr;
+    if (!key || s_legacyFileSetAside) return nullptr;
     FileUtils* fileUtils = FileUtils::getInstance();
     if (!fileUtils || !fileUtils->isFileExist(UserDefault::getXMLFilePath())) return nullptr;
 
     *doc = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
     const std::string text = fileUtils->getStringFromFile(UserDefault::getXMLFilePath());
     if (text.empty()) {
-        log("can not read xml file");
+        setLegacyFileAside("can not read xml file");
         return nullptr;
     }
     (*doc)->Parse(text.data(), text.size());
     tinyxml2::XMLElement* root = (*doc)->RootElement();
     if (!root) {
-        log("read root node error");
+        setLegacyFileAside("read root node error");
         return nullptr;
     }
     tinyxml2::XMLElement* element = root->FirstChildElement();
@@ -115,6 +131,7 @@ void UserDefault::destroyInstance() {
     delete s_userDefault;
     s_userDefault = nullptr;
     s_legacyFilePath.clear();
+    s_legacyFileSetAside = false;
     UserDefaultsStore::destroyInstance();
 }
 

@@ -6,6 +6,7 @@
 #include "tessel/core/ime_delegate.h"
 #include "tessel/core/ime_dispatcher.h"
 #include "tessel/platform/linux/gl_view_impl.h"
+#include "tessel/scene/node.h"
 
 namespace tessel {
 namespace {
@@ -110,6 +111,57 @@ TEST_F(GLViewImplTest, TypedTextArrivesOnlyWhileTheKeyboardIsShown) {
     view->insertText("late");
     view->deleteBackward();
     EXPECT_EQ(receiver.text, "ab<del>");
+}
+
+// A text field as the input method sees it: a node that takes text.
+class FieldNode : public Node, public TextReceiver {};
+
+TEST_F(GLViewImplTest, MarkedTextIsHeldUntilCommittedAndTypingDropsIt) {
+    GLViewImpl* view = GLViewImpl::createHeadless("compose", 8, 8);
+    ASSERT_NE(view, nullptr);
+    TextReceiver receiver;
+    ASSERT_TRUE(receiver.attachWithIME());
+    view->setKeyboardShown(true);
+    view->setMarkedText("ni");
+    view->setMarkedText("ni hao");
+    EXPECT_EQ(receiver.text, "");
+    view->unmarkText();
+    view->unmarkText();  // nothing left to commit
+    EXPECT_EQ(view->getMarkedText(), "");
+    view->setMarkedText("zz");
+    view->insertText("x");  // only the typed text arrives
+    view->setMarkedText("yy");
+    view->deleteBackward();
+    view->unmarkText();
+    view->setMarkedText("qq");
+    view->setMarkedText("");  // the input method gave it up
+    view->unmarkText();
+    view->setMarkedText("pp");
+    view->setKeyboardShown(false);
+    view->setKeyboardShown(true);  // a new session starts without it
+    view->unmarkText();
+    EXPECT_EQ(receiver.text, "ni haox<del>");
+}
+
+TEST_F(GLViewImplTest, TheCaretIsTheAttachedFieldsBoxInFramePixels) {
+    GLViewImpl* view = GLViewImpl::createHeadless("caret", 200, 100);
+    ASSERT_NE(view, nullptr);
+    view->setDesignResolutionSize(100, 50, ResolutionPolicy::FIXED_WIDTH);  // two pixels a point
+    FieldNode field;
+    field.setPosition(Vec2(10, 5));
+    field.setContentSize(Size(30, 10));
+    ASSERT_TRUE(field.attachWithIME());
+    view->setKeyboardShown(true);
+    EXPECT_EQ(view->getCaretRect(), Rect(20, 70, 60, 20));
+    view->setKeyboardShown(false);
+    EXPECT_EQ(view->getCaretRect(), Rect());
+
+    // A delegate that is no node: the line above a keyboard of no height.
+    TextReceiver receiver;
+    ASSERT_TRUE(receiver.attachWithIME());
+    view->setKeyboardShown(true);
+    EXPECT_EQ(view->getCaretRect(), Rect(0, 88, 0, 0));
+    view->setKeyboardShown(false);
 }
 
 }  // namespace

@@ -101,6 +101,28 @@ TEST(ImageSaving, SavedPixelsReadBackWithAlphaUnmultipliedAndTheTopRowFirst) {
     jpeg->release();
 }
 
+// Only premultiplied pixels are unmultiplied for the file: straight colours
+// are stored as they are, so both kinds read back alike.
+TEST(ImageSaving, PngColoursFollowTheImagesPremultipliedFlag) {
+    ScratchDir dir;
+    const struct {
+        bool premultiplied;
+        std::vector<uint8_t> pixel;
+    } cases[] = {{true, {0, 0, 100, 128}}, {false, {0, 0, 200, 128}}};
+    for (const auto& c : cases) {
+        auto* image = new Image();
+        ASSERT_TRUE(image->initFromRawPixels(c.pixel.data(), 4, 1, 1, 8, c.premultiplied));
+        ASSERT_TRUE(image->saveToFile(dir.path("half.png"), false));
+        image->release();
+        auto* back = new Image();
+        ASSERT_TRUE(back->initFromFile(dir.path("half.png")));
+        // The decoder hands out premultiplied colours: blue 200 at half cover is 100.
+        EXPECT_NEAR(back->getData()[2], 100, 1) << "premultiplied " << c.premultiplied;
+        EXPECT_EQ(back->getData()[3], 128);
+        back->release();
+    }
+}
+
 TEST(ImageSaving, FailuresAreReportedAndLeaveNoFile) {
     ScratchDir dir;
     Image* image = makeRgbaImage();

@@ -132,6 +132,48 @@ TEST(PlistBinaryTest, ConvertsToValuesLikeTheXmlForm) {
     FileUtils::destroyInstance();
 }
 
+// {"a": 1, "u": UID(3), "arr": [1, UID(2), "x"]} as Python's plistlib writes
+// it in binary form (keys in insertion order).
+const Bytes kListWithUids = {
+    0x62, 0x70, 0x6C, 0x69, 0x73, 0x74, 0x30, 0x30, 0xD3, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x51, 0x61, 0x51, 0x75,
+    0x53, 0x61, 0x72, 0x72, 0x10, 0x01, 0x80, 0x03, 0xA3, 0x04, 0x07, 0x08, 0x80, 0x02, 0x51, 0x78, 0x08, 0x0F, 0x11,
+    0x13, 0x17, 0x19, 0x1B, 0x1F, 0x21, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x09, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x23};
+
+TEST(PlistBinaryTest, ObjectsWithoutAValueFormAreLeftOutNotTheWholeList) {
+    FileUtils::destroyInstance();
+    const ValueMap m = FileUtils::getInstance()->getValueMapFromData(
+        reinterpret_cast<const char*>(kListWithUids.data()), static_cast<int>(kListWithUids.size()));
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m.at("a").asInt(), 1);
+    const ValueVector& arr = m.at("arr").asValueVector();
+    ASSERT_EQ(arr.size(), 2u);
+    EXPECT_EQ(arr[0].asInt(), 1);
+    EXPECT_EQ(arr[1].asString(), "x");
+    FileUtils::destroyInstance();
+
+    // Each kind as a dictionary entry and as an array element beside a kept one.
+    const std::vector<std::pair<const char*, Bytes>> kinds = {
+        {"null", {0x00}}, {"fill", {0x0F}}, {"uid", {0x81, 0x01, 0x02}}, {"set", {0xC1, 0x03}}};
+    for (const auto& [what, object] : kinds) {
+        BinaryPlist p;
+        p.add({});  // the root dictionary, filled in below
+        const size_t kept = p.ascii("k");
+        const size_t odd = p.ascii("o");
+        const size_t one = p.add({0x10, 1});
+        const size_t skipped = p.add(object);
+        const size_t list = p.container(0xA0, {skipped, one, skipped}, 3);
+        p.objects[0] = {0xD2, static_cast<unsigned char>(kept), static_cast<unsigned char>(odd),
+                        static_cast<unsigned char>(list), static_cast<unsigned char>(skipped)};
+        PlistObject root;
+        ASSERT_TRUE(parseBytes(p.build(), &root)) << what;
+        ASSERT_EQ(root.dictionary.size(), 1u) << what;
+        EXPECT_EQ(root.dictionary[0].first, "k") << what;
+        ASSERT_EQ(root.dictionary[0].second.array.size(), 1u) << what;
+        EXPECT_EQ(root.dictionary[0].second.array[0].integer, 1) << what;
+    }
+}
+
 TEST(PlistBinaryTest, DamagedListsFailWithoutTouchingTheResult) {
     const Bytes good = everyKind();
     std::vector<std::pair<const char*, Bytes>> bad;
@@ -190,8 +232,20 @@ TEST(PlistBinaryTest, DamagedListsFailWithoutTouchingTheResult) {
     }
     {
         BinaryPlist p;
-        p.add({0x00});  // null has no form
+        p.add({0x00});  // null has no form, and a list needs a root
         bad.emplace_back("null", p.build());
+    }
+    {
+        BinaryPlist p;
+        p.container(0xA0, {1}, 1);
+        p.add({0x81, 0x01});  // a UID cut short
+        bad.emplace_back("short UID", p.build());
+    }
+    {
+        BinaryPlist p;
+        p.container(0xA0, {1}, 1);
+        p.add({0xCF, 0x10, 0xFF});  // a set with more members than the file holds
+        bad.emplace_back("long set", p.build());
     }
     {
         // Each array holds the previous one twice: 2^40 objects once expanded.

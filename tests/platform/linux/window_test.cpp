@@ -317,6 +317,60 @@ TEST_F(WindowTest, TypedTextReachesTheAttachedDelegateWhileTheKeyboardIsShown) {
     EXPECT_EQ(receiver.events, expected);
 }
 
+SDL_Event editing(const char* composed) {
+    SDL_Event event{};
+    event.type = SDL_TEXTEDITING;
+    event.edit.windowID = windowView()->getWindow()->getWindowId();
+    std::snprintf(event.edit.text, sizeof(event.edit.text), "%s", composed);
+    event.edit.length = static_cast<Sint32>(std::strlen(composed));
+    return event;
+}
+
+// An input method's composition is held until it commits; a commit of the
+// composition as it stood and text typed past it both arrive once.
+TEST_F(WindowTest, CompositionTextIsHeldUntilTheInputMethodCommitsIt) {
+    Receiver receiver;
+    test::SceneApplication app;
+    std::string heldWhileComposing;
+    bool caretRoundTrips = false;
+    app.onLaunch = [&](Scene*) {
+        afterFrame(1, [&] {
+            receiver.attachWithIME();
+            windowView()->setKeyboardShown(true);
+            const Rect caret(100, 200, 0, 0);
+            const Rect inWindow = windowView()->getWindow()->frameToWindow(caret);
+            float x = 0;
+            float y = 0;
+            windowView()->getWindow()->windowToFrame(inWindow.origin.x, inWindow.origin.y, x, y);
+            caretRoundTrips = std::fabs(x - 100) < 0.01f && std::fabs(y - 200) < 0.01f;
+            push(editing("n"));
+            push(editing("\xE4\xBD\xA0"));
+        });
+        afterFrame(2, [&] {
+            heldWhileComposing = windowView()->getMarkedText();
+            push(text("\xE4\xBD\xA0"));  // committed as composed
+            push(editing(""));
+            push(editing("ha"));
+            push(text("x"));  // something else committed: the composition is dropped
+            push(editing("q"));
+            push(editing(""));  // given up
+        });
+        afterFrame(3, [&] {
+            EXPECT_EQ(windowView()->getMarkedText(), "");
+            windowView()->setKeyboardShown(false);
+            receiver.detachWithIME();
+            Director::getInstance()->end();
+        });
+    };
+    ASSERT_EQ(app.runWith({}), 0);
+    EXPECT_EQ(heldWhileComposing, "\xE4\xBD\xA0");
+    // The caret given to the input method is where the frame shows it.
+    EXPECT_TRUE(caretRoundTrips);
+    const std::vector<std::string> expected = {"will show", "did show", "insert \xE4\xBD\xA0", "insert x",
+                                               "will hide", "did hide"};
+    EXPECT_EQ(receiver.events, expected);
+}
+
 // Focus, minimising and resizing: the application hears of them, and a
 // minimised window draws nothing until it is restored.
 TEST_F(WindowTest, TheWindowsLifeCycleReachesTheApplication) {
