@@ -14,9 +14,16 @@
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
+// When set, only the thread that set t_counter counts: effects start on the
+// caller's thread, and the library's mixing thread allocates on its own
+// schedule (more often on a loaded machine), which says nothing of ours.
+std::atomic<bool> g_callerOnly{false};
+thread_local bool t_counter = false;
 
 void count() {
-    if (g_counting.load(std::memory_order_relaxed)) ++g_allocations;
+    if (!g_counting.load(std::memory_order_relaxed)) return;
+    if (g_callerOnly.load(std::memory_order_relaxed) && !t_counter) return;
+    ++g_allocations;
 }
 }  // namespace
 
@@ -36,10 +43,12 @@ void onMalloc(const volatile void*, size_t) { count(); }
 void onFree(const volatile void*) {}
 const bool g_hooked = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
 // The hook also sees OpenAL Soft's own mallocs: one list entry per buffer
-// queued on a streaming source, and now and then a larger voice table when
-// a source starts. The engine's code adds none.
+// queued on a streaming source, and now and then a larger voice table or a
+// block of voice-change records when a source starts while the mixer lags
+// (a loaded machine: up to 14 seen). The engine's code adds none; one of
+// its own per start would be 1,280 and one per frame 40, far above this.
 constexpr long kLibraryAllocationsPerEffectStart = 0;
-constexpr long kLibraryAllowanceForEffects = 4;
+constexpr long kLibraryAllowanceForEffects = 24;
 constexpr long kLibraryAllocationsPerRefill = 1;
 }  // namespace
 #else
@@ -110,6 +119,8 @@ TEST_F(SteadyStateAudio, StartingEffectsAllocatesNothing) {
     for (int i = 0; i < 32; ++i) engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, false);  // every source holds it once
     ASSERT_TRUE(g_hooked);
     g_allocations = 0;
+    t_counter = true;
+    g_callerOnly = true;
     g_counting = true;
     for (int frame = 0; frame < 40; ++frame) {
         for (int i = 0; i < 32; ++i) engine->playSound(0, 0, 1.0f + 0.01f * i, 0.5f, 0.9f, false);
@@ -117,6 +128,8 @@ TEST_F(SteadyStateAudio, StartingEffectsAllocatesNothing) {
         engine->resumeSound(engine->sourceName(frame % 32));
     }
     g_counting = false;
+    g_callerOnly = false;
+    t_counter = false;
     EXPECT_LE(g_allocations.load(), 40 * 32 * kLibraryAllocationsPerEffectStart + kLibraryAllowanceForEffects);
 }
 

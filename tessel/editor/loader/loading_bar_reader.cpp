@@ -5,10 +5,10 @@
 
 #include <tinyxml2.h>
 
-#include "tessel/editor/loader/binary_json.h"
+#include "tessel/editor/animation/binary_json.h"
+#include "tessel/editor/animation/json_value_helper.h"
 #include "tessel/editor/loader/common_options.h"
 #include "tessel/editor/loader/csb_generated.h"
-#include "tessel/editor/loader/json_value_helper.h"
 #include "tessel/editor/loader/reader_instance.h"
 #include "tessel/editor/loader/widget_resources.h"
 #include "tessel/editor/loader/xml_values.h"

@@ -9,6 +9,7 @@
 #include "tessel/editor/loader/content_readers.h"
 #include "tessel/editor/loader/image_view_reader.h"
 #include "tessel/editor/loader/layout_readers.h"
+#include "tessel/editor/loader/legacy_binary_animation.h"
 #include "tessel/editor/loader/loading_bar_reader.h"
 #include "tessel/editor/loader/node3d_readers.h"
 #include "tessel/editor/loader/node_reader.h"
@@ -61,6 +62,9 @@ const Registration kReaders[] = {
 };
 
 const bool s_registered = (registerNodeReaders(), true);
+
+// Audio components read the legacy binary tree through the loader.
+const bool s_comAudioRows = (ComAudio::setBinaryPropertiesReader(&readComAudioBinaryProperties), true);
 
 }  // namespace
 

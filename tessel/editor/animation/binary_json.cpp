@@ -1,4 +1,4 @@
-#include "tessel/editor/loader/binary_json.h"
+#include "tessel/editor/animation/binary_json.h"
 
 #include <cstring>
 #include <unordered_set>

@@ -1,4 +1,4 @@
-#include "tessel/editor/loader/json_value_helper.h"
+#include "tessel/editor/animation/json_value_helper.h"
 
 #include <cstring>
 

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+namespace tessel {
+
+class PSAffector;
+class PSScriptTranslator;
+
+// Creates affectors by their script type name.
+class PSAffectorManager {
+public:
+    static PSAffectorManager* getInstance();
+
+    // The script translator of the type; null until the script translators
+    // are part of the engine, and for every unknown name.
+    PSScriptTranslator* getTranslator(const std::string& type);
+    // A new autoreleased affector of the kind (names compared exactly); null
+    // for "Dummy01", "Dummy02", unknown names and kinds not built yet.
+    PSAffector* createAffector(const std::string& type);
+
+private:
+    PSAffectorManager() = default;
+};
+
+}  // namespace tessel

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace tessel {
+
+class PSObserver;
+class PSScriptTranslator;
+
+// Creates observers by their script type name.
+class PSObserverManager {
+public:
+    static PSObserverManager* getInstance();
+
+    // The script translator of the kind; null until the script translators
+    // are part of the engine, and for every unknown name.
+    PSScriptTranslator* getTranslator(const std::string& type);
+    // A new autoreleased observer of the kind (names compared exactly), or null.
+    PSObserver* createObserver(const std::string& type);
+
+private:
+    PSObserverManager() = default;
+};
+
+}  // namespace tessel

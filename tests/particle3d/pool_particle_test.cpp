@@ -1,0 +1,111 @@
+#include "ps_test_support.h"
+#include "tessel/particle3d/ps_behaviour.h"
+#include "tessel/particle3d/ps_behaviour_manager.h"
+
+namespace tessel {
+namespace test {
+namespace {
+
+using PoolTest = ParticleTest;
+
+TEST_F(PoolTest, RetiringTheCurrentParticleKeepsTheWalkAndTheOrder) {
+    ParticlePool pool;
+    std::vector<Particle3D*> made;
+    for (int i = 0; i < 4; ++i) {
+        made.push_back(new Particle3D());
+        pool.addData(made.back());
+    }
+    EXPECT_EQ(pool.first(), nullptr);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(pool.activateOne(), made[i]);
+
+    EXPECT_EQ(pool.first(), made[0]);
+    pool.retireCurrent();
+    pool.retireCurrent();  // a second retire of the same step retires nothing more
+    EXPECT_EQ(pool.next(), made[1]);
+    EXPECT_EQ(pool.next(), made[2]);
+    pool.retireCurrent();  // the last one
+    EXPECT_EQ(pool.next(), nullptr);
+    EXPECT_EQ(pool.next(), nullptr);
+
+    EXPECT_EQ(pool.getActiveDataList(), ParticlePool::List({made[1]}));
+    EXPECT_EQ(pool.getUnActiveDataList(), ParticlePool::List({made[3], made[0], made[2]}));
+    pool.retireAll();
+    EXPECT_EQ(pool.getUnActiveDataList(), ParticlePool::List({made[3], made[0], made[2], made[1]}));
+    pool.deleteAll();  // frees all four (the leak check would say otherwise)
+    EXPECT_EQ(pool.totalCount(), 0u);
+}
+
+TEST_F(PoolTest, ANewParticleHasTheDocumentedDefaults) {
+    PSParticle3D particle;
+    EXPECT_EQ(particle.timeToLive, 10.0f);
+    EXPECT_EQ(particle.totalTimeToLive, 10.0f);
+    EXPECT_EQ(particle.mass, 1.0f);
+    EXPECT_EQ(particle.radius, 0.87f);
+    EXPECT_EQ(particle.textureAnimationTimeStep, 0.1f);
+    EXPECT_TRUE(particle.textureAnimationDirectionUp);
+    EXPECT_EQ(particle.rotationAxis, Vec3(0, 0, 1));
+    EXPECT_EQ(particle.color, Vec4(1, 1, 1, 1));
+    EXPECT_EQ(particle.uvUpperRight, Vec2(1, 1));
+    EXPECT_EQ(particle.width * particle.height * particle.depth, 1.0f);
+}
+
+TEST_F(PoolTest, TimeFractionVelocityAndOwnDimensions) {
+    struct Case {
+        float total, left, fraction;
+    };
+    for (const Case& c : {Case{4, 1, 0.75f}, Case{4, 4, 0.0f}, Case{0, 0, 1.0f}, Case{0, -1, 1.0f}}) {
+        PSParticle3D particle;
+        particle.totalTimeToLive = c.total;
+        particle.timeToLive = c.left;
+        particle.process(0.1f);
+        EXPECT_EQ(particle.timeFraction, c.fraction) << c.total << " " << c.left;
+    }
+
+    PSParticle3D particle;
+    particle.setOwnDimensions(0, 20, 0);
+    EXPECT_TRUE(particle.ownDimensions);
+    EXPECT_EQ(particle.width, 1.0f);
+    EXPECT_EQ(particle.height, 20.0f);
+    EXPECT_EQ(particle.depth, 1.0f);
+    EXPECT_EQ(particle.radius, 10.0f);
+
+    particle.originalVelocity = 3;
+    particle.direction = Vec3(0, 4, 0);
+    EXPECT_EQ(particle.calculateVelocity(), 12.0f);  // no scaled length yet
+    particle.originalScaledDirectionLength = 2;
+    EXPECT_EQ(particle.calculateVelocity(), 6.0f);
+}
+
+TEST_F(PoolTest, SlaveBehaviourFollowsALiveMasterOnly) {
+    EXPECT_EQ(PSBehaviourManager::getInstance()->createBehaviour("slave"), nullptr);
+    EXPECT_EQ(PSBehaviourManager::getInstance()->getTranslator("Slave"), nullptr);
+    auto* behaviour = static_cast<PSSlaveBehaviour*>(PSBehaviourManager::getInstance()->createBehaviour("Slave"));
+    ASSERT_NE(behaviour, nullptr);
+    behaviour->setBehaviourType("Slave");
+    behaviour->notifyRescaled(Vec3(2, 2, 2));
+    PSParticle3D master;
+    master.position = Vec3(1, 2, 3);
+    master.direction = Vec3(0, 0, 5);
+    behaviour->setMasterParticle(&master);
+
+    PSParticle3D slave;
+    slave.copyBehaviours({behaviour});
+    ASSERT_EQ(slave.behaviours.size(), 1u);
+    auto* copy = static_cast<PSSlaveBehaviour*>(slave.behaviours[0]);
+    EXPECT_EQ(copy->getBehaviourType(), "Slave");
+    EXPECT_EQ(copy->getBehaviourScale(), Vec3(2, 2, 2));
+    EXPECT_EQ(copy->getMasterParticle(), nullptr);  // every copy starts without a master
+
+    copy->setMasterParticle(&master);
+    slave.process(0.1f);
+    EXPECT_EQ(slave.position, Vec3(1, 2, 3));
+    EXPECT_EQ(slave.direction, Vec3(0, 0, 5));
+    master.position = Vec3(9, 9, 9);
+    master.eventFlags = PSParticle3D::PEF_EXPIRED;
+    slave.process(0.1f);
+    EXPECT_EQ(slave.position, Vec3(1, 2, 3));
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace tessel
