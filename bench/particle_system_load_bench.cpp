@@ -24,19 +24,24 @@ namespace {
 using namespace tessel;
 
 // <dir>/scripts and an empty <dir>/materials, removed at exit.
-const std::string& scriptsDirectory() {
-    static const std::string dir = [] {
+struct ScratchRoot {
+    ScratchRoot() {
         char name[] = "/tmp/tessel-particle-load-bench-XXXXXX";
         const char* made = ::mkdtemp(name);
-        const std::string root = made ? made : "/tmp";
+        root = made ? made : "";
         std::filesystem::create_directories(root + "/scripts");
         std::filesystem::create_directories(root + "/materials");
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(std::filesystem::path(scriptsDirectory()).parent_path(), ec);
-        });
-        return root + "/scripts";
-    }();
+    }
+    ~ScratchRoot() {
+        std::error_code ec;
+        if (!root.empty()) std::filesystem::remove_all(root, ec);
+    }
+    std::string root;
+};
+
+const std::string& scriptsDirectory() {
+    static const ScratchRoot scratch;
+    static const std::string dir = scratch.root + "/scripts";
     return dir;
 }
 
