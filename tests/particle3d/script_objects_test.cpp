@@ -271,9 +271,12 @@ TEST_F(ScriptObjectsTest, EmitterKindPropertiesReachOnlyTheirKind) {
     EXPECT_EQ(slave->getMasterTechniqueName(), "m");
     EXPECT_EQ(slave->getMasterEmitterName(), "e");
 
-    auto* sphere = onlyEmitter<PSSphereSurfaceEmitter>("emitter SphereSurface { sphere_surface_em_radius 7 }");
+    auto* sphere = onlyEmitter<PSSphereSurfaceEmitter>(
+        "emitter SphereSurface { sphere_surface_em_radius 7; emits emitter_particle a b }");
     ASSERT_NE(sphere, nullptr);
     EXPECT_EQ(sphere->getRadius(), 7.0f);
+    EXPECT_EQ(sphere->getEmitsType(), 0);  // "emits" takes at most two values
+    EXPECT_EQ(sphere->getEmitsName(), "");
 }
 
 TEST_F(ScriptObjectsTest, DynamicAttributeBlocksBuildTheirKind) {
