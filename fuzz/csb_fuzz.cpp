@@ -2,7 +2,7 @@
 // tree or fail with a log line. The loader verifies the buffer and every
 // node's class options before a reader touches them; this harness runs the
 // whole road (verifier, readers of nodes and widgets, nested files, missing
-// resources) on each input.
+// resources) on each input, and then reads and plays the file's timeline.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/director.h"
 #include "tessel/core/file_utils.h"
+#include "tessel/editor/animation/action_timeline_cache.h"
 #include "tessel/editor/loader/cs_loader.h"
 #include "tessel/scene/node.h"
 #include "tessel/scene/sprite_frame_cache.h"
@@ -41,8 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Walk what was built, as a game's lookups by name would.
         volatile size_t count = root->getChildrenCount();
         for (Node* child : root->getChildren()) count = count + child->getName().size();
+        // The timeline, bound to the tree and stepped through a loop.
+        if (auto* action = studio::timeline::ActionFileCache::getInstance()->createAction(s_path)) {
+            root->runAction(action);
+            action->playFrom(0);
+            for (int i = 0; i < 3; ++i) action->step(0.4f);
+            root->stopAllActions();
+        }
     }
     AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
     SpriteFrameCache::destroyInstance();
+    studio::timeline::ActionFileCache::destroyInstance();
     return 0;
 }

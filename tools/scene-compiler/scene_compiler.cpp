@@ -1,5 +1,7 @@
 #include "scene_compiler.h"
 
+#include "timeline_compiler.h"
+
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -95,16 +97,24 @@ bool compileScene(const std::string& xmlText, std::vector<uint8_t>& out, std::st
         error = "<Scene> must hold exactly one <Node>";
         return false;
     }
+    const tinyxml2::XMLElement* timeline = scene->FirstChildElement("Timeline");
+    if (timeline && timeline->NextSiblingElement("Timeline")) {
+        error = "<Scene> holds at most one <Timeline>";
+        return false;
+    }
 
     flatbuffers::FlatBufferBuilder builder;
     flatbuffers::Offset<studio::CsbNodeTree> tree;
     if (!convertNode(rootNode, builder, 0, tree, error)) return false;
+    flatbuffers::Offset<studio::CsbTimelineAction> action;
+    flatbuffers::Offset<flatbuffers::Vector<flatbuffers::Offset<studio::CsbAnimationInfo>>> ranges;
+    if (!compileTimeline(timeline, builder, action, ranges, error)) return false;
 
     std::vector<flatbuffers::Offset<flatbuffers::String>> sheets;
     for (const std::string& sheet : context->getSpriteSheets()) sheets.push_back(builder.CreateString(sheet));
     auto sheetVector = builder.CreateVector(sheets);
     auto version = builder.CreateString("");
-    auto root = studio::CreateCsbRoot(builder, version, sheetVector, 0, tree);
+    auto root = studio::CreateCsbRoot(builder, version, sheetVector, 0, tree, action, ranges);
     builder.Finish(root);
     out.assign(builder.GetBufferPointer(), builder.GetBufferPointer() + builder.GetSize());
     context->reset();

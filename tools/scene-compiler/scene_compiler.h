@@ -12,8 +12,9 @@ namespace scenecompiler {
 // element holding one "Node" element, the root; a "Node" names its class in
 // "Class" (and optionally a custom class in "CustomClass"), carries the
 // attributes and child elements its reader converts, and lists its child
-// nodes inside a "Children" element. On failure `error` says what is wrong
-// and `out` is left empty.
+// nodes inside a "Children" element. An optional "Timeline" element beside
+// the root node holds the scene's timeline (see timeline_compiler.h). On
+// failure `error` says what is wrong and `out` is left empty.
 bool compileScene(const std::string& xmlText, std::vector<uint8_t>& out, std::string& error);
 
 // Reads `inputPath`, compiles it and writes `outputPath` (replacing it only

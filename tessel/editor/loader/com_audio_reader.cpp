@@ -2,6 +2,7 @@
 
 #include <tinyxml2.h>
 
+#include "tessel/editor/animation/com_audio.h"
 #include "tessel/editor/loader/common_options.h"
 #include "tessel/editor/loader/content_readers.h"
 #include "tessel/editor/loader/csb_generated.h"
@@ -41,9 +42,17 @@ void ComAudioReader::applyOptions(tessel::Node* node, const flatbuffers::Table* 
 // The loader makes the node.
 tessel::Node* ComAudioReader::createNodeFromOptions(const flatbuffers::Table*) { return nullptr; }
 
-// Audio components come with the editor animation subsystem; until then a
-// "SimpleAudio" node stays bare.
-tessel::Ref* ComAudioReader::createComAudioFromOptions(const CsbComAudioOptions*) { return nullptr; }
+// Enabled and volume are not read.
+tessel::Ref* ComAudioReader::createComAudioFromOptions(const CsbComAudioOptions* options) {
+    ComAudio* component = ComAudio::create();
+    if (!component || !options) return component;
+    if (options->name()) component->setName(options->name()->str());
+    component->setLoop(options->loop());
+    if (const CsbResource* file = options->fileNameData()) {
+        if (file->resourceType() == 0) component->setFile(file->path()->str());
+    }
+    return component;
+}
 
 bool ComAudioReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) {
     return asTable<CsbComAudioOptions>(options)->Verify(verifier);

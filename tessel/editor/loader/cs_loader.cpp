@@ -8,12 +8,14 @@
 #include "tessel/core/log.h"
 #include "tessel/core/object_factory.h"
 #include "tessel/core/reset_purges.h"
+#include "tessel/editor/animation/action_timeline_cache.h"
 #include "tessel/editor/loader/content_readers.h"
 #include "tessel/editor/loader/csb_generated.h"
 #include "tessel/editor/loader/node_reader_protocol.h"
 #include "tessel/editor/loader/reader_instance.h"
 #include "tessel/editor/loader/reader_registry.h"
 #include "tessel/editor/loader/widget_callback_handler.h"
+#include "tessel/scene/component.h"
 #include "tessel/scene/node.h"
 #include "tessel/scene/sprite_frame_cache.h"
 #include "tessel/ui/button.h"
@@ -167,12 +169,22 @@ Node* CSLoader::createProjectNode(const studio::CsbNodeTree* nodeTree, const Loa
     const auto* options = studio::asTable<studio::CsbProjectNodeOptions>(studio::untyped(nodeTree->options()->data()));
     const std::string fileName = options->fileName()->str();
     Node* node = nullptr;
+    studio::timeline::ActionTimeline* action = nullptr;
     if (!fileName.empty() && FileUtils::getInstance()->isFileExist(fileName)) {
         node = createNodeFromBinaryFileWithCallback(fileName, callback);
+        auto* actions = studio::timeline::ActionFileCache::getInstance();
+        if (node && actions) action = actions->createAction(fileName);
     }
     // A missing, broken or self-including file leaves an empty node.
     if (!node) node = Node::create();
-    if (node) studio::ProjectNodeReader::getInstance()->applyOptions(node, studio::untyped(options));
+    if (!node) return nullptr;
+    studio::ProjectNodeReader::getInstance()->applyOptions(node, studio::untyped(options));
+    if (action) {
+        // Each nested copy plays its own clone of the file's timeline.
+        action->setTimeSpeed(options->innerActionSpeed());
+        node->runAction(action);
+        action->playFrom(0);
+    }
     return node;
 }
 
@@ -181,10 +193,9 @@ Node* CSLoader::createSimpleAudioNode(const studio::CsbNodeTree* nodeTree) {
     if (!node) return nullptr;
     const auto* options = studio::asTable<studio::CsbComAudioOptions>(studio::untyped(nodeTree->options()->data()));
     studio::ComAudioReader* reader = studio::ComAudioReader::getInstance();
-    if (reader->createComAudioFromOptions(options)) {
+    if (auto* component = dynamic_cast<Component*>(reader->createComAudioFromOptions(options))) {
+        node->addComponent(component);
         reader->applyOptions(node, studio::untyped(options));
-    } else {
-        log("CSLoader: no audio components in this build; \"SimpleAudio\" stays a bare node");
     }
     return node;
 }

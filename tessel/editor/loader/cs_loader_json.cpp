@@ -12,7 +12,10 @@
 #include "tessel/editor/animation/json_value_helper.h"
 #include "tessel/editor/loader/cs_loader.h"
 #include "tessel/editor/loader/gui_reader.h"
-#include "tessel/editor/loader/object_extension_data.h"
+#include "tessel/editor/animation/json_value_helper.h"
+#include "tessel/editor/animation/action_timeline_cache.h"
+#include "tessel/editor/animation/action_timeline_data.h"
+#include "tessel/editor/animation/com_audio.h"
 #include "tessel/editor/loader/widget_properties_reader.h"
 #include "tessel/editor/loader/widget_reader_protocol.h"
 #include "tessel/scene/component.h"
@@ -118,7 +121,10 @@ Node* CSLoader::loadNodeFromJsonContent(const std::string& filename, const std::
 
     const rapidjson::Value& tree = json().getObjectValue(document, "nodeTree");
     _jsonDepth = 0;
-    return loadNodeFromJsonValue(tree);
+    Node* root = loadNodeFromJsonValue(tree);
+    // The file's timeline is only registered: nothing runs it here.
+    if (auto* actions = studio::timeline::ActionFileCache::getInstance()) actions->loadActionFromJson(filename, content);
+    return root;
 }
 
 Node* CSLoader::loadNodeFromJsonValue(const rapidjson::Value& value) {
@@ -200,10 +206,8 @@ void CSLoader::applyJsonNodeProperties(Node* node, const rapidjson::Value& v) {
         node->setColor(ColorRGB(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)));
     }
     node->setTag(tag);
-    if (studio::ObjectExtensionData* data = studio::ObjectExtensionData::create()) {
-        data->setActionTag(actionTag);
-        node->setUserObject(data);
-    }
+    // A bare tag record: timelines bind only to nodes of binary scene files.
+    if (auto* data = studio::timeline::ActionTimelineData::create(actionTag)) node->setUserObject(data);
 }
 
 Node* CSLoader::loadJsonNode(const rapidjson::Value& options) {
@@ -266,9 +270,19 @@ Node* CSLoader::loadJsonTileMap(const rapidjson::Value& options) {
     return nullptr;
 }
 
-Component* CSLoader::loadJsonComAudio(const rapidjson::Value&) {
-    log("CSLoader: no audio components in this build; \"ComAudio\" is skipped");
-    return nullptr;
+Component* CSLoader::loadJsonComAudio(const rapidjson::Value& options) {
+    const char* name = json().getStringValue(options, "componentName");
+    if (!name) {
+        log("CSLoader: a \"ComAudio\" component without \"componentName\" is skipped");
+        return nullptr;
+    }
+    studio::ComAudio* component = studio::ComAudio::create();
+    if (!component) return nullptr;
+    component->setName(name);
+    component->setEnabled(json().getBoolValue(options, "componentEnabled"));
+    component->setFile(stringOr(options, "comAudioFilePath"));
+    component->setLoop(json().getBoolValue(options, "comAudioloop"));
+    return component;
 }
 
 Node* CSLoader::loadJsonWidget(const rapidjson::Value& options) {
@@ -306,8 +320,7 @@ Node* CSLoader::loadJsonWidget(const rapidjson::Value& options) {
     if (rotationSkewY != 0) widget->setRotationSkewY(rotationSkewY);
     if (skewX != 0) widget->setSkewX(skewX);
     if (skewY != 0) widget->setSkewY(skewY);
-    if (studio::ObjectExtensionData* data = studio::ObjectExtensionData::create()) {
-        data->setActionTag(json().getIntValue(options, "actionTag"));
+    if (auto* data = studio::timeline::ActionTimelineData::create(json().getIntValue(options, "actionTag"))) {
         widget->setUserObject(data);
     }
     return widget;

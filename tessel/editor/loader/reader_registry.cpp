@@ -9,7 +9,9 @@
 #include "tessel/editor/loader/content_readers.h"
 #include "tessel/editor/loader/image_view_reader.h"
 #include "tessel/editor/loader/layout_readers.h"
+#include "tessel/editor/loader/legacy_binary_animation.h"
 #include "tessel/editor/loader/loading_bar_reader.h"
+#include "tessel/editor/loader/node3d_readers.h"
 #include "tessel/editor/loader/node_reader.h"
 #include "tessel/editor/loader/slider_reader.h"
 #include "tessel/editor/loader/text_atlas_reader.h"
@@ -53,9 +55,16 @@ const Registration kReaders[] = {
     {"TextBMFontReader", &TextBMFontReader::createInstance},
     {"TextReader", &TextReader::createInstance},
     {"TextFieldReader", &TextFieldReader::createInstance},
+    // 3D nodes.
+    {"Node3DReader", &Node3DReader::createInstance},
+    {"Sprite3DReader", &Sprite3DReader::createInstance},
+    {"UserCameraReader", &UserCameraReader::createInstance},
 };
 
 const bool s_registered = (registerNodeReaders(), true);
+
+// Audio components read the legacy binary tree through the loader.
+const bool s_comAudioRows = (ComAudio::setBinaryPropertiesReader(&readComAudioBinaryProperties), true);
 
 }  // namespace
 

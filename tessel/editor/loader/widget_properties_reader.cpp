@@ -6,6 +6,7 @@
 #include "tessel/core/log.h"
 #include "tessel/core/object_factory.h"
 #include "tessel/core/string_utils.h"
+#include "tessel/editor/animation/action_manager_ex.h"
 #include "tessel/editor/animation/binary_json.h"
 #include "tessel/editor/animation/json_value_helper.h"
 #include "tessel/editor/loader/cs_loader.h"
@@ -123,8 +124,9 @@ Widget* WidgetPropertiesReader0300::createWidgetFromJson(const rapidjson::Value&
 
     Widget* root = widgetFromJsonObject(json().getObjectValue(document, "widgetTree"));
     if (root && root->getContentSize().equals(tessel::Size::ZERO)) root->setContentSize(designSize);
-    // The file's "animation" belongs to the editor's action lists, which read
-    // it themselves once they are part of the engine.
+    if (ActionManagerEx* actions = ActionManagerEx::getInstance()) {
+        actions->loadActionsFromJson(fileName, json().getObjectValue(document, "animation"), root);
+    }
     return root;
 }
 
@@ -171,10 +173,13 @@ Widget* WidgetPropertiesReader0300::createWidgetFromBinary(BinaryJsonDocument* d
     if (members == 0) return nullptr;
     tessel::Size designSize;
     Widget* widget = nullptr;
+    BinaryJsonNode animation;
     for (int i = 0; i < members; ++i) {
         BinaryJsonNode member = root->getChild(document, i);
         const std::string key = member.getName(document);
-        if (key == "textures") {
+        if (key == "animation") {
+            if (!animation.isValid()) animation = member;
+        } else if (key == "textures") {
             const int count = member.getChildNum(document);
             for (int t = 0; t < count; ++t) {
                 const char* sheet = member.getChild(document, t).getValue(document);
@@ -193,7 +198,9 @@ Widget* WidgetPropertiesReader0300::createWidgetFromBinary(BinaryJsonDocument* d
             }
         }
     }
-    // As in the JSON form, "animation" is left to the editor's action lists.
+    if (ActionManagerEx* actions = ActionManagerEx::getInstance()) {
+        actions->loadActionsFromBinary(fileName, widget, document, &animation);
+    }
     return widget;
 }
 

@@ -11,7 +11,7 @@
 #include "tessel/core/file_utils.h"
 #include "tessel/editor/loader/cs_loader.h"
 #include "tessel/editor/loader/gui_reader.h"
-#include "tessel/editor/loader/object_extension_data.h"
+#include "tessel/editor/animation/action_timeline_data.h"
 #include "tessel/scene/sprite.h"
 #include "tessel/scene/sprite_frame_cache.h"
 
@@ -53,7 +53,7 @@ TEST_F(JsonSceneTest, CommonNodePropertiesAreAppliedWhenTheyDifferFromTheirDefau
     EXPECT_EQ(root->getTag(), 9);
     // Only widgets take names in this path.
     EXPECT_EQ(root->getName(), "");
-    auto* record = dynamic_cast<studio::ObjectExtensionData*>(root->getUserObject());
+    auto* record = dynamic_cast<studio::timeline::ActionTimelineData*>(root->getUserObject());
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->getActionTag(), 77);
 

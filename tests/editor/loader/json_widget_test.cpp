@@ -9,7 +9,7 @@
 
 #include "scene_file_test.h"
 #include "tessel/editor/loader/cs_loader.h"
-#include "tessel/editor/loader/object_extension_data.h"
+#include "tessel/editor/animation/action_timeline_data.h"
 #include "tessel/editor/loader/widget_properties_reader.h"
 #include "tessel/ui/button.h"
 #include "tessel/ui/image_view.h"
@@ -40,7 +40,7 @@ TEST_F(JsonWidgetTest, WidgetsAreBuiltByTheirReadersWithTheirNames) {
     EXPECT_EQ(button->getName(), "b");
     EXPECT_EQ(button->getContentSize(), Size(100, 50));
     EXPECT_FLOAT_EQ(button->getRotationSkewX(), 15);
-    auto* record = dynamic_cast<studio::ObjectExtensionData*>(button->getUserObject());
+    auto* record = dynamic_cast<studio::timeline::ActionTimelineData*>(button->getUserObject());
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->getActionTag(), 7);
     // "3.x" keeps positions as stored.

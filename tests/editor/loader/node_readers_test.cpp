@@ -10,7 +10,8 @@
 #include "tessel/core/file_utils.h"
 #include "tessel/editor/loader/cs_loader.h"
 #include "tessel/editor/loader/missing_resource.h"
-#include "tessel/editor/loader/object_extension_data.h"
+#include "tessel/editor/animation/com_audio.h"
+#include "tessel/editor/animation/object_extension_data.h"
 #include "tessel/scene/sprite.h"
 #include "tessel/scene/sprite_frame_cache.h"
 #include "tessel/ui/layout_component.h"
@@ -100,8 +101,8 @@ TEST_F(NodeReadersTest, SceneWithEveryNodeKindLoadsBackWithItsTreeAndOptions) {
     EXPECT_EQ(extension(root)->getCustomProperty(), "hello");
 
     ASSERT_EQ(root->getChildrenCount(), 7u);
-    // Without audio components the audio node stays bare, name included.
-    const char* names[] = {"single", "image", "frame", "fire", "map", "nested", ""};
+    // The audio node takes its component and then the common options.
+    const char* names[] = {"single", "image", "frame", "fire", "map", "nested", "music"};
     for (size_t i = 0; i < 7; ++i) EXPECT_EQ(root->getChildren().at(i)->getName(), names[i]);
 
     auto* image = dynamic_cast<Sprite*>(root->getChildByName("image"));
@@ -128,7 +129,12 @@ TEST_F(NodeReadersTest, SceneWithEveryNodeKindLoadsBackWithItsTreeAndOptions) {
     ASSERT_EQ(nested->getChildrenCount(), 1u) << "the nested file's tree, renamed by the outer node";
     EXPECT_EQ(nested->getChildren().at(0)->getName(), "inner_child");
 
-    EXPECT_EQ(root->getChildren().at(6)->getChildrenCount(), 0u);
+    Node* music = root->getChildren().at(6);
+    EXPECT_EQ(music->getChildrenCount(), 0u);
+    auto* audio = dynamic_cast<studio::ComAudio*>(music->getComponent("music"));
+    ASSERT_NE(audio, nullptr);
+    EXPECT_TRUE(audio->isLoop());
+    EXPECT_EQ(audio->getFile(), "sound/bj.mp3");
 }
 
 TEST_F(NodeReadersTest, XmlDefaultsAndValueConversions) {

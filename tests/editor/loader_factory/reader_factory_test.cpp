@@ -8,6 +8,7 @@
 #include "tessel/core/ref.h"
 #include "tessel/editor/loader/node_reader_protocol.h"
 #include "tessel/editor/loader/widget_reader_protocol.h"
+#include "tessel/scene/component.h"
 
 namespace tessel {
 namespace {
@@ -33,6 +34,16 @@ TEST(ReaderFactoryTest, TextAndBarReadersResolveInBothProtocols) {
         EXPECT_NE(dynamic_cast<studio::NodeReaderProtocol*>(object), nullptr) << name;
         EXPECT_NE(dynamic_cast<studio::WidgetReaderProtocol*>(object), nullptr) << name;
     }
+}
+
+// The audio component registers itself too; this program names no class of
+// the editor animation.
+TEST(ReaderFactoryTest, TheAudioComponentResolvesByItsName) {
+    Ref* object = ObjectFactory::getInstance()->createObject("ComAudio");
+    ASSERT_NE(object, nullptr);
+    auto* component = dynamic_cast<Component*>(object);
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->getName(), "ComAudio");
 }
 
 }  // namespace
