@@ -14,6 +14,7 @@
 #include "tessel/editor/loader/loading_bar_reader.h"
 #include "tessel/editor/loader/node3d_readers.h"
 #include "tessel/editor/loader/node_reader.h"
+#include "tessel/editor/loader/particle_3d_reader.h"
 #include "tessel/editor/loader/slider_reader.h"
 #include "tessel/editor/loader/text_atlas_reader.h"
 #include "tessel/editor/loader/text_bm_font_reader.h"
@@ -61,6 +62,7 @@ const Registration kReaders[] = {
     {"Node3DReader", &Node3DReader::createInstance},
     {"Sprite3DReader", &Sprite3DReader::createInstance},
     {"UserCameraReader", &UserCameraReader::createInstance},
+    {"Particle3DReader", &Particle3DReader::createInstance},
 };
 
 const bool s_registered = (registerNodeReaders(), true);
