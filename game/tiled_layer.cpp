@@ -16,6 +16,8 @@
 #include "tessel/content/tmx_layer.h"
 #include "tessel/content/tmx_tiled_map.h"
 #include "tessel/core/director.h"
+#include "tessel/core/event_dispatcher.h"
+#include "tessel/core/event_listener_touch.h"
 #include "tessel/core/log.h"
 #include "tessel/core/touch.h"
 #include "tessel/scene/sprite.h"
@@ -132,6 +134,7 @@ void TiledLayer::initUi() {
     _overlay = tessel::Layer::create();
     addChild(_overlay);
     _slotOffset = 1.5f;
+    addTouchShield();
 
     if (isTallPhoneScreen()) layOutTallPhone(win.width, win.height);
     // However the board is scaled, its background lies where the main
@@ -186,6 +189,20 @@ void TiledLayer::layOutTallPhone(float width, float height) {
     _slotOffset = 0.0f;
 }
 
+void TiledLayer::addTouchShield() {
+    // The level list may lie under the board for a moment after a next-level
+    // step. A child drawn before the board ranks below the board's own cell
+    // listener and above anything beneath the board, so it takes every touch
+    // that the board and its buttons leave, and no touch falls through.
+    tessel::Node* shield = tessel::Node::create();
+    shield->setName("touchShield");
+    addChild(shield, -1);
+    auto* listener = tessel::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [](tessel::Touch*, tessel::Event*) { return true; };
+    tessel::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, shield);
+}
+
 void TiledLayer::createCellPool() {
     _cells.reserve(kPoolSize);
     for (int i = 0; i < kPoolSize; ++i) _cells.pushBack(CellSprite::create());
@@ -220,14 +237,18 @@ void TiledLayer::resetState() {
         _selectedButton = nullptr;
     }
     _runningCellActions = 0;
+    _waveFinishesLevel = false;
     _touchedColor = 0;
     _selectedColor = 0;
     _minimumSteps = 0;
     _steps = 0;
     setNodeText(_minimumLabel, "0");
     setNodeText(_stepLabel, "0");
+    // The markers go, and with them the calls that would count the pending
+    // ones down: the count goes too, or the board would wait for them forever.
     if (_overlay) _overlay->removeAllChildren();
     _hintsShown = false;
+    _hintsPending = 0;
     setColorButtonsVisible(false);
     setNodeFrame(_frame, "frame.png");
 }
@@ -360,8 +381,46 @@ void TiledLayer::removeGuide() {
     }
 }
 
+bool TiledLayer::isDialogShown() const {
+    for (const tessel::Node* dialog : {static_cast<const tessel::Node*>(_resultDialog),
+                                       static_cast<const tessel::Node*>(_resetDialog),
+                                       static_cast<const tessel::Node*>(_hintDialog)})
+        if (dialog && dialog->getParent()) return true;
+    return false;
+}
+
+bool TiledLayer::commandsLocked() const { return isDialogShown() || isWaveFinishingLevel(); }
+
+bool TiledLayer::stepFinishesLevel(CellSprite* touched) const {
+    // The region the wave will recolour: the touched cell and the cells
+    // joined to it by edges through its colour.
+    const int from = touched->getColorIndex();
+    std::vector<char> inRegion(static_cast<size_t>(_cellsInUse), 0);
+    std::vector<CellSprite*> open{touched};
+    int region = 0;
+    auto indexOf = [this](const CellSprite* cell) { return cell->getRow() * _columns + cell->getColumn(); };
+    inRegion[static_cast<size_t>(indexOf(touched))] = 1;
+    while (!open.empty()) {
+        CellSprite* cell = open.back();
+        open.pop_back();
+        ++region;
+        const int c = cell->getColumn();
+        const int r = cell->getRow();
+        for (const auto& place : {std::make_pair(c, r + 1), std::make_pair(c, r - 1), std::make_pair(c + 1, r),
+                                  std::make_pair(c - 1, r)}) {
+            CellSprite* next = cellAt(place.first, place.second);
+            if (!next || next->getColorIndex() != from || inRegion[static_cast<size_t>(indexOf(next))]) continue;
+            inRegion[static_cast<size_t>(indexOf(next))] = 1;
+            open.push_back(next);
+        }
+    }
+    int selected = 0;
+    for (int i = 0; i < _cellsInUse; ++i) selected += _cells.at(i)->getColorIndex() == _selectedColor ? 1 : 0;
+    return region + selected == _cellsInUse;
+}
+
 void TiledLayer::onColorButtonClicked(tessel::Ref* sender) {
-    if (_hintsPending > 0) return;
+    if (_hintsPending > 0 || commandsLocked()) return;
     SoundManager::getInstance()->playClickEffect();
     if (_runningCellActions > 0) return;
     auto* button = dynamic_cast<tessel::ui::Button*>(sender);
@@ -380,7 +439,7 @@ void TiledLayer::onColorButtonClicked(tessel::Ref* sender) {
 }
 
 bool TiledLayer::onTouchBegan(tessel::Touch* touch, tessel::Event*) {
-    if (_hintsPending > 0 || _runningCellActions > 0) return false;
+    if (_hintsPending > 0 || _runningCellActions > 0 || isDialogShown()) return false;
     const tessel::Vec2 p = touch->getLocation();
     CellSprite* touched = nullptr;
     for (int i = 0; i < _cellsInUse; ++i) {
@@ -397,6 +456,7 @@ bool TiledLayer::onTouchBegan(tessel::Touch* touch, tessel::Event*) {
     }
     if (touched->getColorIndex() == _selectedColor) return false;
     removeGuide();
+    _waveFinishesLevel = stepFinishesLevel(touched);
     _touchedColor = touched->getColorIndex();
     runCellAction(touched);
     ++_steps;
@@ -437,6 +497,7 @@ void TiledLayer::spreadToNeighbours(CellSprite* cell) {
 
 void TiledLayer::checkComplete() {
     if (_runningCellActions > 0) return;
+    _waveFinishesLevel = false;
     setNodeText(_stepLabel, std::to_string(_steps));
     bool oneColour = _cellsInUse > 0;
     for (int i = 1; i < _cellsInUse && oneColour; ++i)
@@ -472,13 +533,14 @@ void TiledLayer::checkComplete() {
 }
 
 void TiledLayer::onMainClicked() {
-    if (_hintsPending > 0) return;
+    if (_hintsPending > 0 || commandsLocked()) return;
     resetAllCells();
     SoundManager::getInstance()->playClickEffect();
     dispatchGameEvent(GameEvent::LEVEL_DONE);
 }
 
 void TiledLayer::onTipsClicked() {
+    if (commandsLocked()) return;
     SoundManager::getInstance()->playClickEffect();
     if (_steps >= 1) {
         // Hints show only from the start of a level: offer the restart.
@@ -513,7 +575,7 @@ void TiledLayer::onTipsClicked() {
 }
 
 void TiledLayer::onRestartClicked() {
-    if (_hintsPending > 0) return;
+    if (_hintsPending > 0 || commandsLocked()) return;
     SoundManager::getInstance()->playClickEffect();
     if (_steps >= 1) resetLevel();
 }

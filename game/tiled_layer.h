@@ -82,6 +82,10 @@ public:
     int getRunningCellActions() const { return _runningCellActions; }
     int getHintsPending() const { return _hintsPending; }
     bool areHintsShown() const { return _hintsShown; }
+    // One of the board's dialogs (result, restart, hint) is up.
+    bool isDialogShown() const;
+    // The running wave will leave the board in one colour.
+    bool isWaveFinishingLevel() const { return _runningCellActions > 0 && _waveFinishesLevel; }
     float getSlotOffset() const { return _slotOffset; }
     const tessel::Vector<CellSprite*>& getCellPool() const { return _cells; }
     // Cells the current level uses (the first of the pool).
@@ -119,6 +123,13 @@ private:
     void onTipsClicked();
     void onRestartClicked();
     void removeGuide();
+    // The board's buttons and cells do nothing while a dialog is up or the
+    // wave runs to a result, so no second dialog can open over the first.
+    bool commandsLocked() const;
+    // Whether flooding from `touched` with the selected colour makes the
+    // whole board one colour.
+    bool stepFinishesLevel(CellSprite* touched) const;
+    void addTouchShield();
 
     tessel::Vector<CellSprite*> _cells;
     tessel::Vector<StepTipsVo*> _hintSteps;
@@ -143,6 +154,7 @@ private:
     tessel::ui::Button* _selectedButton = nullptr;  // not retained
     bool _hintsShown = false;
     int _hintsPending = 0;
+    bool _waveFinishesLevel = false;
     HintTipsLayer* _hintDialog = nullptr;
     ResultLayer* _resultDialog = nullptr;
     ResetLayer* _resetDialog = nullptr;

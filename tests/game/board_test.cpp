@@ -366,6 +366,21 @@ TEST_F(BoardTest, HintCostsOneCoinOnceAndMarkersAppearInTurn) {
     EXPECT_EQ(board->getOverlay()->getChildrenCount(), 2u);
 }
 
+TEST_F(BoardTest, LoadingALevelWhileMarkersWaitLeavesNoneWaiting) {
+    UserDataUtil::setCoin(3);
+    oneLevel(kExample, {{"color_order", "2,1,3"}, {"step_number_min", "3"}, {"cue1_color", "2"},
+                        {"cue1_row_column", "1,2"}, {"cue2_color", "1"}, {"cue2_row_column", "2,3"}});
+    makeBoard();
+    tapNode(childAs<tessel::Node>(childAs<tessel::Node>(board->getButtonPanel(), "lucency"), "btn_tips"));
+    stepFrame(0.01);
+    ASSERT_GT(board->getHintsPending(), 0);
+    // The markers go with the level; so does the count that waits for them.
+    board->loadLevel();
+    EXPECT_EQ(board->getHintsPending(), 0);
+    touchCell(1, 0);
+    EXPECT_EQ(board->getSteps(), 1);
+}
+
 TEST_F(BoardTest, HintWithoutCoinsOpensTheHintDialogAndAfterAStepTheRestartDialog) {
     UserDataUtil::setCoin(0);
     oneLevel(kExample, {{"color_order", "2,1,3"}, {"step_number_min", "3"}, {"cue1_color", "2"},

@@ -105,6 +105,7 @@ bool GLViewImpl::initWindow(const std::string& viewName, int width, int height, 
 }
 
 void GLViewImpl::closeView() {
+    _throttle.reset();
     DirectorCaller::destroy();
     release();
 }
@@ -117,6 +118,7 @@ void GLViewImpl::swapBuffers() {
     } else {
         _context.swapBuffers();
     }
+    _throttle.frameSent();
 }
 
 bool GLViewImpl::makeCurrent() { return _window ? _window->makeCurrent() : _context.makeCurrent(); }

@@ -7,6 +7,7 @@
 
 #include "tessel/core/gl_view.h"
 #include "tessel/platform/linux/egl_context.h"
+#include "tessel/platform/linux/frame_throttle.h"
 
 union SDL_Event;
 
@@ -114,6 +115,8 @@ private:
 
     EglContext _context;
     std::unique_ptr<SdlWindow> _window;
+    // Declared after the context and window, so it goes before them.
+    FrameThrottle _throttle;
     bool _keyboardShown = false;
     std::string _markedText;
     Rect _caretRect;

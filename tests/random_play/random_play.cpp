@@ -1,0 +1,450 @@
+// The flood game under random play: the real application, launched as the
+// program launches it on a headless view of one device profile, driven by
+// random taps, holds, drags, swipes and multi-finger touches drawn from a
+// seed. After every frame it checks that something on screen takes touches,
+// and that the board, once its dialogs are closed, accepts a move within a
+// bounded number of frames (it makes one through a touch to see). At the end
+// the stored player data must read back valid. It reports the resident size
+// of the process as it goes, so a long run shows whether memory stays flat.
+//
+//   flood_random_play [--seed N] [--frames N] [--profile pad|tall-phone]
+//                     [--report-every N]
+//
+// Exit status 0 when every check held, 1 at the first failed check (with the
+// seed, the frame and what failed), 2 for a bad command line.
+#include "app_delegate.h"
+#include "data_util.h"
+#include "game_state.h"
+#include "level_item.h"
+#include "level_layer.h"
+#include "board_dialogs.h"
+#include "main_scene.h"
+#include "result_layer.h"
+#include "sound_manager.h"
+#include "tiled_layer.h"
+#include "user_data_util.h"
+
+#include "support/gl_fixture.h"
+#include "support/manual_clock.h"
+#include "tessel/audio/simple_audio_engine_platform.h"
+#include "tessel/core/director.h"
+#include "tessel/core/file_utils.h"
+#include "tessel/core/user_default.h"
+#include "tessel/platform/linux/file_utils_linux.h"
+#include "tessel/platform/linux/gl_view_impl.h"
+#include "tessel/scene/scene.h"
+#include "tessel/ui/widget.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60;
+// Frames the board may take, after its dialogs close (or a move, or the
+// board appearing), before it must take a move: the longest hint display
+// (six markers 0.8 s apart) and the longest wave fit well inside.
+constexpr int kMoveWithinFrames = 900;
+
+// Links are recorded, not opened: random play would start a browser.
+class RandomPlayApp : public AppDelegate {
+public:
+    bool openURL(const std::string&) override {
+        ++linksOpened;
+        return true;
+    }
+    int linksOpened = 0;
+};
+
+double residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Points on screen where something waits for a touch: enabled widgets that
+// take touches, the board's cells and the level list's pictures.
+void collectTargets(tessel::Node* node, const tessel::Size& screen, std::vector<tessel::Vec2>& out) {
+    if (!node || !node->isVisible() || !node->isRunning()) return;
+    auto* widget = dynamic_cast<tessel::ui::Widget*>(node);
+    const bool touchable = (widget && widget->isTouchEnabled() && widget->isEnabled()) ||
+                           dynamic_cast<CellSprite*>(node) != nullptr;
+    if (touchable) {
+        const tessel::Size& size = node->getContentSize();
+        const tessel::Vec2 centre = node->convertToWorldSpace(tessel::Vec2(size.width * 0.5f, size.height * 0.5f));
+        // Buttons count more than one of the many cells, so colours get
+        // picked and levels move on.
+        if (centre.x >= 0 && centre.y >= 0 && centre.x <= screen.width && centre.y <= screen.height)
+            out.insert(out.end(), widget ? 4 : 1, centre);
+    }
+    for (tessel::Node* child : node->getChildren()) collectTargets(child, screen, out);
+}
+
+class RandomPlay {
+public:
+    RandomPlay(unsigned seed, bool tallPhone) : _random(seed), _seed(seed), _tallPhone(tallPhone) {}
+
+    bool launch();
+    // One frame: the gesture's next touches, the frame, the checks.
+    bool step(int frame);
+    bool checkPlayerData();
+    void finish();
+    int linksOpened() const { return _app.linksOpened; }
+    // What the run went through.
+    struct Tally {
+        long boardFrames = 0;
+        long moves = 0;
+        long results = 0;
+        long levelsLoaded = 0;
+        long probes = 0;
+    };
+    const Tally& tally() const { return _tally; }
+
+private:
+    struct Finger {
+        intptr_t id;
+        tessel::Vec2 at;
+        tessel::Vec2 to;
+    };
+
+    tessel::Vec2 randomPoint();
+    void nextGesture();
+    void playGesture();
+    void touch(int phase, const std::vector<Finger>& fingers);
+    bool fail(int frame, const std::string& what);
+    bool probeMove(int frame);
+
+    std::mt19937 _random;
+    unsigned _seed;
+    bool _tallPhone;
+    RandomPlayApp _app;
+    tessel::test::ManualClock _clock;
+    tessel::GLViewImpl* _view = nullptr;
+    MainScene* _scene = nullptr;
+    tessel::Size _screen;
+    std::vector<tessel::Vec2> _targets;
+
+    // The gesture in progress.
+    enum class Kind { Idle, Tap, Hold, Drag, Swipe, Fingers };
+    Kind _kind = Kind::Idle;
+    int _frames = 0;  // frames left in it
+    int _length = 0;
+    bool _cancel = false;
+    std::vector<Finger> _fingers;
+    intptr_t _nextId = 1;
+
+    // The board's wait for a move.
+    int _boardFreeFrames = 0;
+    int _lastSteps = -1;
+    const LevelVo* _lastLevel = nullptr;
+    bool _resultShown = false;
+    Tally _tally;
+};
+
+bool RandomPlay::launch() {
+    const char* source = std::getenv("TESSEL_SOURCE_DIR");
+    const std::string root = source ? std::string(source) + "/" : std::string(FLOOD_SOURCE_DIR "/");
+    _app.initGLContextAttrs();
+    _view = tessel::GLViewImpl::createHeadless("flood random play", _tallPhone ? 750 : 768, _tallPhone ? 1334 : 1024);
+    if (!_view) {
+        std::fprintf(stderr, "random play: no OpenGL ES 2.0 view\n");
+        return false;
+    }
+    // The leak checker tells the driver's own leftovers by its libraries.
+    tessel::test::pinGLDriverLibraries();
+    tessel::Director* director = tessel::Director::getInstance();
+    director->setClock(_clock.reader());
+    director->setGLView(_view);
+    if (auto* files = dynamic_cast<tessel::FileUtilsLinux*>(tessel::FileUtils::getInstance()))
+        files->setResourceRoot(root);
+    MainScene::setClock([this] {
+        tessel::ClockTime now{};
+        _clock.reader()(now);
+        return static_cast<int64_t>(now.seconds);
+    });
+    if (!_app.applicationDidFinishLaunching()) return false;
+    for (int i = 0; i < 90; ++i) step(-1);
+    for (tessel::Node* child : director->getRunningScene()->getChildren())
+        if (auto* main = dynamic_cast<MainScene*>(child)) _scene = main;
+    if (!_scene) {
+        std::fprintf(stderr, "random play: the main scene did not start\n");
+        return false;
+    }
+    _screen = director->getWinSize();
+    return true;
+}
+
+tessel::Vec2 RandomPlay::randomPoint() {
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    if (!_targets.empty() && unit(_random) < 0.65f) {
+        std::uniform_int_distribution<size_t> pick(0, _targets.size() - 1);
+        return _targets[pick(_random)];
+    }
+    return tessel::Vec2(unit(_random) * _screen.width, unit(_random) * _screen.height);
+}
+
+void RandomPlay::nextGesture() {
+    std::uniform_int_distribution<int> percent(0, 99);
+    const int roll = percent(_random);
+    _fingers.clear();
+    _cancel = false;
+    auto frames = [this](int low, int high) { return std::uniform_int_distribution<int>(low, high)(_random); };
+    const tessel::Vec2 at = randomPoint();
+    if (roll < 40) {
+        _kind = Kind::Tap;
+        _length = frames(1, 3);
+        _fingers.push_back({_nextId++, at, at});
+    } else if (roll < 50) {
+        _kind = Kind::Hold;
+        _length = frames(10, 120);
+        _fingers.push_back({_nextId++, at, at});
+    } else if (roll < 62) {
+        _kind = Kind::Drag;
+        _length = frames(5, 40);
+        _fingers.push_back({_nextId++, at, randomPoint()});
+    } else if (roll < 77) {
+        _kind = Kind::Swipe;
+        _length = frames(3, 10);
+        const float dx = static_cast<float>(frames(150, 500)) * (percent(_random) < 50 ? -1.0f : 1.0f);
+        _fingers.push_back({_nextId++, at, at + tessel::Vec2(dx, static_cast<float>(frames(-40, 40)))});
+    } else if (roll < 87) {
+        _kind = Kind::Fingers;
+        _length = frames(2, 40);
+        const int count = frames(2, 4);
+        for (int i = 0; i < count; ++i) {
+            const tessel::Vec2 from = i == 0 ? at : randomPoint();
+            _fingers.push_back({_nextId++, from, from + tessel::Vec2(static_cast<float>(frames(-60, 60)),
+                                                                      static_cast<float>(frames(-60, 60)))});
+        }
+        _cancel = percent(_random) < 15;
+    } else {
+        _kind = Kind::Idle;
+        _length = frames(1, 120);
+    }
+    _frames = _length;
+    if (_kind != Kind::Idle) touch(0, _fingers);
+}
+
+void RandomPlay::touch(int phase, const std::vector<Finger>& fingers) {
+    if (fingers.empty()) return;
+    std::vector<intptr_t> ids;
+    std::vector<float> xs, ys;
+    for (const Finger& f : fingers) {
+        ids.push_back(f.id);
+        xs.push_back(f.at.x * _view->getScaleX());
+        ys.push_back((_screen.height - f.at.y) * _view->getScaleY());
+    }
+    const int n = static_cast<int>(ids.size());
+    switch (phase) {
+    case 0: _view->handleTouchesBegin(n, ids.data(), xs.data(), ys.data()); break;
+    case 1: _view->handleTouchesMove(n, ids.data(), xs.data(), ys.data()); break;
+    case 2: _view->handleTouchesEnd(n, ids.data(), xs.data(), ys.data()); break;
+    default: _view->handleTouchesCancel(n, ids.data(), xs.data(), ys.data()); break;
+    }
+}
+
+void RandomPlay::playGesture() {
+    if (_frames <= 0) {
+        nextGesture();
+        return;
+    }
+    --_frames;
+    if (_kind == Kind::Idle) return;
+    if (_kind == Kind::Drag || _kind == Kind::Swipe || _kind == Kind::Fingers) {
+        const float t = 1.0f / static_cast<float>(_frames + 1);
+        for (Finger& f : _fingers) f.at = f.at + (f.to - f.at) * t;
+        touch(1, _fingers);
+    }
+    if (_frames > 0) return;
+    if (_kind == Kind::Fingers) {
+        // The fingers leave one by one, in a shuffled order.
+        std::shuffle(_fingers.begin(), _fingers.end(), _random);
+        for (const Finger& f : _fingers) touch(_cancel ? 3 : 2, {f});
+    } else {
+        touch(2, _fingers);
+    }
+    _fingers.clear();
+}
+
+bool RandomPlay::fail(int frame, const std::string& what) {
+    std::fprintf(stderr, "random play: seed %u, %s, frame %d: %s\n", _seed, _tallPhone ? "tall-phone" : "pad", frame,
+                 what.c_str());
+    return false;
+}
+
+// A touch on a cell that is not of the selected colour must make a step.
+bool RandomPlay::probeMove(int frame) {
+    TiledLayer* board = _scene->getBoard();
+    if (board->getHintsPending() > 0 || board->getRunningCellActions() > 0)
+        return fail(frame, "the board has refused moves for " + std::to_string(kMoveWithinFrames) +
+                               " frames since its dialogs closed (hints pending " +
+                               std::to_string(board->getHintsPending()) + ", cells running " +
+                               std::to_string(board->getRunningCellActions()) + ")");
+    CellSprite* cell = nullptr;
+    for (int i = 0; i < board->getCellsInUse() && !cell; ++i)
+        if (board->getCellPool().at(i)->getColorIndex() != board->getSelectedColor()) cell = board->getCellPool().at(i);
+    if (!cell) return true;  // one colour: the result is on its way
+    const tessel::Size& size = cell->getContentSize();
+    const tessel::Vec2 centre = cell->convertToWorldSpace(tessel::Vec2(size.width * 0.5f, size.height * 0.5f));
+    const int steps = board->getSteps();
+    const std::vector<Finger> probe = {{1000000 + frame, centre, centre}};
+    touch(0, probe);
+    touch(2, probe);
+    if (board->getSteps() != steps + 1)
+        return fail(frame, "a touch on a cell of another colour made no move on a board without dialogs");
+    return true;
+}
+
+bool RandomPlay::step(int frame) {
+    if (frame >= 0) playGesture();
+    _clock.advance(kFrameSeconds);
+    _view->makeCurrent();
+    tessel::Director::getInstance()->mainLoop();
+    if (frame < 0) return true;
+
+    tessel::Scene* running = tessel::Director::getInstance()->getRunningScene();
+    tessel::Node* current = _scene->getCurrentScreen();
+    _targets.clear();
+    collectTargets(running, _screen, _targets);
+    // A player answers a dialog rather than the board around it: the aimed
+    // touches go to the dialog's buttons then (the unaimed ones anywhere).
+    TiledLayer* shownBoard = current == _scene->getBoard() ? _scene->getBoard() : nullptr;
+    std::vector<tessel::Vec2> dialogTargets;
+    if (shownBoard)
+        for (tessel::Node* dialog : {static_cast<tessel::Node*>(shownBoard->getResultDialog()),
+                                     static_cast<tessel::Node*>(shownBoard->getResetDialog()),
+                                     static_cast<tessel::Node*>(shownBoard->getHintDialog())})
+            if (dialog && dialog->getParent()) collectTargets(dialog, _screen, dialogTargets);
+    if (!dialogTargets.empty()) _targets.swap(dialogTargets);
+    if (!current || current->getParent() != _scene) return fail(frame, "no screen is shown");
+    if (_targets.empty()) return fail(frame, "nothing on screen takes touches");
+
+    TiledLayer* board = _scene->getBoard();
+    const bool boardFree = current == board && !board->isDialogShown();
+    const LevelVo* level = GameState::getInstance()->getCurrentLevel();
+    if (!boardFree || board->getSteps() != _lastSteps || level != _lastLevel) _boardFreeFrames = 0;
+    else ++_boardFreeFrames;
+    if (current == board) ++_tally.boardFrames;
+    if (board->getSteps() > _lastSteps && level == _lastLevel) _tally.moves += board->getSteps() - _lastSteps;
+    if (level != _lastLevel) ++_tally.levelsLoaded;
+    const bool resultShown = board->getResultDialog() && board->getResultDialog()->getParent();
+    if (resultShown && !_resultShown) ++_tally.results;
+    _resultShown = resultShown;
+    if (_boardFreeFrames >= kMoveWithinFrames) {
+        ++_tally.probes;
+        _boardFreeFrames = 0;
+        if (!probeMove(frame)) return false;
+    }
+    _lastSteps = board->getSteps();
+    _lastLevel = level;
+    return true;
+}
+
+bool RandomPlay::checkPlayerData() {
+    // Read back from the file, as the next start would.
+    tessel::UserDefault::destroyInstance();
+    if (UserDataUtil::getCoin() < 0) return fail(-1, "the stored coin count is negative");
+    DataUtil* data = DataUtil::getInstance();
+    for (int area = 1; data->hasArea(area); ++area)
+        for (int order = 1; order <= 9; ++order) {
+            const int result = UserDataUtil::getLevelResult(area, order);
+            if (result < 0 || result > 2)
+                return fail(-1, "level " + std::to_string(area) + "-" + std::to_string(order) + " has the result " +
+                                    std::to_string(result));
+        }
+    return true;
+}
+
+void RandomPlay::finish() {
+    MainScene::setClock(nullptr);
+    tessel::Director::getInstance()->end();
+    _view->makeCurrent();
+    tessel::Director::getInstance()->mainLoop();
+}
+
+int usage(const char* why) {
+    std::fprintf(stderr,
+                 "%s\nusage: flood_random_play [--seed N] [--frames N] [--profile pad|tall-phone] "
+                 "[--report-every N]\n",
+                 why);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    unsigned seed = 1;
+    long frames = 3000;
+    long reportEvery = 10000;
+    std::string profile = "pad";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) return usage(("missing value after " + arg).c_str());
+        const char* value = argv[++i];
+        char* end = nullptr;
+        const long number = std::strtol(value, &end, 10);
+        const bool isNumber = end && *end == '\0' && number >= 0;
+        if (arg == "--seed" && isNumber) seed = static_cast<unsigned>(number);
+        else if (arg == "--frames" && isNumber && number > 0) frames = number;
+        else if (arg == "--report-every" && isNumber && number > 0) reportEvery = number;
+        else if (arg == "--profile" && (std::strcmp(value, "pad") == 0 || std::strcmp(value, "tall-phone") == 0))
+            profile = value;
+        else return usage(("bad option " + arg + " " + value).c_str());
+    }
+
+    // Player data and screenshots go to a folder of this run's own; sound
+    // goes nowhere.
+    char scratch[] = "/tmp/flood-random-play-XXXXXX";
+    if (!mkdtemp(scratch)) return usage("no scratch folder");
+    ::setenv("XDG_DATA_HOME", scratch, 1);
+    ::setenv("XDG_CACHE_HOME", scratch, 1);
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
+    ::setenv("LANGUAGE", "en", 0);
+
+    int status = 0;
+    {
+        RandomPlay play(seed, profile == "tall-phone");
+        if (!play.launch()) {
+            status = 1;
+        } else {
+            const double start = residentMegabytes();
+            std::printf("random play: seed %u, %s, %ld frames; resident at the start %.1f MB\n", seed,
+                        profile.c_str(), frames, start);
+            std::fflush(stdout);
+            for (long f = 0; f < frames; ++f) {
+                if (!play.step(static_cast<int>(f))) {
+                    status = 1;
+                    break;
+                }
+                if ((f + 1) % reportEvery == 0 && f + 1 < frames) {
+                    std::printf("  frame %ld: resident %.1f MB\n", f + 1, residentMegabytes());
+                    std::fflush(stdout);
+                }
+            }
+            const double end = residentMegabytes();
+            if (status == 0 && !play.checkPlayerData()) status = 1;
+            const auto& t = play.tally();
+            std::printf("random play: %ld frames on the board, %ld levels loaded, %ld moves, %ld results, %ld probe "
+                        "moves, %d links asked for\n",
+                        t.boardFrames, t.levelsLoaded, t.moves, t.results, t.probes, play.linksOpened());
+            std::printf("random play: %s; resident at the end %.1f MB (%+.1f MB)\n",
+                        status == 0 ? "every check held" : "FAILED", end, end - start);
+            play.finish();
+        }
+    }
+    SoundManager::destroyInstance();
+    tessel::SimpleAudioEngine::end();
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+    return status;
+}
