@@ -1,6 +1,10 @@
 #include "tessel/particle3d/ps_affector_manager.h"
 
 #include "tessel/particle3d/ps_affector.h"
+#include "tessel/particle3d/ps_box_collider.h"
+#include "tessel/particle3d/ps_inter_particle_collider.h"
+#include "tessel/particle3d/ps_plane_collider.h"
+#include "tessel/particle3d/ps_sphere_collider.h"
 
 namespace tessel {
 
@@ -15,30 +19,35 @@ struct AffectorKind {
     AffectorCreator create;
 };
 
+template <class Kind>
+PSAffector* createKind() {
+    return Kind::create();
+}
+
 // In lookup order: the first exact match wins.
 const AffectorKind kAffectorKinds[] = {
     {"Align", nullptr},
     {"Dummy02", nullptr},
     {"Dummy01", nullptr},
-    {"BoxCollider", nullptr},
-    {"CollisionAvoidance", nullptr},
+    {"BoxCollider", &createKind<PSBoxCollider>},
+    {"CollisionAvoidance", &createKind<PSCollisionAvoidanceAffector>},
     {"Colour", nullptr},
     {"FlockCentering", nullptr},
     {"ForceField", nullptr},
     {"GeometryRotator", nullptr},
     {"Gravity", nullptr},
-    {"InterParticleCollider", nullptr},
+    {"InterParticleCollider", &createKind<PSParticle3DInterParticleCollider>},
     {"Jet", nullptr},
     {"Line", nullptr},
     {"LinearForce", nullptr},
     {"ParticleFollower", nullptr},
     {"PathFollower", nullptr},
-    {"PlaneCollider", nullptr},
+    {"PlaneCollider", &createKind<PSPlaneCollider>},
     {"Randomiser", nullptr},
     {"Scale", nullptr},
     {"ScaleVelocity", nullptr},
     {"SineForce", nullptr},
-    {"SphereCollider", nullptr},
+    {"SphereCollider", &createKind<PSSphereCollider>},
     {"TextureAnimator", nullptr},
     {"TextureRotator", nullptr},
     {"VelocityMatching", nullptr},
