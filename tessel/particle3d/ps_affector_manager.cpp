@@ -2,6 +2,11 @@
 
 #include "tessel/particle3d/ps_affector.h"
 #include "tessel/particle3d/ps_box_collider.h"
+#include "tessel/particle3d/ps_gravity.h"
+#include "tessel/particle3d/ps_jet.h"
+#include "tessel/particle3d/ps_linear_force.h"
+#include "tessel/particle3d/ps_sine_force.h"
+#include "tessel/particle3d/ps_vortex.h"
 #include "tessel/particle3d/ps_inter_particle_collider.h"
 #include "tessel/particle3d/ps_plane_collider.h"
 #include "tessel/particle3d/ps_sphere_collider.h"
@@ -35,23 +40,23 @@ const AffectorKind kAffectorKinds[] = {
     {"FlockCentering", nullptr},
     {"ForceField", nullptr},
     {"GeometryRotator", nullptr},
-    {"Gravity", nullptr},
+    {"Gravity", &createKind<PSGravityAffector>},
     {"InterParticleCollider", &createKind<PSParticle3DInterParticleCollider>},
-    {"Jet", nullptr},
+    {"Jet", &createKind<PSJetAffector>},
     {"Line", nullptr},
-    {"LinearForce", nullptr},
+    {"LinearForce", &createKind<PSLinearForceAffector>},
     {"ParticleFollower", nullptr},
     {"PathFollower", nullptr},
     {"PlaneCollider", &createKind<PSPlaneCollider>},
     {"Randomiser", nullptr},
     {"Scale", nullptr},
     {"ScaleVelocity", nullptr},
-    {"SineForce", nullptr},
+    {"SineForce", &createKind<PSSineForceAffector>},
     {"SphereCollider", &createKind<PSSphereCollider>},
     {"TextureAnimator", nullptr},
     {"TextureRotator", nullptr},
     {"VelocityMatching", nullptr},
-    {"Vortex", nullptr},
+    {"Vortex", &createKind<PSVortexAffector>},
 };
 
 }  // namespace
