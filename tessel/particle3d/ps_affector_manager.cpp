@@ -2,6 +2,7 @@
 
 #include "tessel/particle3d/ps_affector.h"
 #include "tessel/particle3d/ps_box_collider.h"
+#include "tessel/particle3d/ps_force_field_affector.h"
 #include "tessel/particle3d/ps_gravity.h"
 #include "tessel/particle3d/ps_jet.h"
 #include "tessel/particle3d/ps_linear_force.h"
@@ -38,7 +39,7 @@ const AffectorKind kAffectorKinds[] = {
     {"CollisionAvoidance", &createKind<PSCollisionAvoidanceAffector>},
     {"Colour", nullptr},
     {"FlockCentering", nullptr},
-    {"ForceField", nullptr},
+    {"ForceField", &createKind<PSForceFieldAffector>},
     {"GeometryRotator", nullptr},
     {"Gravity", &createKind<PSGravityAffector>},
     {"InterParticleCollider", &createKind<PSParticle3DInterParticleCollider>},
