@@ -19,7 +19,7 @@ void PSGravityAffector::affectParticle(PSParticle3D* particle, float deltaTime) 
     const Vec3 toAffector = _derivedPosition - particle->position;
     const float lengthSquared = toAffector.dot(toAffector);
     // A particle right on the affector has no direction to be pulled in.
-    if (lengthSquared <= 0.0f) return;
+    if (!(lengthSquared > 0.0f)) return;
     const float scaleVelocity = _technique ? _technique->getParticleSystemScaleVelocity() : 1.0f;
     const float force = scaleVelocity * _gravity * particle->mass * _mass / lengthSquared;
     particle->direction += toAffector * (force * deltaTime * calculateAffectSpecialisationFactor(particle));

@@ -67,6 +67,20 @@ TEST_F(ColliderTest, TheBoxTurnsParticlesAtTheNearestFace) {
     }
 }
 
+TEST_F(ColliderTest, CollidersFollowTheirTechnique) {
+    PSParticleSystem3D* technique = PSParticleSystem3D::create();
+    technique->setPosition3D(Vec3(10, 0, 0));
+    technique->setParticleSystemScaleVelocity(2);
+    PSBoxCollider* box = PSBoxCollider::create();
+    box->setPosition(Vec3(0, 5, 0));
+    box->notifyRescaled(Vec3(2, 1, 1));
+    technique->addAffector(box);
+    box->preUpdateAffector(0.1f);
+    EXPECT_FLOAT_EQ(box->getVelocityScale(), 0.2f);
+    expectVec(box->getBox().min, Vec3(-90, -45, -50), "box minimum");
+    expectVec(box->getBox().max, Vec3(110, 55, 50), "box maximum");
+}
+
 TEST_F(ColliderTest, TheBoxIntersectsTheParticlesOwnBox) {
     PSBoxCollider* box = PSBoxCollider::create();
     box->setIntersectionType(PSBaseCollider::IT_BOX);
