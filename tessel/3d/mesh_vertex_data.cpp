@@ -66,17 +66,27 @@ MeshVertexData* MeshVertexData::create(const MeshData& meshData) {
 
     const bool storedBoxes = meshData.partBoxes.size() == meshData.partIndices.size();
     for (size_t i = 0; i < meshData.partIndices.size(); ++i) {
-        const std::vector<uint16_t>& indices = meshData.partIndices[i];
+        const std::vector<uint16_t>* indices = &meshData.partIndices[i];
+        // An index past the vertices would have GL read beyond the buffer.
+        static const std::vector<uint16_t> kNoIndices;
+        for (uint16_t index : *indices) {
+            if (index >= vertexCount) {
+                log("MeshVertexData: part %zu names vertex %u of %zu; it is left empty", i, index, vertexCount);
+                indices = &kNoIndices;
+                break;
+            }
+        }
         // An empty part keeps its place (and its empty box) without a buffer.
         IndexBuffer* buffer = nullptr;
-        if (!indices.empty()) {
+        if (!indices->empty()) {
             buffer = IndexBuffer::create(IndexBuffer::IndexType::INDEX_TYPE_SHORT_16,
-                                         static_cast<int>(indices.size()), GL_STATIC_DRAW);
+                                         static_cast<int>(indices->size()), GL_STATIC_DRAW);
             if (!buffer) continue;
-            buffer->updateIndices(indices.data(), static_cast<int>(indices.size()), 0);
+            buffer->updateIndices(indices->data(), static_cast<int>(indices->size()), 0);
         }
         const std::string id = i < meshData.partIds.size() ? meshData.partIds[i] : std::string();
-        const AABB box = storedBoxes ? meshData.partBoxes[i] : Bundle3D::calculateAABB(meshData.vertices, stride, indices);
+        const AABB box =
+            storedBoxes ? meshData.partBoxes[i] : Bundle3D::calculateAABB(meshData.vertices, stride, *indices);
         data->_indexDatas.pushBack(MeshIndexData::create(id, data, buffer, box));
     }
     return data;

@@ -48,6 +48,23 @@ Texture2D* dummyTexture() {
     return texture;
 }
 
+// Whether GL takes the attribute's layout: a rejected pointer would leave
+// the array enabled over whatever an earlier draw bound there.
+bool bindable(const MeshVertexAttribute& a) {
+    if (a.attribute < 0 || a.attribute >= kModelAttribCount || a.size < 1 || a.size > 4) return false;
+    switch (a.type) {
+    case GL_BYTE:
+    case GL_UNSIGNED_BYTE:
+    case GL_SHORT:
+    case GL_UNSIGNED_SHORT:
+    case GL_FIXED:
+    case GL_FLOAT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 const char* programKey(const MeshVertexData& data, bool useLight) {
     if (!data.hasVertexAttrib(kModelAttribTexCoord)) return SHADER_3D_POSITION;
     const bool normals = useLight && data.hasVertexAttrib(kModelAttribNormal);
@@ -276,8 +293,8 @@ void Sprite3D::genGLProgramState(bool useLight) {
         const GLsizei stride = data->getSizePerVertex();
         size_t offset = 0;
         for (const MeshVertexAttribute& a : data->getAttributes()) {
-            // An attribute no program knows still takes its bytes.
-            if (a.attribute >= 0 && a.attribute < kModelAttribCount) {
+            // An attribute no program or GL takes still takes its bytes.
+            if (bindable(a)) {
                 state->setVertexAttribPointer(kAttributeNames[a.attribute], a.size, a.type, GL_FALSE, stride,
                                               reinterpret_cast<const GLvoid*>(offset));
             }

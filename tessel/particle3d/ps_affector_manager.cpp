@@ -2,15 +2,17 @@
 
 #include "tessel/particle3d/ps_affector.h"
 #include "tessel/particle3d/ps_box_collider.h"
+#include "tessel/particle3d/ps_collider_translators.h"
 #include "tessel/particle3d/ps_force_field_affector.h"
+#include "tessel/particle3d/ps_force_translators.h"
 #include "tessel/particle3d/ps_gravity.h"
+#include "tessel/particle3d/ps_inter_particle_collider.h"
 #include "tessel/particle3d/ps_jet.h"
 #include "tessel/particle3d/ps_linear_force.h"
-#include "tessel/particle3d/ps_sine_force.h"
-#include "tessel/particle3d/ps_vortex.h"
-#include "tessel/particle3d/ps_inter_particle_collider.h"
 #include "tessel/particle3d/ps_plane_collider.h"
+#include "tessel/particle3d/ps_sine_force.h"
 #include "tessel/particle3d/ps_sphere_collider.h"
+#include "tessel/particle3d/ps_vortex.h"
 
 namespace tessel {
 
@@ -18,46 +20,59 @@ namespace {
 
 using AffectorCreator = PSAffector* (*)();
 
-struct AffectorKind {
-    const char* type;
-    // Null for the two shared property sets, which have no affector, and
-    // for kinds whose affector is not built yet.
-    AffectorCreator create;
-};
+using AffectorTranslatorGetter = PSScriptTranslator* (*)();
+
+// One translator per kind for the life of the process; they keep no state.
+// A kind's row names it as &kindTranslator<ThatKindsTranslator>.
+template <class Translator>
+PSScriptTranslator* kindTranslator() {
+    static Translator translator;
+    return &translator;
+}
 
 template <class Kind>
 PSAffector* createKind() {
     return Kind::create();
 }
 
+struct AffectorKind {
+    const char* type;
+    // Null for the two shared property sets, which have no affector, and
+    // for kinds whose affector is not built yet.
+    AffectorCreator create;
+    // Null for kinds whose script translator is not built yet: their blocks
+    // are skipped whole.
+    AffectorTranslatorGetter translator;
+};
+
 // In lookup order: the first exact match wins.
 const AffectorKind kAffectorKinds[] = {
-    {"Align", nullptr},
-    {"Dummy02", nullptr},
-    {"Dummy01", nullptr},
-    {"BoxCollider", &createKind<PSBoxCollider>},
-    {"CollisionAvoidance", &createKind<PSCollisionAvoidanceAffector>},
-    {"Colour", nullptr},
-    {"FlockCentering", nullptr},
-    {"ForceField", &createKind<PSForceFieldAffector>},
-    {"GeometryRotator", nullptr},
-    {"Gravity", &createKind<PSGravityAffector>},
-    {"InterParticleCollider", &createKind<PSParticle3DInterParticleCollider>},
-    {"Jet", &createKind<PSJetAffector>},
-    {"Line", nullptr},
-    {"LinearForce", &createKind<PSLinearForceAffector>},
-    {"ParticleFollower", nullptr},
-    {"PathFollower", nullptr},
-    {"PlaneCollider", &createKind<PSPlaneCollider>},
-    {"Randomiser", nullptr},
-    {"Scale", nullptr},
-    {"ScaleVelocity", nullptr},
-    {"SineForce", &createKind<PSSineForceAffector>},
-    {"SphereCollider", &createKind<PSSphereCollider>},
-    {"TextureAnimator", nullptr},
-    {"TextureRotator", nullptr},
-    {"VelocityMatching", nullptr},
-    {"Vortex", &createKind<PSVortexAffector>},
+    {"Align", nullptr, nullptr},
+    {"Dummy02", nullptr, &kindTranslator<PSBaseColliderTranslator>},
+    {"Dummy01", nullptr, &kindTranslator<PSBaseForceAffectorTranslator>},
+    {"BoxCollider", &createKind<PSBoxCollider>, &kindTranslator<PSBoxColliderTranslator>},
+    {"CollisionAvoidance", &createKind<PSCollisionAvoidanceAffector>, &kindTranslator<PSCollisionAvoidanceAffectorTranslator>},
+    {"Colour", nullptr, nullptr},
+    {"FlockCentering", nullptr, nullptr},
+    {"ForceField", &createKind<PSForceFieldAffector>, &kindTranslator<PSForceFieldAffectorTranslator>},
+    {"GeometryRotator", nullptr, nullptr},
+    {"Gravity", &createKind<PSGravityAffector>, &kindTranslator<PSGravityAffectorTranslator>},
+    {"InterParticleCollider", &createKind<PSParticle3DInterParticleCollider>, &kindTranslator<PSInterParticleColliderTranslator>},
+    {"Jet", &createKind<PSJetAffector>, &kindTranslator<PSJetAffectorTranslator>},
+    {"Line", nullptr, nullptr},
+    {"LinearForce", &createKind<PSLinearForceAffector>, &kindTranslator<PSLinearForceAffectorTranslator>},
+    {"ParticleFollower", nullptr, nullptr},
+    {"PathFollower", nullptr, nullptr},
+    {"PlaneCollider", &createKind<PSPlaneCollider>, &kindTranslator<PSPlaneColliderTranslator>},
+    {"Randomiser", nullptr, nullptr},
+    {"Scale", nullptr, nullptr},
+    {"ScaleVelocity", nullptr, nullptr},
+    {"SineForce", &createKind<PSSineForceAffector>, &kindTranslator<PSSineForceAffectorTranslator>},
+    {"SphereCollider", &createKind<PSSphereCollider>, &kindTranslator<PSSphereColliderTranslator>},
+    {"TextureAnimator", nullptr, nullptr},
+    {"TextureRotator", nullptr, nullptr},
+    {"VelocityMatching", nullptr, nullptr},
+    {"Vortex", &createKind<PSVortexAffector>, &kindTranslator<PSVortexAffectorTranslator>},
 };
 
 }  // namespace
@@ -67,7 +82,12 @@ PSAffectorManager* PSAffectorManager::getInstance() {
     return &instance;
 }
 
-PSScriptTranslator* PSAffectorManager::getTranslator(const std::string& /*type*/) { return nullptr; }
+PSScriptTranslator* PSAffectorManager::getTranslator(const std::string& type) {
+    for (const AffectorKind& kind : kAffectorKinds) {
+        if (type == kind.type) return kind.translator ? kind.translator() : nullptr;
+    }
+    return nullptr;
+}
 
 PSAffector* PSAffectorManager::createAffector(const std::string& type) {
     for (const AffectorKind& kind : kAffectorKinds) {

@@ -5,6 +5,7 @@
 
 #include "tessel/particle3d/ps_affector_kind_reading.h"
 #include "tessel/particle3d/ps_dynamic_attribute.h"
+#include "tessel/particle3d/ps_dynamic_attribute_translator.h"
 #include "tessel/particle3d/ps_force_field_affector.h"
 #include "tessel/particle3d/ps_gravity.h"
 #include "tessel/particle3d/ps_jet.h"
@@ -109,6 +110,35 @@ bool PSJetAffectorTranslator::translateChildProperty(PSScriptCompiler* compiler,
         return false;
     }
     jet->setDynAcceleration(fixedAttribute(value));
+    return true;
+}
+
+// The attribute of a block whose class is one of the two words, with the
+// affector of the enclosing block; the caller owns the attribute.
+template <class Kind>
+PSDynamicAttribute* attributeBlock(PSScriptCompiler* compiler, PSAbstractNode* node, PSKeyword a, PSKeyword b,
+                                   Kind*& affector) {
+    if (!node || node->type != PSAbstractNodeType::Object) return nullptr;
+    auto* block = static_cast<PSObjectAbstractNode*>(node);
+    if (!isAnyOf(block->className, a, b) || !block->parent || !block->parent->context) return nullptr;
+    affector = dynamic_cast<Kind*>(static_cast<Ref*>(block->parent->context));
+    if (!affector) return nullptr;
+    return PSDynamicAttributeTranslator::translateBlock(compiler, block);
+}
+
+bool PSJetAffectorTranslator::translateChildObject(PSScriptCompiler* compiler, PSAbstractNode* node) {
+    PSJetAffector* jet = nullptr;
+    PSDynamicAttribute* attribute = attributeBlock(compiler, node, PSKW_acceleration, PSKW_jet_aff_accel, jet);
+    if (!attribute) return false;
+    jet->setDynAcceleration(attribute);
+    return true;
+}
+
+bool PSVortexAffectorTranslator::translateChildObject(PSScriptCompiler* compiler, PSAbstractNode* node) {
+    PSVortexAffector* vortex = nullptr;
+    PSDynamicAttribute* attribute = attributeBlock(compiler, node, PSKW_rotation_speed, PSKW_vortex_aff_speed, vortex);
+    if (!attribute) return false;
+    vortex->setRotationSpeedAttribute(attribute);
     return true;
 }
 

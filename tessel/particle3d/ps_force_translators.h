@@ -28,11 +28,15 @@ public:
 class PSJetAffectorTranslator : public PSScriptTranslator {
 public:
     bool translateChildProperty(PSScriptCompiler* compiler, PSAbstractNode* node) override;
+    // A dynamic-attribute block for the kind's attribute.
+    bool translateChildObject(PSScriptCompiler* compiler, PSAbstractNode* node) override;
 };
 
 class PSVortexAffectorTranslator : public PSScriptTranslator {
 public:
     bool translateChildProperty(PSScriptCompiler* compiler, PSAbstractNode* node) override;
+    // A dynamic-attribute block for the kind's attribute.
+    bool translateChildObject(PSScriptCompiler* compiler, PSAbstractNode* node) override;
 };
 
 // Settings are stored while the script is read; the field is built from

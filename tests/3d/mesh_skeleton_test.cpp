@@ -11,6 +11,7 @@
 #include "tessel/renderer/image.h"
 #include "tessel/renderer/shaders.h"
 #include "tessel/renderer/texture_cache.h"
+#include "tessel/renderer/vertex_buffer.h"
 
 namespace tessel {
 namespace {
@@ -60,6 +61,11 @@ TEST_F(MeshTest, IndexDataBoxesStoredOrComputed) {
     MeshVertexData* computed = MeshVertexData::create(lineMesh({{0, 1}, {2, 3}, {}}, {}));
     EXPECT_EQ(computed->getMeshIndexDataByIndex(2)->getAABB().min, Vec3(99999, 99999, 99999));
     EXPECT_EQ(computed->getMeshIndexDataByIndex(1)->getAABB().min, Vec3(2, 0, 0));
+    // A part naming a vertex past the four is left empty.
+    MeshVertexData* beyond = MeshVertexData::create(lineMesh({{0, 1}, {2, 4}}, {}));
+    EXPECT_EQ(beyond->getMeshIndexDataByIndex(0)->getIndexBuffer()->getIndexNumber(), 2);
+    EXPECT_EQ(beyond->getMeshIndexDataByIndex(1)->getIndexBuffer(), nullptr);
+    EXPECT_EQ(Mesh::create("m", beyond->getMeshIndexDataByIndex(1))->getIndexCount(), 0);
     // A mesh without vertices makes no vertex data.
     MeshData empty;
     empty.attributes.push_back({3, GL_FLOAT, kModelAttribPosition, 12});

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "script_test_support.h"
+#include "tessel/core/director.h"
+#include "tessel/particle3d/ps_particle_system_3d.h"
+#include "tessel/particle3d/ps_script_loading.h"
 #include "tessel/particle3d/ps_box_collider.h"
 #include "tessel/particle3d/ps_collider_translators.h"
 #include "tessel/particle3d/ps_force_field_affector.h"
@@ -105,6 +108,41 @@ TEST_F(AffectorKindTranslatorTest, TheForceFieldStoresSettingsWithGenerationOff)
     EXPECT_FALSE(field->isGenerationSuppressed());
     // Nothing reached the field while the script was read.
     EXPECT_EQ(field->getForceField().getForceFieldCalculationFactory(), nullptr);
+}
+
+TEST_F(AffectorKindTranslatorTest, ScriptsMakeTheKindsThroughTheAffectorManager) {
+    const std::string path = dir.write("scripts/kinds.pu",
+                                       "system s {\n technique t {\n"
+                                       "  affector Jet J {\n   acceleration dyn_random {\n    min 1\n    max 2\n   }\n  }\n"
+                                       "  affector Vortex V {\n   rotation_speed 3\n   vortex_aff_vector 0 1 0\n  }\n"
+                                       "  affector ForceField F {\n   octaves 3\n  }\n"
+                                       "  affector BoxCollider B {\n   box_width 20\n   bouncyness 0.5\n  }\n"
+                                       "  affector Dummy02 D {\n   friction 1\n  }\n"
+                                       " }\n}\n");
+    PSParticleSystem3D* system = PSParticleSystem3D::create(path);
+    ASSERT_NE(system, nullptr);
+    PSParticleSystem3D* technique = nullptr;
+    for (Node* child : system->getChildren()) {
+        if (auto* t = dynamic_cast<PSParticleSystem3D*>(child)) technique = t;
+    }
+    ASSERT_NE(technique, nullptr);
+    EXPECT_EQ(technique->getAffectors().size(), 4u);
+    auto* jet = dynamic_cast<PSJetAffector*>(technique->getAffector("J"));
+    ASSERT_NE(jet, nullptr);
+    EXPECT_EQ(jet->getDynAcceleration()->getType(), PSDynamicAttribute::DAT_RANDOM);
+    auto* vortex = dynamic_cast<PSVortexAffector*>(technique->getAffector("V"));
+    ASSERT_NE(vortex, nullptr);
+    EXPECT_EQ(vortex->getRotationVector(), Vec3(0, 1, 0));
+    auto* field = dynamic_cast<PSForceFieldAffector*>(technique->getAffector("F"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getOctaves(), 3);
+    EXPECT_FALSE(field->isGenerationSuppressed());
+    auto* box = dynamic_cast<PSBoxCollider*>(technique->getAffector("B"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getWidth(), 20.0f);
+    EXPECT_EQ(box->getBouncyness(), 0.5f);
+    resetLoadedMaterialFolders();
+    Director::getInstance()->purgeDirector();
 }
 
 }  // namespace

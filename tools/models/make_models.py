@@ -5,7 +5,7 @@ reader accepts and as JSON bundles (".c3t"), plus their textures.
 
 Usage: make_models.py OUTPUT_DIR [FUZZ_CORPUS_DIR]
 With a corpus folder the bundles also become the seeds of the model
-harnesses (model_c3b, model_c3t).
+harnesses (model_c3b, model_c3t, and sprite3d with a first byte for the form).
 Deterministic: the same description always gives the same bytes.
 """
 import json
@@ -446,6 +446,10 @@ def main():
                 os.makedirs(seeds, exist_ok=True)
                 with open(os.path.join(seeds, name), "wb") as f:
                     f.write(data)
+                sprites = os.path.join(sys.argv[2], "sprite3d")
+                os.makedirs(sprites, exist_ok=True)
+                with open(os.path.join(sprites, name), "wb") as f:
+                    f.write((b"\1" if kind == "c3t" else b"\0") + data)
 
 
 if __name__ == "__main__":
