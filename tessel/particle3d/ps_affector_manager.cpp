@@ -1,6 +1,18 @@
 #include "tessel/particle3d/ps_affector_manager.h"
 
 #include "tessel/particle3d/ps_affector.h"
+#include "tessel/particle3d/ps_box_collider.h"
+#include "tessel/particle3d/ps_collider_translators.h"
+#include "tessel/particle3d/ps_force_field_affector.h"
+#include "tessel/particle3d/ps_force_translators.h"
+#include "tessel/particle3d/ps_gravity.h"
+#include "tessel/particle3d/ps_inter_particle_collider.h"
+#include "tessel/particle3d/ps_jet.h"
+#include "tessel/particle3d/ps_linear_force.h"
+#include "tessel/particle3d/ps_plane_collider.h"
+#include "tessel/particle3d/ps_sine_force.h"
+#include "tessel/particle3d/ps_sphere_collider.h"
+#include "tessel/particle3d/ps_vortex.h"
 
 namespace tessel {
 
@@ -18,6 +30,11 @@ PSScriptTranslator* kindTranslator() {
     return &translator;
 }
 
+template <class Kind>
+PSAffector* createKind() {
+    return Kind::create();
+}
+
 struct AffectorKind {
     const char* type;
     // Null for the two shared property sets, which have no affector, and
@@ -31,31 +48,31 @@ struct AffectorKind {
 // In lookup order: the first exact match wins.
 const AffectorKind kAffectorKinds[] = {
     {"Align", nullptr, nullptr},
-    {"Dummy02", nullptr, nullptr},
-    {"Dummy01", nullptr, nullptr},
-    {"BoxCollider", nullptr, nullptr},
-    {"CollisionAvoidance", nullptr, nullptr},
+    {"Dummy02", nullptr, &kindTranslator<PSBaseColliderTranslator>},
+    {"Dummy01", nullptr, &kindTranslator<PSBaseForceAffectorTranslator>},
+    {"BoxCollider", &createKind<PSBoxCollider>, &kindTranslator<PSBoxColliderTranslator>},
+    {"CollisionAvoidance", &createKind<PSCollisionAvoidanceAffector>, &kindTranslator<PSCollisionAvoidanceAffectorTranslator>},
     {"Colour", nullptr, nullptr},
     {"FlockCentering", nullptr, nullptr},
-    {"ForceField", nullptr, nullptr},
+    {"ForceField", &createKind<PSForceFieldAffector>, &kindTranslator<PSForceFieldAffectorTranslator>},
     {"GeometryRotator", nullptr, nullptr},
-    {"Gravity", nullptr, nullptr},
-    {"InterParticleCollider", nullptr, nullptr},
-    {"Jet", nullptr, nullptr},
+    {"Gravity", &createKind<PSGravityAffector>, &kindTranslator<PSGravityAffectorTranslator>},
+    {"InterParticleCollider", &createKind<PSParticle3DInterParticleCollider>, &kindTranslator<PSInterParticleColliderTranslator>},
+    {"Jet", &createKind<PSJetAffector>, &kindTranslator<PSJetAffectorTranslator>},
     {"Line", nullptr, nullptr},
-    {"LinearForce", nullptr, nullptr},
+    {"LinearForce", &createKind<PSLinearForceAffector>, &kindTranslator<PSLinearForceAffectorTranslator>},
     {"ParticleFollower", nullptr, nullptr},
     {"PathFollower", nullptr, nullptr},
-    {"PlaneCollider", nullptr, nullptr},
+    {"PlaneCollider", &createKind<PSPlaneCollider>, &kindTranslator<PSPlaneColliderTranslator>},
     {"Randomiser", nullptr, nullptr},
     {"Scale", nullptr, nullptr},
     {"ScaleVelocity", nullptr, nullptr},
-    {"SineForce", nullptr, nullptr},
-    {"SphereCollider", nullptr, nullptr},
+    {"SineForce", &createKind<PSSineForceAffector>, &kindTranslator<PSSineForceAffectorTranslator>},
+    {"SphereCollider", &createKind<PSSphereCollider>, &kindTranslator<PSSphereColliderTranslator>},
     {"TextureAnimator", nullptr, nullptr},
     {"TextureRotator", nullptr, nullptr},
     {"VelocityMatching", nullptr, nullptr},
-    {"Vortex", nullptr, nullptr},
+    {"Vortex", &createKind<PSVortexAffector>, &kindTranslator<PSVortexAffectorTranslator>},
 };
 
 }  // namespace
