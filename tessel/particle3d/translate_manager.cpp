@@ -54,6 +54,8 @@ PSScriptTranslator* PSTranslateManager::getTranslator(PSAbstractNode* node) {
     switch (classify(node)) {
         case ObjectClass::Material:
             return &_materialTranslator;
+        case ObjectClass::Renderer:
+            return &_rendererTranslator;
         // The object translators of particle scripts join here.
         default:
             return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tessel/particle3d/material_translator.h"
+#include "tessel/particle3d/renderer_translator.h"
 #include "tessel/particle3d/script_nodes.h"
 #include "tessel/particle3d/script_translator.h"
 
@@ -46,6 +47,7 @@ private:
     PSTranslateManager() = default;
 
     PSMaterialTranslator _materialTranslator;
+    PSRendererTranslator _rendererTranslator;
 };
 
 }  // namespace tessel
