@@ -81,18 +81,21 @@ void PSBeamRender::prepare() {
 }
 
 void PSBeamRender::unPrepare() {
-    auto* technique = dynamic_cast<PSParticleSystem3D*>(_particleSystem);
-    if (!technique || !_billboardChain) return;
-    technique->removeListener(this);
-    // Particles outlive the records (the next start reuses them): none may
-    // keep a link to a record that is gone.
-    const auto unlink = [](ParticlePool& pool) {
-        for (Particle3D* p : pool.getActiveDataList()) static_cast<PSParticle3D*>(p)->visualData = nullptr;
-        for (Particle3D* p : pool.getUnActiveDataList()) static_cast<PSParticle3D*>(p)->visualData = nullptr;
-    };
-    unlink(technique->getParticlePool());
-    for (auto& entry : technique->getEmittedEmitterPool()) unlink(entry.second);
-    for (auto& entry : technique->getEmittedTechniquePool()) unlink(entry.second);
+    if (!_billboardChain) return;
+    // Null while the technique itself is being destroyed: then its
+    // particles and listener list go with it.
+    if (auto* technique = dynamic_cast<PSParticleSystem3D*>(_particleSystem)) {
+        technique->removeListener(this);
+        // Particles outlive the records (the next start reuses them): none
+        // may keep a link to a record that is gone.
+        const auto unlink = [](ParticlePool& pool) {
+            for (Particle3D* p : pool.getActiveDataList()) static_cast<PSParticle3D*>(p)->visualData = nullptr;
+            for (Particle3D* p : pool.getUnActiveDataList()) static_cast<PSParticle3D*>(p)->visualData = nullptr;
+        };
+        unlink(technique->getParticlePool());
+        for (auto& entry : technique->getEmittedEmitterPool()) unlink(entry.second);
+        for (auto& entry : technique->getEmittedTechniquePool()) unlink(entry.second);
+    }
     _billboardChain.reset();
     for (PSParticle3DBeamVisualData* record : _allVisualData) record->release();
     _allVisualData.clear();

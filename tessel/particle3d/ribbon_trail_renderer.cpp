@@ -121,21 +121,25 @@ void PSRibbonTrailRender::prepare() {
 }
 
 void PSRibbonTrailRender::unPrepare() {
-    auto* technique = dynamic_cast<PSParticleSystem3D*>(_particleSystem);
-    if (!technique || !_trail || !_childNode) return;
-    technique->removeListener(this);
-    // Particles outlive the records (the next start reuses them): none may
-    // keep a link to a record that is gone.
-    forEachParticle(technique, [](PSParticle3D* particle) { particle->visualData = nullptr; });
-    _trail->setParentNode(nullptr);
+    if (!_trail && !_childNode) return;
+    // Null while the technique itself is being destroyed: then its
+    // particles and listener list go with it.
+    if (auto* technique = dynamic_cast<PSParticleSystem3D*>(_particleSystem)) {
+        technique->removeListener(this);
+        // Particles outlive the records (the next start reuses them): none
+        // may keep a link to a record that is gone.
+        forEachParticle(technique, [](PSParticle3D* particle) { particle->visualData = nullptr; });
+    }
     _trail.reset();
     for (PSRibbonTrailVisualData* record : _allVisualData) record->release();
     _allVisualData.clear();
     _visualDataPool.clear();
-    _childNode->removeAllChildren();
-    _childNode->removeFromParentAndCleanup(true);
-    _childNode->release();
-    _childNode = nullptr;
+    if (_childNode) {
+        _childNode->removeAllChildren();
+        _childNode->removeFromParentAndCleanup(true);
+        _childNode->release();
+        _childNode = nullptr;
+    }
 }
 
 void PSRibbonTrailRender::placeTrail(PSParticle3D* particle) {
