@@ -64,6 +64,7 @@ public:
     void setTexCoordDirection(uint32_t direction) { _texCoordDirection = direction; }
     uint32_t getTexCoordDirection() const { return _texCoordDirection; }
 
+    const std::string& getTextureFile() const { return _texFile; }
     PSBillboardChain* getChain() const { return _billboardChain.get(); }
     const std::vector<PSParticle3DBeamVisualData*>& getAllVisualData() const { return _allVisualData; }
     const std::vector<PSParticle3DBeamVisualData*>& getVisualDataPool() const { return _visualDataPool; }

@@ -64,6 +64,7 @@ public:
     void setColorChange(const Vec4& change) { _colourChange = change; }
     const Vec4& getColorChange() const { return _colourChange; }
 
+    const std::string& getTextureFile() const { return _texFile; }
     PSRibbonTrail* getTrail() const { return _trail.get(); }
     Node* getChildNode() const { return _childNode; }
     const std::vector<PSRibbonTrailVisualData*>& getAllVisualData() const { return _allVisualData; }
