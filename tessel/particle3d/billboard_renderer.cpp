@@ -54,14 +54,20 @@ void PSParticle3DQuadRender::setTextureCoordsColumns(uint16_t columns) {
 void PSParticle3DQuadRender::render(Renderer* renderer, const Mat4& transform, ParticleSystem3D* system) {
     PSParticleSystem3D* scripted = drawableSystem(system);
     if (!scripted) return;
-    const ParticlePool::List& particles = scripted->getParticlePool().getActiveDataList();
-    const std::size_t live = particles.size();
+    const std::size_t live = scripted->getParticlePool().activeCount();
     const std::size_t wanted = std::max<std::size_t>(scripted->getParticleQuota(), live);
     const bool ready = _draw.reserve(
         (live + kBillboardsPerBatch - 1) / kBillboardsPerBatch,
         [&](std::size_t b) { return 4 * std::min(kBillboardsPerBatch, wanted - b * kBillboardsPerBatch); },
         [&](std::size_t b) { return 6 * std::min(kBillboardsPerBatch, wanted - b * kBillboardsPerBatch); });
     if (!ready) return;
+    const std::size_t done = buildGeometry(scripted);
+    submitBatches(renderer, transform, scripted->getBlendFunc(), done, kBillboardsPerBatch, 4, 6);
+}
+
+std::size_t PSParticle3DQuadRender::buildGeometry(PSParticleSystem3D* scripted) {
+    const ParticlePool::List& particles = scripted->getParticlePool().getActiveDataList();
+    const std::size_t live = particles.size();
     if (_vertices.size() < 4 * live) {
         _vertices.resize(4 * live);
         _indices.resize(6 * live);
@@ -152,7 +158,7 @@ void PSParticle3DQuadRender::render(Renderer* renderer, const Mat4& transform, P
     }
     _vertices.resize(4 * done);
     _indices.resize(6 * done);
-    submitBatches(renderer, transform, scripted->getBlendFunc(), done, kBillboardsPerBatch, 4, 6);
+    return done;
 }
 
 PSRender* PSParticle3DQuadRender::clone() {

@@ -47,6 +47,9 @@ public:
     static PSParticle3DQuadRender* create(const std::string& textureFile = "");
 
     void render(Renderer* renderer, const Mat4& transform, ParticleSystem3D* system) override;
+    // Fills the vertex and index arrays from the live particles (and their
+    // texture rectangles); the number of billboards built.
+    std::size_t buildGeometry(PSParticleSystem3D* system);
     PSRender* clone() override;
     void copyAttributesTo(PSRender* render) override;
 
