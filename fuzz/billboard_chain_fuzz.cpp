@@ -41,6 +41,13 @@ constexpr int kMaxDraws = 4;
 
 }  // namespace
 
+// The GL context is made once before the first input, so that its start-up
+// does not count against an input's time.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    fuzzsupport::ensureHeadlessDirector();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!fuzzsupport::ensureHeadlessDirector()) return 0;
     Reader in(data, size);

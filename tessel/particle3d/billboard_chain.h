@@ -37,7 +37,7 @@ public:
     static constexpr std::size_t kMaxElementsPerChain = PSParticleMeshDraw::kMaxVerticesPerBatch / 2;
 
     // Element slots of all chains together: bounds what a script's counts allocate.
-    static constexpr std::size_t kMaxTotalElements = std::size_t{1} << 20;
+    static constexpr std::size_t kMaxTotalElements = std::size_t{1} << 18;
 
     // maxElements is at least 1 and at most kMaxElementsPerChain, and fewer
     // when the chains together would pass kMaxTotalElements (a value moved
