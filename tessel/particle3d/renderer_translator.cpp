@@ -29,14 +29,6 @@ std::string textureFolder(const std::string& scriptFile) {
     return dir.substr(0, parentSlash + 1) + folder;
 }
 
-// The name with its extension replaced by "c3b"; a name without one gets
-// ".c3b" added.
-std::string modelFileFor(const std::string& meshName) {
-    const std::size_t dot = meshName.rfind('.');
-    if (dot == std::string::npos) return meshName + ".c3b";
-    return meshName.substr(0, dot + 1) + "c3b";
-}
-
 // The index of the word in the list, or -1.
 template <std::size_t N>
 int wordIndex(const std::string& word, const char* const (&words)[N]) {
@@ -188,7 +180,6 @@ void PSRendererTranslator::translate(PSScriptCompiler* compiler, PSAbstractNode*
     PSParticle3DQuadRender* billboard = nullptr;
     PSBeamRender* beam = nullptr;
     PSRibbonTrailRender* trail = nullptr;
-    const bool entity = type == "Entity";
     if (type == "Billboard") {
         target = billboard = PSParticle3DQuadRender::create(textureFile);
     } else if (type == "Box") {
@@ -210,10 +201,6 @@ void PSRendererTranslator::translate(PSScriptCompiler* compiler, PSAbstractNode*
             readBeam(property, beam);
         } else if (trail) {
             readRibbonTrail(property, trail);
-        } else if (entity && property.is(PSKW_mesh_name)) {
-            std::string meshName;
-            if (!property.readString(meshName)) continue;
-            (void)modelFileFor(meshName);  // MODEL-RENDERER-PENDING
         }
     }
 
