@@ -77,7 +77,8 @@ PSScriptTranslator* PSTranslateManager::getTranslator(PSAbstractNode* node) {
             return &_observerTranslator;
         case ObjectClass::Handler:
             return &_eventHandlerTranslator;
-        // The renderer translator joins here.
+        case ObjectClass::Renderer:
+            return &_rendererTranslator;
         default:
             return nullptr;
     }

@@ -7,6 +7,7 @@
 #include "tessel/particle3d/ps_event_handler_translators.h"
 #include "tessel/particle3d/ps_observer_translators.h"
 #include "tessel/particle3d/ps_system_translators.h"
+#include "tessel/particle3d/renderer_translator.h"
 #include "tessel/particle3d/script_nodes.h"
 #include "tessel/particle3d/script_translator.h"
 
@@ -63,6 +64,7 @@ private:
     PSEventHandlerTranslator _eventHandlerTranslator;
     PSObserverTranslator _observerTranslator;
     PSBehaviourTranslator _behaviourTranslator;
+    PSRendererTranslator _rendererTranslator;
 };
 
 }  // namespace tessel

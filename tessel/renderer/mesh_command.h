@@ -33,6 +33,7 @@ public:
               std::ptrdiff_t indexCount, const Mat4& modelView, uint32_t flags);
 
     void setCullFaceEnabled(bool enable) { _cullFaceEnabled = enable; }
+    bool isCullFaceEnabled() const { return _cullFaceEnabled; }
     void setCullFace(GLenum cullFace) { _cullFace = cullFace; }
     void setDepthTestEnabled(bool enable) { _depthTestEnabled = enable; }
     // Forces the depth write setting, also for transparent meshes.
