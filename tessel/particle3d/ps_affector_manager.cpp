@@ -1,12 +1,30 @@
 #include "tessel/particle3d/ps_affector_manager.h"
 
 #include "tessel/particle3d/ps_affector.h"
+#include "tessel/particle3d/ps_align_affector.h"
+#include "tessel/particle3d/ps_colour_affector.h"
+#include "tessel/particle3d/ps_flock_centering_affector.h"
+#include "tessel/particle3d/ps_geometry_rotator.h"
+#include "tessel/particle3d/ps_line_affector.h"
+#include "tessel/particle3d/ps_particle_follower.h"
+#include "tessel/particle3d/ps_path_follower.h"
+#include "tessel/particle3d/ps_randomiser.h"
+#include "tessel/particle3d/ps_scale_affector.h"
+#include "tessel/particle3d/ps_scale_velocity_affector.h"
+#include "tessel/particle3d/ps_texture_animator.h"
+#include "tessel/particle3d/ps_texture_rotator.h"
+#include "tessel/particle3d/ps_velocity_matching_affector.h"
 
 namespace tessel {
 
 namespace {
 
 using AffectorCreator = PSAffector* (*)();
+
+template <class Kind>
+PSAffector* createKind() {
+    return Kind::create();
+}
 
 struct AffectorKind {
     const char* type;
@@ -17,31 +35,31 @@ struct AffectorKind {
 
 // In lookup order: the first exact match wins.
 const AffectorKind kAffectorKinds[] = {
-    {"Align", nullptr},
+    {"Align", &createKind<PSAlignAffector>},
     {"Dummy02", nullptr},
     {"Dummy01", nullptr},
     {"BoxCollider", nullptr},
     {"CollisionAvoidance", nullptr},
-    {"Colour", nullptr},
-    {"FlockCentering", nullptr},
+    {"Colour", &createKind<PSColorAffector>},
+    {"FlockCentering", &createKind<PSFlockCenteringAffector>},
     {"ForceField", nullptr},
-    {"GeometryRotator", nullptr},
+    {"GeometryRotator", &createKind<PSGeometryRotator>},
     {"Gravity", nullptr},
     {"InterParticleCollider", nullptr},
     {"Jet", nullptr},
-    {"Line", nullptr},
+    {"Line", &createKind<PSLineAffector>},
     {"LinearForce", nullptr},
-    {"ParticleFollower", nullptr},
-    {"PathFollower", nullptr},
+    {"ParticleFollower", &createKind<PSParticleFollower>},
+    {"PathFollower", &createKind<PSPathFollower>},
     {"PlaneCollider", nullptr},
-    {"Randomiser", nullptr},
-    {"Scale", nullptr},
-    {"ScaleVelocity", nullptr},
+    {"Randomiser", &createKind<PSRandomiser>},
+    {"Scale", &createKind<PSScaleAffector>},
+    {"ScaleVelocity", &createKind<PSScaleVelocityAffector>},
     {"SineForce", nullptr},
     {"SphereCollider", nullptr},
-    {"TextureAnimator", nullptr},
-    {"TextureRotator", nullptr},
-    {"VelocityMatching", nullptr},
+    {"TextureAnimator", &createKind<PSTextureAnimator>},
+    {"TextureRotator", &createKind<PSTextureRotator>},
+    {"VelocityMatching", &createKind<PSVelocityMatchingAffector>},
     {"Vortex", nullptr},
 };
 
