@@ -12,8 +12,8 @@ class PSAffectorManager {
 public:
     static PSAffectorManager* getInstance();
 
-    // The script translator of the type; null until the script translators
-    // are part of the engine, and for every unknown name.
+    // The script translator of the type (names compared exactly), or null:
+    // null for unknown names and for kinds whose translator is not built yet.
     PSScriptTranslator* getTranslator(const std::string& type);
     // A new autoreleased affector of the kind (names compared exactly); null
     // for "Dummy01", "Dummy02", unknown names and kinds not built yet.

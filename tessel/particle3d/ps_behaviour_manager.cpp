@@ -1,6 +1,7 @@
 #include "tessel/particle3d/ps_behaviour_manager.h"
 
 #include "tessel/particle3d/ps_behaviour.h"
+#include "tessel/particle3d/ps_behaviour_translators.h"
 
 namespace tessel {
 
@@ -9,7 +10,10 @@ PSBehaviourManager* PSBehaviourManager::getInstance() {
     return &instance;
 }
 
-PSScriptTranslator* PSBehaviourManager::getTranslator(const std::string& /*type*/) { return nullptr; }
+PSScriptTranslator* PSBehaviourManager::getTranslator(const std::string& type) {
+    static PSSlaveBehaviourTranslator slaveTranslator;
+    return type == "Slave" ? &slaveTranslator : nullptr;
+}
 
 PSBehaviour* PSBehaviourManager::createBehaviour(const std::string& type) {
     if (type == "Slave") return PSSlaveBehaviour::create();

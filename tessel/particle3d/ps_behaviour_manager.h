@@ -12,8 +12,8 @@ class PSBehaviourManager {
 public:
     static PSBehaviourManager* getInstance();
 
-    // The script translator of the type; null until the script translators
-    // are part of the engine.
+    // The script translator of the type: the slave translator for "Slave",
+    // null for any other name.
     PSScriptTranslator* getTranslator(const std::string& type);
     // A new autoreleased behaviour: a slave behaviour for "Slave", null for
     // any other name (compared exactly).

@@ -113,6 +113,8 @@ public:
     void setPhase(float phase) { _phase = phase; }
     void setBase(float base) { _base = base; }
     void setAmplitude(float amplitude) { _amplitude = amplitude; }
+    int32_t getOscillationType() const { return _oscillationType; }
+    float getAmplitude() const { return _amplitude; }
 
 private:
     int32_t _oscillationType = OSCT_SINE;

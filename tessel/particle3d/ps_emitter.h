@@ -92,11 +92,15 @@ public:
     void setParticleOrientationRangeStart(const Quaternion& orientation);
     void setParticleOrientationRangeEnd(const Quaternion& orientation);
     void setParticleColor(const Vec4& color) { _particleColor = color; }
+    const Vec4& getParticleColor() const { return _particleColor; }
     void setParticleColorRangeStart(const Vec4& color);
     void setParticleColorRangeEnd(const Vec4& color);
     void setParticleTextureCoords(uint16_t index) { _particleTextureCoords = index; }
     void setParticleTextureCoordsRangeStart(uint16_t index);
     void setParticleTextureCoordsRangeEnd(uint16_t index);
+    uint16_t getParticleTextureCoordsRangeStart() const { return _particleTextureCoordsRangeStart; }
+    uint16_t getParticleTextureCoordsRangeEnd() const { return _particleTextureCoordsRangeEnd; }
+    bool isParticleTextureCoordsRangeSet() const { return _particleTextureCoordsRangeSet; }
     void setEmitsName(const std::string& name);
     const std::string& getEmitsName() const { return _emitsName; }
     void setEmitsType(int32_t type) { _emitsType = type; }

@@ -26,6 +26,8 @@ public:
     float getWidth() const { return _width; }
     float getHeight() const { return _height; }
     float getDepth() const { return _depth; }
+    // Half the size along each axis, where particles are placed.
+    Vec3 getHalfSize() const { return Vec3(_xRange, _yRange, _zRange); }
 
 protected:
     PSBoxEmitter() = default;

@@ -12,8 +12,7 @@ class PSEmitterManager {
 public:
     static PSEmitterManager* getInstance();
 
-    // The script translator of the kind; null until the script translators
-    // are part of the engine, and for every unknown name.
+    // The script translator of the kind (names compared exactly), or null.
     PSScriptTranslator* getTranslator(const std::string& type);
     // A new autoreleased emitter of the kind (names compared exactly), or null.
     PSEmitter* createEmitter(const std::string& type);

@@ -41,6 +41,9 @@ public:
     void setComponentName(const std::string& name) { _componentName = name; }
     void setComponentType(int32_t type) { _componentType = type; }
     void setEnableComponent(bool enable) { _enableComponent = enable; }
+    const std::string& getComponentName() const { return _componentName; }
+    int32_t getComponentType() const { return _componentType; }
+    bool isEnableComponent() const { return _enableComponent; }
 
 protected:
     PSDoEnableComponentEventHandler() = default;
@@ -130,6 +133,8 @@ public:
 
     void setScaleFraction(float fraction) { _scaleFraction = fraction; }
     void setScaleType(int32_t type) { _scaleType = type; }
+    float getScaleFraction() const { return _scaleFraction; }
+    int32_t getScaleType() const { return _scaleType; }
 
 protected:
     PSDoScaleEventHandler() = default;

@@ -12,8 +12,7 @@ class PSEventHandlerManager {
 public:
     static PSEventHandlerManager* getInstance();
 
-    // The script translator of the kind; null until the script translators
-    // are part of the engine, and for every unknown name.
+    // The script translator of the kind (names compared exactly), or null.
     PSScriptTranslator* getTranslator(const std::string& type);
     // A new autoreleased handler of the kind (names compared exactly), or null.
     PSEventHandler* createEventHandler(const std::string& type);

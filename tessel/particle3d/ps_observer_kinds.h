@@ -100,6 +100,14 @@ public:
     void setComparePositionX(int32_t op) { _comparePositionX = op; }
     void setComparePositionY(int32_t op) { _comparePositionY = op; }
     void setComparePositionZ(int32_t op) { _comparePositionZ = op; }
+    const Vec3& getPositionThreshold() const { return _positionThreshold; }
+    // Per axis x, y, z: whether a threshold was set, and its operator.
+    bool isPositionThresholdSet(int axis) const {
+        return axis == 0 ? _positionXThresholdSet : axis == 1 ? _positionYThresholdSet : _positionZThresholdSet;
+    }
+    int32_t getComparePosition(int axis) const {
+        return axis == 0 ? _comparePositionX : axis == 1 ? _comparePositionY : _comparePositionZ;
+    }
 
 protected:
     PSOnPositionObserver() = default;

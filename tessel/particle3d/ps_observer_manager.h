@@ -12,8 +12,7 @@ class PSObserverManager {
 public:
     static PSObserverManager* getInstance();
 
-    // The script translator of the kind; null until the script translators
-    // are part of the engine, and for every unknown name.
+    // The script translator of the kind (names compared exactly), or null.
     PSScriptTranslator* getTranslator(const std::string& type);
     // A new autoreleased observer of the kind (names compared exactly), or null.
     PSObserver* createObserver(const std::string& type);

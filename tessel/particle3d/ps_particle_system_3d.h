@@ -110,6 +110,7 @@ public:
     void setDefaultDepth(float depth) { _defaultDepth = depth; }
     float getDefaultDepth() const { return _defaultDepth; }
     void setMaxVelocity(float maxVelocity);
+    bool isMaxVelocitySet() const { return _maxVelocitySet; }
     float getMaxVelocity() const { return _maxVelocity; }
     void setParticleSystemScaleVelocity(float scale) { _particleSystemScaleVelocity = scale; }
     float getParticleSystemScaleVelocity() const { return _particleSystemScaleVelocity; }

@@ -4,13 +4,30 @@
 #include <set>
 
 #include "tessel/core/reset_purges.h"
+#include "tessel/particle3d/material.h"
+#include "tessel/particle3d/script_compiler.h"
+#include "tessel/particle3d/translate_manager.h"
 
 namespace tessel {
 
 namespace {
 
-PSMaterialFolderLoader g_folderLoader = nullptr;
-PSScriptSystemTranslator g_systemTranslator = nullptr;
+void loadFolderIntoMaterialCache(const std::string& folder) {
+    PSMaterialCache::getInstance()->loadMaterialsFromSearchPath(folder);
+}
+
+// Compiles the script (or takes its cached tree) and translates it into the
+// system; every system gets its own techniques and parts.
+bool compileAndTranslate(PSParticleSystem3D* system, const std::string& fullPath) {
+    bool isFirstCompile = false;
+    PSAbstractNodeList* nodes = PSScriptCompiler::getInstance()->compile(fullPath, isFirstCompile);
+    if (!nodes || nodes->empty()) return false;
+    PSTranslateManager::getInstance()->translateParticleSystem(system, *nodes);
+    return true;
+}
+
+PSMaterialFolderLoader g_folderLoader = &loadFolderIntoMaterialCache;
+PSScriptSystemTranslator g_systemTranslator = &compileAndTranslate;
 
 std::set<std::string>& loadedFolders() {
     static std::set<std::string> folders;
@@ -20,8 +37,8 @@ std::set<std::string>& loadedFolders() {
 }  // namespace
 
 void setPSScriptLoaders(PSMaterialFolderLoader folderLoader, PSScriptSystemTranslator systemTranslator) {
-    g_folderLoader = folderLoader;
-    g_systemTranslator = systemTranslator;
+    g_folderLoader = folderLoader ? folderLoader : &loadFolderIntoMaterialCache;
+    g_systemTranslator = systemTranslator ? systemTranslator : &compileAndTranslate;
 }
 
 std::string materialsFolderForScript(const std::string& fullPath) {
@@ -37,14 +54,14 @@ bool loadMaterialsFolderOnce(const std::string& folder) {
     registerResetPurge(&resetLoadedMaterialFolders);
     if (!loadedFolders().insert(folder).second) return false;
     // Remembered also when the folder holds nothing.
-    if (g_folderLoader) g_folderLoader(folder);
+    g_folderLoader(folder);
     return true;
 }
 
 void resetLoadedMaterialFolders() { loadedFolders().clear(); }
 
 bool translateScriptIntoSystem(PSParticleSystem3D* system, const std::string& fullPath) {
-    return g_systemTranslator ? g_systemTranslator(system, fullPath) : false;
+    return g_systemTranslator(system, fullPath);
 }
 
 }  // namespace tessel

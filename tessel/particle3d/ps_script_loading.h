@@ -8,8 +8,8 @@ class PSParticleSystem3D;
 
 // How a particle system made from a script reaches the script side: the
 // material cache loads a materials folder, the script compiler and the
-// translate manager fill the system. Until they are installed, folders load
-// nothing and no script yields a system.
+// translate manager fill the system. Tests may put their own in; null puts
+// back the built-in one.
 using PSMaterialFolderLoader = void (*)(const std::string& folder);
 using PSScriptSystemTranslator = bool (*)(PSParticleSystem3D* system, const std::string& fullPath);
 void setPSScriptLoaders(PSMaterialFolderLoader folderLoader, PSScriptSystemTranslator systemTranslator);

@@ -2,6 +2,7 @@
 
 #include "tessel/core/reset_purges.h"
 #include "tessel/particle3d/script_compiler.h"
+#include "tessel/particle3d/ps_translator_support.h"
 #include "tessel/particle3d/script_keywords.h"
 
 namespace tessel {
@@ -11,6 +12,14 @@ namespace {
 PSTranslateManager* s_translateManager = nullptr;
 
 }  // namespace
+
+void clearNodeContexts(const PSAbstractNodeList& nodes) {
+    // Block nesting is bounded by the parser, so the recursion is too.
+    for (const auto& node : nodes) {
+        node->context = nullptr;
+        if (auto* object = asObject(node.get())) clearNodeContexts(object->children);
+    }
+}
 
 PSTranslateManager* PSTranslateManager::getInstance() {
     if (!s_translateManager) {
@@ -52,12 +61,41 @@ PSTranslateManager::ObjectClass PSTranslateManager::classify(const PSAbstractNod
 
 PSScriptTranslator* PSTranslateManager::getTranslator(PSAbstractNode* node) {
     switch (classify(node)) {
+        case ObjectClass::System:
+            return &_systemTranslator;
         case ObjectClass::Material:
             return &_materialTranslator;
-        // The object translators of particle scripts join here.
+        case ObjectClass::Technique:
+            return &_techniqueTranslator;
+        case ObjectClass::Emitter:
+            return &_emitterTranslator;
+        case ObjectClass::Affector:
+            return &_affectorTranslator;
+        case ObjectClass::Behaviour:
+            return &_behaviourTranslator;
+        case ObjectClass::Observer:
+            return &_observerTranslator;
+        case ObjectClass::Handler:
+            return &_eventHandlerTranslator;
+        // The renderer translator joins here.
         default:
             return nullptr;
     }
+}
+
+void PSTranslateManager::translateParticleSystem(PSParticleSystem3D* system, const PSAbstractNodeList& nodes) {
+    if (!system) return;
+    PSScriptCompiler* compiler = PSScriptCompiler::getInstance();
+    // The tree may be cached from an earlier system; its blocks must not
+    // find that system's objects.
+    clearNodeContexts(nodes);
+    for (const auto& node : nodes) {
+        _systemTranslator.target = system;
+        _systemTranslator.translate(compiler, node.get());
+    }
+    // The system may go before the manager; a stray system block met later
+    // then changes nothing.
+    _systemTranslator.target = nullptr;
 }
 
 void PSTranslateManager::translateMaterialSystem(PSMaterialCache* cache, const PSAbstractNodeList& nodes) {

@@ -1,12 +1,19 @@
 #pragma once
 
 #include "tessel/particle3d/material_translator.h"
+#include "tessel/particle3d/ps_affector_translator.h"
+#include "tessel/particle3d/ps_behaviour_translators.h"
+#include "tessel/particle3d/ps_emitter_translators.h"
+#include "tessel/particle3d/ps_event_handler_translators.h"
+#include "tessel/particle3d/ps_observer_translators.h"
+#include "tessel/particle3d/ps_system_translators.h"
 #include "tessel/particle3d/script_nodes.h"
 #include "tessel/particle3d/script_translator.h"
 
 namespace tessel {
 
 class PSMaterialCache;
+class PSParticleSystem3D;
 
 // Owns the translators of the top-level script object classes and names,
 // for any object node, the translator that handles it.
@@ -39,13 +46,23 @@ public:
     // no translator here).
     virtual PSScriptTranslator* getTranslator(PSAbstractNode* node);
 
+    // Translates every top-level node of a compiled particle script into the
+    // system: each named top-level object configures it.
+    void translateParticleSystem(PSParticleSystem3D* system, const PSAbstractNodeList& nodes);
     // Translates every top-level node of a compiled material script into the cache.
     void translateMaterialSystem(PSMaterialCache* cache, const PSAbstractNodeList& nodes);
 
 private:
     PSTranslateManager() = default;
 
+    PSParticleSystem3DTranslator _systemTranslator;
+    PSTechniqueTranslator _techniqueTranslator;
+    PSEmitterTranslator _emitterTranslator;
+    PSAffectorTranslator _affectorTranslator;
     PSMaterialTranslator _materialTranslator;
+    PSEventHandlerTranslator _eventHandlerTranslator;
+    PSObserverTranslator _observerTranslator;
+    PSBehaviourTranslator _behaviourTranslator;
 };
 
 }  // namespace tessel

@@ -201,7 +201,8 @@ TEST_F(ObserverTest, CopiesRecreateTheirHandlersAndCanBeCopiedAgain) {
         EXPECT_EQ(PSObserverManager::getInstance()->createObserver(name), nullptr) << name;
         EXPECT_EQ(PSEventHandlerManager::getInstance()->createEventHandler(name), nullptr) << name;
     }
-    EXPECT_EQ(PSObserverManager::getInstance()->getTranslator("OnCount"), nullptr);
+    EXPECT_NE(PSObserverManager::getInstance()->getTranslator("OnCount"), nullptr);
+    EXPECT_EQ(PSObserverManager::getInstance()->getTranslator("oncount"), nullptr);
     auto* source = dynamic_cast<PSOnCountObserver*>(PSObserverManager::getInstance()->createObserver("OnCount"));
     source->setObserverType("OnCount");
     source->setName("counter");

@@ -78,7 +78,8 @@ TEST_F(PoolTest, TimeFractionVelocityAndOwnDimensions) {
 
 TEST_F(PoolTest, SlaveBehaviourFollowsALiveMasterOnly) {
     EXPECT_EQ(PSBehaviourManager::getInstance()->createBehaviour("slave"), nullptr);
-    EXPECT_EQ(PSBehaviourManager::getInstance()->getTranslator("Slave"), nullptr);
+    EXPECT_NE(PSBehaviourManager::getInstance()->getTranslator("Slave"), nullptr);
+    EXPECT_EQ(PSBehaviourManager::getInstance()->getTranslator("slave"), nullptr);
     auto* behaviour = static_cast<PSSlaveBehaviour*>(PSBehaviourManager::getInstance()->createBehaviour("Slave"));
     ASSERT_NE(behaviour, nullptr);
     behaviour->setBehaviourType("Slave");

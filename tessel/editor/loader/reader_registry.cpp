@@ -11,7 +11,9 @@
 #include "tessel/editor/loader/layout_readers.h"
 #include "tessel/editor/loader/legacy_binary_animation.h"
 #include "tessel/editor/loader/loading_bar_reader.h"
+#include "tessel/editor/loader/node3d_readers.h"
 #include "tessel/editor/loader/node_reader.h"
+#include "tessel/editor/loader/particle_3d_reader.h"
 #include "tessel/editor/loader/slider_reader.h"
 #include "tessel/editor/loader/text_atlas_reader.h"
 #include "tessel/editor/loader/text_bm_font_reader.h"
@@ -54,6 +56,11 @@ const Registration kReaders[] = {
     {"TextBMFontReader", &TextBMFontReader::createInstance},
     {"TextReader", &TextReader::createInstance},
     {"TextFieldReader", &TextFieldReader::createInstance},
+    // 3D nodes.
+    {"Node3DReader", &Node3DReader::createInstance},
+    {"Sprite3DReader", &Sprite3DReader::createInstance},
+    {"UserCameraReader", &UserCameraReader::createInstance},
+    {"Particle3DReader", &Particle3DReader::createInstance},
 };
 
 const bool s_registered = (registerNodeReaders(), true);

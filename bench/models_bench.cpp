@@ -1,0 +1,192 @@
+// Model files of 100,000 vertices (the OBJ: 65,536, all 16-bit indices
+// name): a ".c3b" load against reading its bytes, a ".c3t" load against
+// RapidJSON parsing the text alone, and the OBJ conversion against
+// tinyobjloader's own parse. Targets: c3b and c3t within 2x of their
+// baselines; loadObj within 1.5x of the tinyobjloader parse it contains.
+#include <benchmark/benchmark.h>
+
+#include <rapidjson/document.h>
+#include <tiny_obj_loader.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tessel/3d/bundle3d.h"
+#include "tessel/core/file_utils.h"
+
+using namespace tessel;
+
+namespace {
+
+constexpr int kVertices = 100000;
+constexpr int kObjVertices = 65536;
+constexpr int kIndices = 150000;
+
+const std::string& directory() {
+    static const std::string dir = [] {
+        char name[] = "/tmp/tessel-models-bench-XXXXXX";
+        const char* made = ::mkdtemp(name);
+        return std::string(made ? made : "/tmp") + "/";
+    }();
+    return dir;
+}
+
+float coordinate(int i, int axis) { return static_cast<float>((i * (axis + 3)) % 1000) * 0.01f; }
+
+void put(std::string& out, const void* p, size_t n) { out.append(static_cast<const char*>(p), n); }
+void putU32(std::string& out, uint32_t v) { put(out, &v, 4); }
+void putString(std::string& out, const std::string& s) {
+    putU32(out, static_cast<uint32_t>(s.size()));
+    out += s;
+}
+
+// Position, normal and uv per vertex; one part cycling through the
+// vertices the 16-bit indices reach.
+std::string binaryModel() {
+    std::string mesh;
+    putU32(mesh, 1);
+    putU32(mesh, 3);
+    const std::pair<int, const char*> attributes[] = {
+        {3, "VERTEX_ATTRIB_POSITION"}, {3, "VERTEX_ATTRIB_NORMAL"}, {2, "VERTEX_ATTRIB_TEX_COORD"}};
+    for (const auto& a : attributes) {
+        putU32(mesh, static_cast<uint32_t>(a.first));
+        putString(mesh, "GL_FLOAT");
+        putString(mesh, a.second);
+    }
+    putU32(mesh, kVertices * 8);
+    for (int i = 0; i < kVertices; ++i) {
+        const float v[8] = {coordinate(i, 0), coordinate(i, 1), coordinate(i, 2), 0, 0, 1, 0.5f, 0.5f};
+        put(mesh, v, sizeof v);
+    }
+    putU32(mesh, 1);
+    putString(mesh, "part");
+    putU32(mesh, kIndices);
+    for (int i = 0; i < kIndices; ++i) {
+        const uint16_t index = static_cast<uint16_t>(i % 65536);
+        put(mesh, &index, 2);
+    }
+    const float box[6] = {0, 0, 0, 10, 10, 10};
+    put(mesh, box, sizeof box);
+
+    std::string file("C3B\0", 4);
+    file += '\0';
+    file += '\x06';
+    putU32(file, 1);
+    putString(file, "mesh");
+    putU32(file, 34);
+    putU32(file, static_cast<uint32_t>(file.size() + 4));
+    return file + mesh;
+}
+
+std::string jsonModel() {
+    std::ostringstream out;
+    out << R"({"version":"0.6","meshes":[{"attributes":[)"
+        << R"({"size":3,"type":"GL_FLOAT","attribute":"VERTEX_ATTRIB_POSITION"},)"
+        << R"({"size":3,"type":"GL_FLOAT","attribute":"VERTEX_ATTRIB_NORMAL"},)"
+        << R"({"size":2,"type":"GL_FLOAT","attribute":"VERTEX_ATTRIB_TEX_COORD"}],"vertices":[)";
+    for (int i = 0; i < kVertices; ++i) {
+        out << (i ? "," : "") << coordinate(i, 0) << ',' << coordinate(i, 1) << ',' << coordinate(i, 2)
+            << ",0,0,1,0.5,0.5";
+    }
+    out << R"(],"parts":[{"id":"part","aabb":[0,0,0,10,10,10],"indices":[)";
+    for (int i = 0; i < kIndices; ++i) out << (i ? "," : "") << (i % 65536);
+    out << "]}]}],\"materials\":[],\"nodes\":[]}";
+    return out.str();
+}
+
+std::string objModel() {
+    std::ostringstream out;
+    for (int i = 0; i < kObjVertices; ++i) {
+        out << "v " << coordinate(i, 0) << ' ' << coordinate(i, 1) << ' ' << coordinate(i, 2) << '\n';
+    }
+    out << "vn 0 0 1\nvt 0.5 0.5\ng model\n";
+    for (int i = 0; i + 2 < kObjVertices; i += 3) {
+        out << "f " << i + 1 << "/1/1 " << i + 2 << "/1/1 " << i + 3 << "/1/1\n";
+    }
+    return out.str();
+}
+
+const std::string& file(const char* name, std::string (*make)()) {
+    static std::string paths[3];
+    std::string& path = paths[name[0] == 'b' ? 0 : name[0] == 'j' ? 1 : 2];
+    if (path.empty()) {
+        path = directory() + name;
+        std::ofstream(path, std::ios::binary) << make();
+    }
+    return path;
+}
+
+const std::string& c3b() { return file("binary.c3b", binaryModel); }
+const std::string& c3t() { return file("json.c3t", jsonModel); }
+const std::string& obj() { return file("wavefront.obj", objModel); }
+
+void BM_ReadC3bBytes(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(FileUtils::getInstance()->getDataFromFile(c3b()));
+}
+
+void BM_LoadC3b(benchmark::State& state) {
+    for (auto _ : state) {
+        Bundle3D* bundle = Bundle3D::createBundle();
+        MeshDatas meshes;
+        bundle->load(c3b());
+        bundle->loadMeshDatas(meshes);
+        benchmark::DoNotOptimize(meshes.meshes.data());
+        Bundle3D::destroyBundle(bundle);
+    }
+}
+
+void BM_ParseC3tText(benchmark::State& state) {
+    const std::string text = FileUtils::getInstance()->getStringFromFile(c3t());
+    for (auto _ : state) {
+        std::string copy = text;
+        rapidjson::Document document;
+        document.ParseInsitu<rapidjson::kParseIterativeFlag>(&copy[0]);
+        benchmark::DoNotOptimize(document.IsObject());
+    }
+}
+
+void BM_LoadC3t(benchmark::State& state) {
+    for (auto _ : state) {
+        Bundle3D* bundle = Bundle3D::createBundle();
+        MeshDatas meshes;
+        bundle->load(c3t());
+        bundle->loadMeshDatas(meshes);
+        benchmark::DoNotOptimize(meshes.meshes.data());
+        Bundle3D::destroyBundle(bundle);
+    }
+}
+
+void BM_TinyObjParse(benchmark::State& state) {
+    for (auto _ : state) {
+        tinyobj::attrib_t attrib;
+        std::vector<tinyobj::shape_t> shapes;
+        std::vector<tinyobj::material_t> materials;
+        std::string warning, error;
+        tinyobj::LoadObj(&attrib, &shapes, &materials, &warning, &error, obj().c_str(), directory().c_str(), true,
+                         false);
+        benchmark::DoNotOptimize(shapes.data());
+    }
+}
+
+void BM_LoadObj(benchmark::State& state) {
+    for (auto _ : state) {
+        MeshDatas meshes;
+        MaterialDatas materials;
+        NodeDatas nodes;
+        if (!Bundle3D::loadObj(meshes, materials, nodes, obj())) state.SkipWithError("obj did not load");
+        benchmark::DoNotOptimize(meshes.meshes.data());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_ReadC3bBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadC3b)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseC3tText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadC3t)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TinyObjParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadObj)->Unit(benchmark::kMillisecond);
