@@ -1,17 +1,32 @@
 #include "tessel/particle3d/ps_affector_manager.h"
 
 #include "tessel/particle3d/ps_affector.h"
+#include "tessel/particle3d/ps_align_affector.h"
+#include "tessel/particle3d/ps_appearance_affector_translators.h"
 #include "tessel/particle3d/ps_box_collider.h"
 #include "tessel/particle3d/ps_collider_translators.h"
+#include "tessel/particle3d/ps_colour_affector.h"
+#include "tessel/particle3d/ps_flock_centering_affector.h"
 #include "tessel/particle3d/ps_force_field_affector.h"
 #include "tessel/particle3d/ps_force_translators.h"
+#include "tessel/particle3d/ps_geometry_rotator.h"
 #include "tessel/particle3d/ps_gravity.h"
 #include "tessel/particle3d/ps_inter_particle_collider.h"
 #include "tessel/particle3d/ps_jet.h"
+#include "tessel/particle3d/ps_line_affector.h"
 #include "tessel/particle3d/ps_linear_force.h"
+#include "tessel/particle3d/ps_motion_affector_translators.h"
+#include "tessel/particle3d/ps_particle_follower.h"
+#include "tessel/particle3d/ps_path_follower.h"
 #include "tessel/particle3d/ps_plane_collider.h"
+#include "tessel/particle3d/ps_randomiser.h"
+#include "tessel/particle3d/ps_scale_affector.h"
+#include "tessel/particle3d/ps_scale_velocity_affector.h"
 #include "tessel/particle3d/ps_sine_force.h"
 #include "tessel/particle3d/ps_sphere_collider.h"
+#include "tessel/particle3d/ps_texture_animator.h"
+#include "tessel/particle3d/ps_texture_rotator.h"
+#include "tessel/particle3d/ps_velocity_matching_affector.h"
 #include "tessel/particle3d/ps_vortex.h"
 
 namespace tessel {
@@ -19,6 +34,11 @@ namespace tessel {
 namespace {
 
 using AffectorCreator = PSAffector* (*)();
+
+template <class Kind>
+PSAffector* createKind() {
+    return Kind::create();
+}
 
 using AffectorTranslatorGetter = PSScriptTranslator* (*)();
 
@@ -47,31 +67,31 @@ struct AffectorKind {
 
 // In lookup order: the first exact match wins.
 const AffectorKind kAffectorKinds[] = {
-    {"Align", nullptr, nullptr},
+    {"Align", &createKind<PSAlignAffector>, &kindTranslator<PSAlignAffectorTranslator>},
     {"Dummy02", nullptr, &kindTranslator<PSBaseColliderTranslator>},
     {"Dummy01", nullptr, &kindTranslator<PSBaseForceAffectorTranslator>},
     {"BoxCollider", &createKind<PSBoxCollider>, &kindTranslator<PSBoxColliderTranslator>},
     {"CollisionAvoidance", &createKind<PSCollisionAvoidanceAffector>, &kindTranslator<PSCollisionAvoidanceAffectorTranslator>},
-    {"Colour", nullptr, nullptr},
-    {"FlockCentering", nullptr, nullptr},
+    {"Colour", &createKind<PSColorAffector>, &kindTranslator<PSColorAffectorTranslator>},
+    {"FlockCentering", &createKind<PSFlockCenteringAffector>, &kindTranslator<PSFlockCenteringAffectorTranslator>},
     {"ForceField", &createKind<PSForceFieldAffector>, &kindTranslator<PSForceFieldAffectorTranslator>},
-    {"GeometryRotator", nullptr, nullptr},
+    {"GeometryRotator", &createKind<PSGeometryRotator>, &kindTranslator<PSGeometryRotatorTranslator>},
     {"Gravity", &createKind<PSGravityAffector>, &kindTranslator<PSGravityAffectorTranslator>},
     {"InterParticleCollider", &createKind<PSParticle3DInterParticleCollider>, &kindTranslator<PSInterParticleColliderTranslator>},
     {"Jet", &createKind<PSJetAffector>, &kindTranslator<PSJetAffectorTranslator>},
-    {"Line", nullptr, nullptr},
+    {"Line", &createKind<PSLineAffector>, &kindTranslator<PSLineAffectorTranslator>},
     {"LinearForce", &createKind<PSLinearForceAffector>, &kindTranslator<PSLinearForceAffectorTranslator>},
-    {"ParticleFollower", nullptr, nullptr},
-    {"PathFollower", nullptr, nullptr},
+    {"ParticleFollower", &createKind<PSParticleFollower>, &kindTranslator<PSParticleFollowerTranslator>},
+    {"PathFollower", &createKind<PSPathFollower>, &kindTranslator<PSPathFollowerTranslator>},
     {"PlaneCollider", &createKind<PSPlaneCollider>, &kindTranslator<PSPlaneColliderTranslator>},
-    {"Randomiser", nullptr, nullptr},
-    {"Scale", nullptr, nullptr},
-    {"ScaleVelocity", nullptr, nullptr},
+    {"Randomiser", &createKind<PSRandomiser>, &kindTranslator<PSRandomiserTranslator>},
+    {"Scale", &createKind<PSScaleAffector>, &kindTranslator<PSScaleAffectorTranslator>},
+    {"ScaleVelocity", &createKind<PSScaleVelocityAffector>, &kindTranslator<PSScaleVelocityAffectorTranslator>},
     {"SineForce", &createKind<PSSineForceAffector>, &kindTranslator<PSSineForceAffectorTranslator>},
     {"SphereCollider", &createKind<PSSphereCollider>, &kindTranslator<PSSphereColliderTranslator>},
-    {"TextureAnimator", nullptr, nullptr},
-    {"TextureRotator", nullptr, nullptr},
-    {"VelocityMatching", nullptr, nullptr},
+    {"TextureAnimator", &createKind<PSTextureAnimator>, &kindTranslator<PSTextureAnimatorTranslator>},
+    {"TextureRotator", &createKind<PSTextureRotator>, &kindTranslator<PSTextureRotatorTranslator>},
+    {"VelocityMatching", &createKind<PSVelocityMatchingAffector>, &kindTranslator<PSVelocityMatchingAffectorTranslator>},
     {"Vortex", &createKind<PSVortexAffector>, &kindTranslator<PSVortexAffectorTranslator>},
 };
 

@@ -1,0 +1,125 @@
+#include "tessel/particle3d/ps_motion_affector_translators.h"
+
+#include "tessel/particle3d/ps_align_affector.h"
+#include "tessel/particle3d/ps_line_affector.h"
+#include "tessel/particle3d/ps_particle_follower.h"
+#include "tessel/particle3d/ps_path_follower.h"
+#include "tessel/particle3d/ps_randomiser.h"
+#include "tessel/particle3d/ps_translator_support.h"
+#include "tessel/particle3d/ps_velocity_matching_affector.h"
+
+namespace tessel {
+
+namespace {
+
+bool isAnyOf(const std::string& name, PSKeyword a, PSKeyword b) { return psKeywordIs(name, a) || psKeywordIs(name, b); }
+
+// The affector of the property's block, when it is of the kind.
+template <class Kind>
+Kind* affectorOf(PSAbstractNode* node, PSPropertyAbstractNode*& property) {
+    property = asProperty(node);
+    return property ? parentContextAs<Kind>(property) : nullptr;
+}
+
+template <class Kind>
+bool setFloat(PSScriptTranslator& t, PSScriptCompiler* c, PSPropertyAbstractNode* p, Kind* affector,
+              void (Kind::*setter)(float)) {
+    float value = 0.0f;
+    if (!readFloat(t, c, p, value)) return false;
+    (affector->*setter)(value);
+    return true;
+}
+
+template <class Kind>
+bool setBool(PSScriptTranslator& t, PSScriptCompiler* c, PSPropertyAbstractNode* p, Kind* affector,
+             void (Kind::*setter)(bool)) {
+    bool value = false;
+    if (!readBool(t, c, p, value)) return false;
+    (affector->*setter)(value);
+    return true;
+}
+
+template <class Kind>
+bool setVector3(PSScriptTranslator& t, PSScriptCompiler* c, PSPropertyAbstractNode* p, Kind* affector,
+                void (Kind::*setter)(const Vec3&)) {
+    Vec3 value;
+    if (!readVector3(t, c, p, value)) return false;
+    (affector->*setter)(value);
+    return true;
+}
+
+}  // namespace
+
+bool PSAlignAffectorTranslator::translateChildProperty(PSScriptCompiler* compiler, PSAbstractNode* node) {
+    PSPropertyAbstractNode* p = nullptr;
+    auto* affector = affectorOf<PSAlignAffector>(node, p);
+    if (!affector) return false;
+    if (isAnyOf(p->name, PSKW_resize, PSKW_align_aff_resize))
+        return setBool(*this, compiler, p, affector, &PSAlignAffector::setResize);
+    return false;
+}
+
+bool PSVelocityMatchingAffectorTranslator::translateChildProperty(PSScriptCompiler* compiler, PSAbstractNode* node) {
+    PSPropertyAbstractNode* p = nullptr;
+    auto* affector = affectorOf<PSVelocityMatchingAffector>(node, p);
+    if (!affector) return false;
+    if (isAnyOf(p->name, PSKW_radius, PSKW_velocity_matching_radius))
+        return setFloat(*this, compiler, p, affector, &PSVelocityMatchingAffector::setRadius);
+    return false;
+}
+
+bool PSParticleFollowerTranslator::translateChildProperty(PSScriptCompiler* compiler, PSAbstractNode* node) {
+    PSPropertyAbstractNode* p = nullptr;
+    auto* affector = affectorOf<PSParticleFollower>(node, p);
+    if (!affector) return false;
+    if (isAnyOf(p->name, PSKW_min_distance, PSKW_follower_min_distance))
+        return setFloat(*this, compiler, p, affector, &PSParticleFollower::setMinDistance);
+    if (isAnyOf(p->name, PSKW_max_distance, PSKW_follower_max_distance))
+        return setFloat(*this, compiler, p, affector, &PSParticleFollower::setMaxDistance);
+    return false;
+}
+
+bool PSPathFollowerTranslator::translateChildProperty(PSScriptCompiler* compiler, PSAbstractNode* node) {
+    PSPropertyAbstractNode* p = nullptr;
+    auto* affector = affectorOf<PSPathFollower>(node, p);
+    if (!affector) return false;
+    if (psKeywordIs(p->name, PSKW_path_follower_point))
+        return setVector3(*this, compiler, p, affector, &PSPathFollower::addPoint);
+    return false;
+}
+
+bool PSLineAffectorTranslator::translateChildProperty(PSScriptCompiler* compiler, PSAbstractNode* node) {
+    PSPropertyAbstractNode* p = nullptr;
+    auto* affector = affectorOf<PSLineAffector>(node, p);
+    if (!affector) return false;
+    const std::string& name = p->name;
+    if (isAnyOf(name, PSKW_max_deviation, PSKW_line_aff_max_deviation))
+        return setFloat(*this, compiler, p, affector, &PSLineAffector::setMaxDeviation);
+    if (isAnyOf(name, PSKW_time_step, PSKW_line_aff_time_step))
+        return setFloat(*this, compiler, p, affector, &PSLineAffector::setTimeStep);
+    if (isAnyOf(name, PSKW_end, PSKW_line_aff_end))
+        return setVector3(*this, compiler, p, affector, &PSLineAffector::setEnd);
+    if (isAnyOf(name, PSKW_drift, PSKW_line_aff_drift))
+        return setFloat(*this, compiler, p, affector, &PSLineAffector::setDrift);
+    return false;
+}
+
+bool PSRandomiserTranslator::translateChildProperty(PSScriptCompiler* compiler, PSAbstractNode* node) {
+    PSPropertyAbstractNode* p = nullptr;
+    auto* affector = affectorOf<PSRandomiser>(node, p);
+    if (!affector) return false;
+    const std::string& name = p->name;
+    if (isAnyOf(name, PSKW_max_deviation_x, PSKW_rand_aff_max_deviation_x))
+        return setFloat(*this, compiler, p, affector, &PSRandomiser::setMaxDeviationX);
+    if (isAnyOf(name, PSKW_max_deviation_y, PSKW_rand_aff_max_deviation_y))
+        return setFloat(*this, compiler, p, affector, &PSRandomiser::setMaxDeviationY);
+    if (isAnyOf(name, PSKW_max_deviation_z, PSKW_rand_aff_max_deviation_z))
+        return setFloat(*this, compiler, p, affector, &PSRandomiser::setMaxDeviationZ);
+    if (isAnyOf(name, PSKW_time_step, PSKW_rand_aff_time_step))
+        return setFloat(*this, compiler, p, affector, &PSRandomiser::setTimeStep);
+    if (isAnyOf(name, PSKW_use_direction, PSKW_rand_aff_direction))
+        return setBool(*this, compiler, p, affector, &PSRandomiser::setRandomDirection);
+    return false;
+}
+
+}  // namespace tessel
