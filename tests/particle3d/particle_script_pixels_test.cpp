@@ -77,5 +77,58 @@ TEST_F(ParticleLifePixelsTest, AColourMapBlendsBillboardsFromRedToBlueOverTheirL
     expectColour(32, 24, kBlack, 8, "expired");
 }
 
+// One script with two techniques, one of them textured through its
+// material, loaded with the folders a game ships: scripts, materials and
+// textures side by side.
+TEST_F(ParticleLifePixelsTest, AScriptWithTwoTechniquesAndATexturedMaterial) {
+    testing::ScratchDir dir;
+    const char* data = std::getenv("TESSEL_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    std::filesystem::create_directories(dir.path("textures"));
+    std::filesystem::copy_file(std::string(data) + "/particle3d/textures/cells.png", dir.path("textures/cells.png"));
+    dir.write("materials/cells.material",
+              "material cells\n{\n technique\n {\n  pass\n  {\n   depth_write off\n"
+              "   texture_unit\n   {\n    texture cells.png\n   }\n  }\n }\n}\n");
+    const std::string script = dir.write("scripts/pair.pu",
+                                         "system pair\n{\n"
+                                         " technique textured\n {\n"
+                                         "  visual_particle_quota 1\n"
+                                         "  material cells\n"
+                                         "  position 16 24 0\n"
+                                         "  renderer Billboard\n  {\n  }\n"
+                                         "  emitter Point\n  {\n"
+                                         "   emission_rate 1\n   force_emission true\n   time_to_live 100\n"
+                                         "   velocity 0\n   all_particle_dimensions 16\n  }\n"
+                                         " }\n"
+                                         " technique plain\n {\n"
+                                         "  visual_particle_quota 1\n"
+                                         "  position 48 24 0\n"
+                                         "  renderer Billboard\n  {\n  }\n"
+                                         "  emitter Point\n  {\n"
+                                         "   emission_rate 1\n   force_emission true\n   time_to_live 1\n"
+                                         "   velocity 0\n   all_particle_dimensions 8\n   colour 0 1 0 1\n  }\n"
+                                         " }\n"
+                                         "}\n");
+    PSParticleSystem3D* system = PSParticleSystem3D::create(script);
+    ASSERT_NE(system, nullptr);
+    scene->addChild(system);
+    system->startParticleSystem();
+
+    stepSeconds(0.25);
+    testing::saveFramePng("script_two_techniques.png", kWidth, kHeight);
+    // The texture's four cells on the first technique's billboard.
+    expectColour(12, 28, kRed, 8, "textured: top left cell");
+    expectColour(20, 20, kYellow, 8, "textured: bottom right cell");
+    expectColour(48, 24, kGreen, 8, "plain technique");
+    expectColour(32, 24, kBlack, 8, "between the techniques");
+
+    // The plain technique's particle has lived its second; the textured one stays.
+    stepSeconds(1.0);
+    testing::saveFramePng("script_two_techniques_later.png", kWidth, kHeight);
+    expectColour(12, 28, kRed, 8, "textured: top left cell, later");
+    expectColour(20, 20, kYellow, 8, "textured: bottom right cell, later");
+    expectColour(48, 24, kBlack, 8, "plain technique, expired");
+}
+
 }  // namespace
 }  // namespace tessel::test
