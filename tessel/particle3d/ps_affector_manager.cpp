@@ -50,11 +50,6 @@ PSScriptTranslator* kindTranslator() {
     return &translator;
 }
 
-template <class Kind>
-PSAffector* createKind() {
-    return Kind::create();
-}
-
 struct AffectorKind {
     const char* type;
     // Null for the two shared property sets, which have no affector, and
