@@ -6,6 +6,7 @@
 #include "tessel/particle3d/billboard_renderer.h"
 #include "tessel/particle3d/box_renderer.h"
 #include "tessel/particle3d/material.h"
+#include "tessel/particle3d/model_renderer.h"
 #include "tessel/particle3d/ps_particle_system_3d.h"
 #include "tessel/particle3d/ribbon_trail_renderer.h"
 #include "tessel/particle3d/script_keywords.h"
@@ -162,6 +163,14 @@ void readRibbonTrail(const PropertyReader& p, PSRibbonTrailRender* render) {
     }
 }
 
+// The model file for a mesh name: its extension becomes "c3b"; a name
+// without one gets ".c3b" appended, so the value still names the file.
+std::string modelFileFor(const std::string& meshName) {
+    const std::size_t dot = meshName.rfind('.');
+    if (dot == std::string::npos) return meshName + ".c3b";
+    return meshName.substr(0, dot + 1) + "c3b";
+}
+
 }  // namespace
 
 void PSRendererTranslator::translate(PSScriptCompiler* compiler, PSAbstractNode* node) {
@@ -195,7 +204,13 @@ void PSRendererTranslator::translate(PSScriptCompiler* compiler, PSAbstractNode*
     for (const auto& child : object->children) {
         if (child->type != PSAbstractNodeType::Property) continue;
         const PropertyReader property(*this, compiler, child.get());
-        if (billboard) {
+        if (type == "Entity") {
+            // Each mesh name builds a renderer; the last one is installed.
+            std::string meshName;
+            if (property.is(PSKW_mesh_name) && property.readString(meshName)) {
+                target = PSParticle3DModelRender::create(modelFileFor(meshName), textureFile);
+            }
+        } else if (billboard) {
             readBillboard(property, billboard);
         } else if (beam) {
             readBeam(property, beam);

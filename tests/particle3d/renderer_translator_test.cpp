@@ -7,6 +7,7 @@
 #include "tessel/particle3d/beam_renderer.h"
 #include "tessel/particle3d/billboard_renderer.h"
 #include "tessel/particle3d/box_renderer.h"
+#include "tessel/particle3d/model_renderer.h"
 #include "tessel/particle3d/renderer_translator.h"
 #include "tessel/particle3d/ribbon_trail_renderer.h"
 #include "tessel/particle3d/sphere_renderer.h"
@@ -191,6 +192,29 @@ TEST_F(RendererTranslatorTest, RibbonTrailProperties) {
     EXPECT_EQ(render->getColorChange(), Vec4(0.1f, 0.2f, 0.3f, 0.4f));
     EXPECT_EQ(render->getMaxChainElements(), 12u);
     EXPECT_FALSE(render->isUseVertexColors());
+}
+
+TEST_F(RendererTranslatorTest, EntityMeshNamesBecomeModelFiles) {
+    addMaterial("flare.png", false, true);
+    const struct {
+        const char* mesh;
+        const char* model;
+    } cases[] = {{"ship.mesh", "ship.c3b"}, {"a.b.mesh", "a.b.c3b"}, {"ship", "ship.c3b"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mesh);
+        PSAbstractNode* node = translate("Entity", std::string("mesh_name ") + c.mesh, "scripts/x.pu");
+        auto* render = installed<PSParticle3DModelRender>();
+        ASSERT_NE(render, nullptr);
+        EXPECT_EQ(node->context, render);
+        EXPECT_EQ(render->getModelFile(), c.model);
+        EXPECT_EQ(render->getTextureFile(), "textures/flare.png");
+        EXPECT_EQ(render->getRenderType(), "Entity");
+        EXPECT_FALSE(render->isDepthTest());
+        EXPECT_TRUE(render->isDepthWrite());
+    }
+    translate("Entity", "mesh_name first.mesh\nmesh_name second.mesh");
+    ASSERT_NE(installed<PSParticle3DModelRender>(), nullptr);
+    EXPECT_EQ(installed<PSParticle3DModelRender>()->getModelFile(), "second.c3b");
 }
 
 }  // namespace
