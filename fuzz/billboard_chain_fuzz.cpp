@@ -2,6 +2,7 @@
 // input: the counts, element adds, removes, updates and clears, node adds,
 // removes and moves, trail updates and draws, on a headless director.
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -44,6 +45,10 @@ constexpr int kMaxDraws = 4;
 // The GL context is made once before the first input, so that its start-up
 // does not count against an input's time.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    // Mesa's interpreting rasterizer, as the 3D sprite harness uses: the JIT
+    // one's first draws take seconds on a busy machine and its threads held
+    // up the per-input time limit.
+    setenv("GALLIUM_DRIVER", "softpipe", 0);
     fuzzsupport::ensureHeadlessDirector();
     return 0;
 }
