@@ -145,13 +145,34 @@ const Files& files() {
     return made;
 }
 
+// Writes over more memory than the processor caches hold, so that an
+// iteration finds none of the previous one's bytes cached.
+void evictCaches() {
+    static std::vector<char> sweep(size_t{128} << 20);
+    for (size_t i = 0; i < sweep.size(); i += 64) ++sweep[i];
+    benchmark::ClobberMemory();
+}
+
+// Argument 1: the processor caches are emptied before every iteration (the
+// page cache keeps the file); 0: each iteration follows the last one.
+void beginIteration(benchmark::State& state) {
+    if (state.range(0) == 0) return;
+    state.PauseTiming();
+    evictCaches();
+    state.ResumeTiming();
+}
+
 void BM_ReadC3bBytes(benchmark::State& state) {
     const std::string& path = files().c3b;
-    for (auto _ : state) benchmark::DoNotOptimize(FileUtils::getInstance()->getDataFromFile(path));
+    for (auto _ : state) {
+        beginIteration(state);
+        benchmark::DoNotOptimize(FileUtils::getInstance()->getDataFromFile(path));
+    }
 }
 
 void loadC3b(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
+        beginIteration(state);
         Bundle3D* bundle = Bundle3D::createBundle();
         MeshDatas meshes;
         if (!bundle->load(path) || !bundle->loadMeshDatas(meshes) || meshes.meshes.size() != 1) {
@@ -219,9 +240,14 @@ void BM_LoadObj(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ReadC3bBytes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadC3b)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadC3bComputedBoxes)->Unit(benchmark::kMillisecond);
+// Cold runs sweep the caches outside the timing, which takes far longer
+// than the load: a fixed count keeps them short.
+#define C3B_BENCHMARK(name)                                                 \
+    BENCHMARK(name)->ArgName("cold")->Arg(0)->Unit(benchmark::kMillisecond); \
+    BENCHMARK(name)->ArgName("cold")->Arg(1)->Iterations(300)->Unit(benchmark::kMillisecond)
+C3B_BENCHMARK(BM_ReadC3bBytes);
+C3B_BENCHMARK(BM_LoadC3b);
+C3B_BENCHMARK(BM_LoadC3bComputedBoxes);
 BENCHMARK(BM_ParseC3tText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadC3t)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TinyObjParse)->Unit(benchmark::kMillisecond);
