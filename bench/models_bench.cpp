@@ -3,7 +3,10 @@
 // - a ".c3b" load (file read, header, mesh section) against reading the same
 //   file the same way the loader does (FileUtils::getDataFromFile); version
 //   "0.6" stores its part boxes, version "0.5" computes them from 150,000
-//   indices;
+//   indices. Each runs warm (every iteration follows the last, so the
+//   buffers it reuses are cached) and cold (the processor caches swept
+//   before every iteration, outside the timing), so that the read and the
+//   load always start from the same cache state;
 // - a ".c3t" load (file read, parse, mesh conversion) against RapidJSON
 //   parsing the same text in place with the loader's flags, the copy it
 //   parses from made outside the timing;
@@ -12,9 +15,7 @@
 //   conversion.
 // Targets: c3b and c3t within 2x of their baselines; the OBJ conversion at
 // most half of the parse (loadObj within 1.5x of it). The files are written
-// before any timing and stay in the page cache; every benchmark repeats the
-// same work, so the destination buffers are as warm in the baseline as in
-// the load.
+// before any timing and stay in the page cache.
 #include <benchmark/benchmark.h>
 
 #include <rapidjson/document.h>
