@@ -139,6 +139,12 @@ struct Files {
     std::string c3b05 = write("binary05.c3b", binaryModel(5));
     std::string c3t = write("json.c3t", jsonModel());
     std::string obj = write("wavefront.obj", objModel());
+
+    // The files and their directory go when the program ends.
+    ~Files() {
+        for (const std::string* path : {&c3b, &c3b05, &c3t, &obj}) std::remove(path->c_str());
+        ::rmdir(directory().c_str());
+    }
 };
 
 const Files& files() {
