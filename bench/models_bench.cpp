@@ -1,8 +1,21 @@
 // Model files of 100,000 vertices (the OBJ: 65,536, all 16-bit indices
-// name): a ".c3b" load against reading its bytes, a ".c3t" load against
-// RapidJSON parsing the text alone, and the OBJ conversion against
-// tinyobjloader's own parse. Targets: c3b and c3t within 2x of their
-// baselines; loadObj within 1.5x of the tinyobjloader parse it contains.
+// name), each load set against the work it cannot avoid:
+// - a ".c3b" load (file read, header, mesh section) against reading the same
+//   file the same way the loader does (FileUtils::getDataFromFile); version
+//   "0.6" stores its part boxes, version "0.5" computes them from 150,000
+//   indices. Each runs warm (every iteration follows the last, so the
+//   buffers it reuses are cached) and cold (the processor caches swept
+//   before every iteration, outside the timing), so that the read and the
+//   load always start from the same cache state;
+// - a ".c3t" load (file read, parse, mesh conversion) against RapidJSON
+//   parsing the same text in place with the loader's flags, the copy it
+//   parses from made outside the timing;
+// - loadObj (tinyobjloader's parse plus the conversion into mesh, materials
+//   and nodes) against tinyobjloader's parse alone: the difference is the
+//   conversion.
+// Targets: c3b and c3t within 2x of their baselines; the OBJ conversion at
+// most half of the parse (loadObj within 1.5x of it). The files are written
+// before any timing and stay in the page cache.
 #include <benchmark/benchmark.h>
 
 #include <rapidjson/document.h>
@@ -14,6 +27,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tessel/3d/bundle3d.h"
 #include "tessel/core/file_utils.h"
@@ -45,8 +59,9 @@ void putString(std::string& out, const std::string& s) {
 }
 
 // Position, normal and uv per vertex; one part cycling through the
-// vertices the 16-bit indices reach.
-std::string binaryModel() {
+// vertices the 16-bit indices reach. Version "0.<minor>": from 6 on the part
+// stores its box.
+std::string binaryModel(char minor) {
     std::string mesh;
     putU32(mesh, 1);
     putU32(mesh, 3);
@@ -69,12 +84,14 @@ std::string binaryModel() {
         const uint16_t index = static_cast<uint16_t>(i % 65536);
         put(mesh, &index, 2);
     }
-    const float box[6] = {0, 0, 0, 10, 10, 10};
-    put(mesh, box, sizeof box);
+    if (minor >= 6) {
+        const float box[6] = {0, 0, 0, 10, 10, 10};
+        put(mesh, box, sizeof box);
+    }
 
     std::string file("C3B\0", 4);
     file += '\0';
-    file += '\x06';
+    file += minor;
     putU32(file, 1);
     putString(file, "mesh");
     putU32(file, 34);
@@ -110,82 +127,134 @@ std::string objModel() {
     return out.str();
 }
 
-const std::string& file(const char* name, std::string (*make)()) {
-    static std::string paths[3];
-    std::string& path = paths[name[0] == 'b' ? 0 : name[0] == 'j' ? 1 : 2];
-    if (path.empty()) {
-        path = directory() + name;
-        std::ofstream(path, std::ios::binary) << make();
-    }
+std::string write(const char* name, const std::string& content) {
+    const std::string path = directory() + name;
+    std::ofstream(path, std::ios::binary) << content;
     return path;
 }
 
-const std::string& c3b() { return file("binary.c3b", binaryModel); }
-const std::string& c3t() { return file("json.c3t", jsonModel); }
-const std::string& obj() { return file("wavefront.obj", objModel); }
+// Written once, before the first benchmark starts its timing.
+struct Files {
+    std::string c3b = write("binary.c3b", binaryModel(6));
+    std::string c3b05 = write("binary05.c3b", binaryModel(5));
+    std::string c3t = write("json.c3t", jsonModel());
+    std::string obj = write("wavefront.obj", objModel());
 
-void BM_ReadC3bBytes(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(FileUtils::getInstance()->getDataFromFile(c3b()));
+    // The files and their directory go when the program ends.
+    ~Files() {
+        for (const std::string* path : {&c3b, &c3b05, &c3t, &obj}) std::remove(path->c_str());
+        ::rmdir(directory().c_str());
+    }
+};
+
+const Files& files() {
+    static const Files made;
+    return made;
 }
 
-void BM_LoadC3b(benchmark::State& state) {
+// Writes over more memory than the processor caches hold, so that an
+// iteration finds none of the previous one's bytes cached.
+void evictCaches() {
+    static std::vector<char> sweep(size_t{128} << 20);
+    for (size_t i = 0; i < sweep.size(); i += 64) ++sweep[i];
+    benchmark::ClobberMemory();
+}
+
+// Argument 1: the processor caches are emptied before every iteration (the
+// page cache keeps the file); 0: each iteration follows the last one.
+void beginIteration(benchmark::State& state) {
+    if (state.range(0) == 0) return;
+    state.PauseTiming();
+    evictCaches();
+    state.ResumeTiming();
+}
+
+void BM_ReadC3bBytes(benchmark::State& state) {
+    const std::string& path = files().c3b;
     for (auto _ : state) {
+        beginIteration(state);
+        benchmark::DoNotOptimize(FileUtils::getInstance()->getDataFromFile(path));
+    }
+}
+
+void loadC3b(benchmark::State& state, const std::string& path) {
+    for (auto _ : state) {
+        beginIteration(state);
         Bundle3D* bundle = Bundle3D::createBundle();
         MeshDatas meshes;
-        bundle->load(c3b());
-        bundle->loadMeshDatas(meshes);
+        if (!bundle->load(path) || !bundle->loadMeshDatas(meshes) || meshes.meshes.size() != 1) {
+            state.SkipWithError("c3b did not load");
+        }
         benchmark::DoNotOptimize(meshes.meshes.data());
         Bundle3D::destroyBundle(bundle);
     }
 }
 
+void BM_LoadC3b(benchmark::State& state) { loadC3b(state, files().c3b); }
+void BM_LoadC3bComputedBoxes(benchmark::State& state) { loadC3b(state, files().c3b05); }
+
 void BM_ParseC3tText(benchmark::State& state) {
-    const std::string text = FileUtils::getInstance()->getStringFromFile(c3t());
+    const Data data = FileUtils::getInstance()->getDataFromFile(files().c3t);
+    const char* bytes = reinterpret_cast<const char*>(data.getBytes());
+    std::vector<char> copy;
     for (auto _ : state) {
-        std::string copy = text;
+        state.PauseTiming();
+        copy.assign(bytes, bytes + data.getSize());
+        copy.push_back('\0');
+        state.ResumeTiming();
         rapidjson::Document document;
-        document.ParseInsitu<rapidjson::kParseIterativeFlag>(&copy[0]);
+        document.ParseInsitu<rapidjson::kParseIterativeFlag>(copy.data());
         benchmark::DoNotOptimize(document.IsObject());
     }
 }
 
 void BM_LoadC3t(benchmark::State& state) {
+    const std::string& path = files().c3t;
     for (auto _ : state) {
         Bundle3D* bundle = Bundle3D::createBundle();
         MeshDatas meshes;
-        bundle->load(c3t());
-        bundle->loadMeshDatas(meshes);
+        if (!bundle->load(path) || !bundle->loadMeshDatas(meshes) || meshes.meshes.size() != 1) {
+            state.SkipWithError("c3t did not load");
+        }
         benchmark::DoNotOptimize(meshes.meshes.data());
         Bundle3D::destroyBundle(bundle);
     }
 }
 
 void BM_TinyObjParse(benchmark::State& state) {
+    const std::string& path = files().obj;
     for (auto _ : state) {
         tinyobj::attrib_t attrib;
         std::vector<tinyobj::shape_t> shapes;
         std::vector<tinyobj::material_t> materials;
         std::string warning, error;
-        tinyobj::LoadObj(&attrib, &shapes, &materials, &warning, &error, obj().c_str(), directory().c_str(), true,
+        tinyobj::LoadObj(&attrib, &shapes, &materials, &warning, &error, path.c_str(), directory().c_str(), true,
                          false);
         benchmark::DoNotOptimize(shapes.data());
     }
 }
 
 void BM_LoadObj(benchmark::State& state) {
+    const std::string& path = files().obj;
     for (auto _ : state) {
         MeshDatas meshes;
         MaterialDatas materials;
         NodeDatas nodes;
-        if (!Bundle3D::loadObj(meshes, materials, nodes, obj())) state.SkipWithError("obj did not load");
+        if (!Bundle3D::loadObj(meshes, materials, nodes, path)) state.SkipWithError("obj did not load");
         benchmark::DoNotOptimize(meshes.meshes.data());
     }
 }
 
 }  // namespace
 
-BENCHMARK(BM_ReadC3bBytes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadC3b)->Unit(benchmark::kMillisecond);
+// Cold runs sweep the caches outside the timing, which takes far longer
+// than the load: a fixed count keeps them short.
+#define C3B_BENCHMARK(name)                                                 \
+    BENCHMARK(name)->ArgName("cold")->Arg(0)->Unit(benchmark::kMillisecond); \
+    BENCHMARK(name)->ArgName("cold")->Arg(1)->Iterations(300)->Unit(benchmark::kMillisecond)
+C3B_BENCHMARK(BM_ReadC3bBytes);
+C3B_BENCHMARK(BM_LoadC3b);
+C3B_BENCHMARK(BM_LoadC3bComputedBoxes);
 BENCHMARK(BM_ParseC3tText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadC3t)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TinyObjParse)->Unit(benchmark::kMillisecond);

@@ -87,13 +87,28 @@ bool Bundle3D::loadAnimationData(const std::string& id, Animation3DData* animati
 AABB Bundle3D::calculateAABB(const std::vector<float>& vertices, int stride, const std::vector<uint16_t>& indices) {
     AABB box;
     const size_t floatsPerVertex = stride > 0 ? static_cast<size_t>(stride / 4) : 0;
+    const float* v = vertices.data();
+    const size_t size = vertices.size();
+    // The limits live in plain locals for the loop; each comparison is the
+    // box's own (the new value only when strictly beyond), so a NaN
+    // coordinate is passed over the same way, without a branch per axis.
+    float minX = box.min.x, minY = box.min.y, minZ = box.min.z;
+    float maxX = box.max.x, maxY = box.max.y, maxZ = box.max.z;
     for (uint16_t index : indices) {
         const size_t k = index * floatsPerVertex;
         // An index beyond the vertices names no point.
-        if (k + 3 > vertices.size()) continue;
-        const Vec3 point(vertices[k], vertices[k + 1], vertices[k + 2]);
-        box.updateMinMax(&point, 1);
+        if (k + 3 > size) continue;
+        const float x = v[k];
+        const float y = v[k + 1];
+        const float z = v[k + 2];
+        minX = x < minX ? x : minX;
+        minY = y < minY ? y : minY;
+        minZ = z < minZ ? z : minZ;
+        maxX = x > maxX ? x : maxX;
+        maxY = y > maxY ? y : maxY;
+        maxZ = z > maxZ ? z : maxZ;
     }
+    box.set(Vec3(minX, minY, minZ), Vec3(maxX, maxY, maxZ));
     return box;
 }
 

@@ -41,27 +41,6 @@ bool readValue(BundleReader& reader, T& value) {
     return readExact(reader, &value, sizeof(T), 1);
 }
 
-// Appends count floats, whose bytes the caller checked are there, without
-// filling the list with zeros first.
-void appendFloats(BundleReader& reader, std::vector<float>& out, size_t count) {
-    out.reserve(out.size() + count);
-    const char* at = reader.current();
-    if (at && reinterpret_cast<uintptr_t>(at) % alignof(float) == 0) {
-        // Aligned in the file: one copy straight from its bytes.
-        const float* from = reinterpret_cast<const float*>(at);
-        out.insert(out.end(), from, from + count);
-        reader.seek(static_cast<int64_t>(count) * 4, 1);
-        return;
-    }
-    float chunk[1024];
-    while (count > 0) {
-        const size_t n = count < 1024 ? count : 1024;
-        reader.read(chunk, 4, n);
-        out.insert(out.end(), chunk, chunk + n);
-        count -= n;
-    }
-}
-
 // Whether count items of at least minBytes each can still be in the file.
 bool fits(const BundleReader& reader, uint64_t count, int64_t minBytes) {
     return count <= static_cast<uint64_t>(reader.remaining() / minBytes);
@@ -166,14 +145,12 @@ bool Bundle3D::loadMeshDatasBinaryOld(MeshDatas& meshdatas) {
     mesh->attributeCount = static_cast<int32_t>(attributeCount);
 
     uint32_t floatCount = 0;
-    if (!readValue(r, floatCount) || floatCount == 0 || !fits(r, floatCount, 4)) return false;
+    if (!readValue(r, floatCount) || floatCount == 0 || !r.appendArray(mesh->vertices, floatCount)) return false;
     mesh->vertexFloatCount = static_cast<int32_t>(floatCount);
-    appendFloats(r, mesh->vertices, floatCount);
 
     uint32_t indexCount = 0;
-    if (!readValue(r, indexCount) || !fits(r, indexCount, 2)) return false;
-    std::vector<uint16_t> indices(indexCount);
-    if (indexCount > 0 && !readExact(r, indices.data(), 2, indexCount)) return false;
+    std::vector<uint16_t> indices;
+    if (!readValue(r, indexCount) || !r.appendArray(indices, indexCount)) return false;
     mesh->partBoxes.push_back(calculateAABB(mesh->vertices, mesh->getPerVertexSize(), indices));
     mesh->partIndices.push_back(std::move(indices));
     mesh->partCount = 1;
@@ -209,8 +186,7 @@ bool Bundle3D::loadMeshDatasBinary(MeshDatas& meshdatas) {
         mesh->attributeCount = static_cast<int32_t>(attributeCount);
 
         uint32_t floatCount = 0;
-        if (!readValue(r, floatCount) || floatCount == 0 || !fits(r, floatCount, 4)) return fail();
-        appendFloats(r, mesh->vertices, floatCount);
+        if (!readValue(r, floatCount) || floatCount == 0 || !r.appendArray(mesh->vertices, floatCount)) return fail();
 
         uint32_t partCount = 0;
         if (!readValue(r, partCount)) partCount = 1;
@@ -218,9 +194,8 @@ bool Bundle3D::loadMeshDatasBinary(MeshDatas& meshdatas) {
         for (uint32_t p = 0; p < partCount; ++p) {
             mesh->partIds.push_back(r.readString());
             uint32_t indexCount = 0;
-            if (!readValue(r, indexCount) || !fits(r, indexCount, 2)) return fail();
-            std::vector<uint16_t> indices(indexCount);
-            if (indexCount > 0 && !readExact(r, indices.data(), 2, indexCount)) return fail();
+            std::vector<uint16_t> indices;
+            if (!readValue(r, indexCount) || !r.appendArray(indices, indexCount)) return fail();
             if (computedBoxes) {
                 mesh->partBoxes.push_back(calculateAABB(mesh->vertices, stride, indices));
             } else {

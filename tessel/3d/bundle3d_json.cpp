@@ -3,6 +3,8 @@
 // document's arrays hold.
 #include <rapidjson/error/en.h>
 
+#include <cstdlib>
+
 #include "tessel/3d/bundle3d.h"
 #include "tessel/3d/internal/bundle3d_json_document.h"
 #include "tessel/core/file_utils.h"
@@ -121,13 +123,23 @@ bool isVersion(const std::string& version, std::initializer_list<const char*> ve
 
 bool Bundle3D::loadJson(const std::string& path) {
     clear();
-    const Data data = FileUtils::getInstance()->getDataFromFile(path);
+    Data data = FileUtils::getInstance()->getDataFromFile(path);
     auto json = std::make_unique<JsonDocument>();
-    json->text.assign(reinterpret_cast<const char*>(data.getBytes()),
-                      reinterpret_cast<const char*>(data.getBytes()) + (data.isNull() ? 0 : data.getSize()));
-    json->text.push_back('\0');
+    // The in-place parse needs a terminating NUL: the read block grows by
+    // that byte (in place as a rule) instead of being copied.
+    ssize_t size = 0;
+    unsigned char* bytes = data.takeBuffer(&size);
+    if (size < 0) size = 0;
+    char* text = static_cast<char*>(std::realloc(bytes, static_cast<size_t>(size) + 1));
+    if (!text) {
+        std::free(bytes);
+        log("Bundle3D: no memory for %s", path.c_str());
+        return false;
+    }
+    text[size] = '\0';
+    json->text.reset(text);
     // In place, and iterative: nesting in the file never deepens the stack.
-    json->document.ParseInsitu<rapidjson::kParseIterativeFlag>(json->text.data());
+    json->document.ParseInsitu<rapidjson::kParseIterativeFlag>(text);
     if (json->document.HasParseError()) {
         log("Bundle3D: %s does not parse (%s)", path.c_str(), rapidjson::GetParseError_En(json->document.GetParseError()));
         clear();

@@ -80,6 +80,13 @@ private:
     std::unordered_map<Corner, int, CornerHash> _others;
 };
 
+const float kZeros[3] = {0.0f, 0.0f, 0.0f};
+
+// A few floats at the end of the list, without the general range insert.
+void appendFloats(std::vector<float>& out, const float* from, int count) {
+    for (int i = 0; i < count; ++i) out.push_back(from[i]);
+}
+
 bool inRange(int index, size_t count, bool optional) {
     if (index < 0) return optional && index == -1;
     return static_cast<size_t>(index) < count;
@@ -119,6 +126,11 @@ bool Bundle3D::loadObj(MeshDatas& meshdatas, MaterialDatas& materialdatas, NodeD
     mesh->attributeCount = static_cast<int32_t>(mesh->attributes.size());
     const int stride = mesh->getPerVertexSize();
 
+    // Most models have about one vertex per position; room for that many,
+    // never more than 16-bit indices can name, saves regrowing the list.
+    const size_t expectedVertices = positionCount < kMaxVertices ? positionCount : kMaxVertices;
+    mesh->vertices.reserve(expectedVertices * static_cast<size_t>(stride / 4));
+
     CornerVertices vertexOfCorner(positionCount);
     std::vector<std::vector<uint16_t>> parts(shapes.size());
     for (size_t s = 0; s < shapes.size(); ++s) {
@@ -138,23 +150,20 @@ bool Bundle3D::loadObj(MeshDatas& meshdatas, MaterialDatas& materialdatas, NodeD
                     return false;
                 }
                 number = vertexOfCorner.add(key);
-                const float* p = &attrib.vertices[3 * static_cast<size_t>(corner.vertex_index)];
-                mesh->vertices.insert(mesh->vertices.end(), p, p + 3);
+                appendFloats(mesh->vertices, &attrib.vertices[3 * static_cast<size_t>(corner.vertex_index)], 3);
                 if (hasNormals) {
-                    if (corner.normal_index >= 0) {
-                        const float* n = &attrib.normals[3 * static_cast<size_t>(corner.normal_index)];
-                        mesh->vertices.insert(mesh->vertices.end(), n, n + 3);
-                    } else {
-                        mesh->vertices.insert(mesh->vertices.end(), 3, 0.0f);
-                    }
+                    appendFloats(mesh->vertices,
+                                 corner.normal_index >= 0
+                                     ? &attrib.normals[3 * static_cast<size_t>(corner.normal_index)]
+                                     : kZeros,
+                                 3);
                 }
                 if (hasUVs) {
-                    if (corner.texcoord_index >= 0) {
-                        const float* t = &attrib.texcoords[2 * static_cast<size_t>(corner.texcoord_index)];
-                        mesh->vertices.insert(mesh->vertices.end(), t, t + 2);
-                    } else {
-                        mesh->vertices.insert(mesh->vertices.end(), 2, 0.0f);
-                    }
+                    appendFloats(mesh->vertices,
+                                 corner.texcoord_index >= 0
+                                     ? &attrib.texcoords[2 * static_cast<size_t>(corner.texcoord_index)]
+                                     : kZeros,
+                                 2);
                 }
             }
             parts[s].push_back(static_cast<uint16_t>(number));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
+#include <vector>
 
 #include "model_files.h"
 #include "support/scratch_dir.h"
@@ -78,6 +80,31 @@ TEST(BundleLoadTest, EveryPrefixOfEveryGoodFile) {
             }
             std::filesystem::remove(prefix);
         }
+    }
+}
+
+TEST(BundleLoadTest, CalculateAABBOverIndexedPositions) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Two floats of padding after each position: stride 20 bytes.
+    const std::vector<float> vertices = {1, 2, 3, 9, 9,  -1, 5, 0, 9, 9,  nan, -7, 8, 9, 9,  4, nan, nan, 9, 9};
+    struct Case {
+        const char* name;
+        int stride;
+        std::vector<uint16_t> indices;
+        Vec3 min, max;
+    } const cases[] = {
+        {"two points", 20, {0, 1}, Vec3(-1, 2, 0), Vec3(1, 5, 3)},
+        {"an index listed twice", 20, {1, 1}, Vec3(-1, 5, 0), Vec3(-1, 5, 0)},
+        {"NaN coordinates leave their axis alone", 20, {0, 2, 3}, Vec3(1, -7, 3), Vec3(4, 2, 8)},
+        {"indices beyond the vertices name no point", 20, {4, 65535, 0}, Vec3(1, 2, 3), Vec3(1, 2, 3)},
+        {"no indices: the empty box", 20, {}, Vec3(99999, 99999, 99999), Vec3(-99999, -99999, -99999)},
+        {"stride 12 reads packed positions", 12, {1}, Vec3(9, 9, -1), Vec3(9, 9, -1)},
+        {"a stride below a float reads the first vertex", 2, {3}, Vec3(1, 2, 3), Vec3(1, 2, 3)},
+    };
+    for (const auto& c : cases) {
+        const AABB box = Bundle3D::calculateAABB(vertices, c.stride, c.indices);
+        EXPECT_EQ(box.min, c.min) << c.name;
+        EXPECT_EQ(box.max, c.max) << c.name;
     }
 }
 

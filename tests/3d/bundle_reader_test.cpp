@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "model_files.h"
 #include "tessel/3d/bundle_reader.h"
@@ -85,6 +88,49 @@ TEST(BundleReaderTest, MatrixCutByTheEndIsNotRead) {
     EXPECT_EQ(m[0], 1.0f);
     reader.init(whole.data.data(), 63);
     EXPECT_FALSE(reader.readMatrix(m));
+}
+
+TEST(BundleReaderTest, AppendArrayCopiesWholeValuesFromAnyOffset) {
+    // Floats 0.5, 1.5, ... after 0 to 3 bytes of padding: aligned and
+    // unaligned starts take different copies.
+    for (int pad = 0; pad < 4; ++pad) {
+        std::vector<float> values;
+        for (int i = 0; i < 37; ++i) values.push_back(static_cast<float>(i) + 0.5f);
+        std::string bytes(static_cast<size_t>(pad), 'x');
+        bytes.append(reinterpret_cast<const char*>(values.data()), values.size() * 4);
+        // A buffer of floats keeps the padding the only misalignment.
+        std::vector<float> storage(bytes.size() / 4 + 1);
+        std::memcpy(storage.data(), bytes.data(), bytes.size());
+        const char* buffer = reinterpret_cast<const char*>(storage.data());
+        const int64_t length = static_cast<int64_t>(bytes.size());
+
+        struct Case {
+            size_t count;
+            bool ok;
+        } const cases[] = {{37, true}, {36, true}, {0, true}, {38, false}, {SIZE_MAX / 2, false}};
+        for (const auto& c : cases) {
+            BundleReader reader;
+            reader.init(buffer, length);
+            reader.seek(pad, 0);
+            std::vector<float> out{-1.0f};
+            EXPECT_EQ(reader.appendArray(out, c.count), c.ok) << pad << " " << c.count;
+            if (c.ok) {
+                ASSERT_EQ(out.size(), c.count + 1);
+                EXPECT_TRUE(std::equal(values.begin(), values.begin() + c.count, out.begin() + 1)) << pad;
+                EXPECT_EQ(reader.tell(), pad + static_cast<int64_t>(c.count) * 4);
+            } else {
+                EXPECT_EQ(out.size(), 1u) << "nothing appended";
+                EXPECT_EQ(reader.tell(), length) << "a cut array moves to the end";
+            }
+        }
+    }
+    const char odd[3] = {1, 2, 3};
+    BundleReader reader;
+    reader.init(odd, 3);
+    reader.seek(1, 0);
+    std::vector<uint16_t> indices;
+    EXPECT_TRUE(reader.appendArray(indices, 1));
+    EXPECT_EQ(indices, std::vector<uint16_t>{0x0302});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 #include <rapidjson/document.h>
 
@@ -9,7 +10,10 @@
 namespace tessel {
 
 struct Bundle3D::JsonDocument {
-    std::vector<char> text;  // NUL-terminated; the document points into it
+    struct Free {
+        void operator()(char* p) const { std::free(p); }
+    };
+    std::unique_ptr<char, Free> text;  // the file's bytes and a NUL; the document points into it
     rapidjson::Document document;
 };
 
