@@ -36,7 +36,7 @@ public:
     virtual void playAction();
     virtual void stopAction();
     virtual void initFromJson(const rapidjson::Value& json, tessel::Ref* root);
-    // Defined with the legacy binary tree in the scene-file loader.
+    // Defined with the other legacy binary readers, in legacy_binary_animation.cpp.
     void initFromBinary(BinaryJsonDocument* document, BinaryJsonNode* node, tessel::Ref* root);
     virtual bool isActionDone();
     virtual tessel::Node* getTargetNode();

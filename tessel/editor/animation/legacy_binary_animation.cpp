@@ -1,7 +1,6 @@
 // The editor action lists and the audio component read from the legacy
-// binary tree, which this module owns: the binary halves of the animation
-// classes live beside it.
-#include "tessel/editor/loader/legacy_binary_animation.h"
+// binary tree; their JSON halves are in the classes' own files.
+#include "tessel/editor/animation/legacy_binary_animation.h"
 
 #include <cerrno>
 #include <climits>
