@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include <rapidjson/document.h>
 
@@ -62,6 +63,10 @@ protected:
     virtual void applyFrameAt(float duration, float progress, ActionFrame* source, ActionFrame* destination);
 
 private:
+    // Gives a frame just read its index and easing and adds it; a frame that
+    // could not be made is skipped.
+    void addReadFrame(FrameKind kind, ActionFrame* frame, int index, int easing, const std::vector<float>& parameters);
+
     float _unitTime = 0.1f;
     int _actionTag = 0;
     tessel::Spawn* _actionSpawn = nullptr;  // retained

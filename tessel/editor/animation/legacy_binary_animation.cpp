@@ -134,11 +134,7 @@ void ActionNode::initFromBinary(BinaryJsonDocument* document, BinaryJsonNode* no
             float positionX = 0.0f, scaleX = 0.0f;
             int colorB = -1, colorG = -1;
             auto add = [&](FrameKind kind, ActionFrame* frame) {
-                if (!frame) return;
-                frame->setFrameIndex(index);
-                frame->setEasingType(easing);
-                frame->setEasingParameters(parameters);
-                addFrame(kind, frame);
+                addReadFrame(kind, frame, index, easing, parameters);
             };
             const int fields = frameNode.getChildNum(document);
             for (int k = 0; k < fields; ++k) {
