@@ -2,67 +2,20 @@
 
 #include <cstdint>
 #include <iterator>
-#include <new>
 
+#include "tessel/particle3d/ps_affector_kind_reading.h"
 #include "tessel/particle3d/ps_colour_affector.h"
-#include "tessel/particle3d/ps_dynamic_attribute.h"
-#include "tessel/particle3d/ps_dynamic_attribute_translator.h"
 #include "tessel/particle3d/ps_geometry_rotator.h"
 #include "tessel/particle3d/ps_scale_affector.h"
 #include "tessel/particle3d/ps_scale_velocity_affector.h"
 #include "tessel/particle3d/ps_texture_animator.h"
 #include "tessel/particle3d/ps_texture_rotator.h"
-#include "tessel/particle3d/ps_translator_support.h"
 
 namespace tessel {
 
+using namespace affector_kind_reading;
+
 namespace {
-
-bool isAnyOf(const std::string& name, PSKeyword a, PSKeyword b) { return psKeywordIs(name, a) || psKeywordIs(name, b); }
-
-template <class Kind>
-Kind* affectorOfProperty(PSAbstractNode* node, PSPropertyAbstractNode*& property) {
-    property = asProperty(node);
-    return property ? parentContextAs<Kind>(property) : nullptr;
-}
-
-template <class Kind>
-Kind* affectorOfBlock(PSAbstractNode* node, PSObjectAbstractNode*& block) {
-    block = asObject(node);
-    return block ? parentContextAs<Kind>(block) : nullptr;
-}
-
-template <class Kind>
-bool setBool(PSScriptTranslator& t, PSScriptCompiler* c, PSPropertyAbstractNode* p, Kind* affector,
-             void (Kind::*setter)(bool)) {
-    bool value = false;
-    if (!readBool(t, c, p, value)) return false;
-    (affector->*setter)(value);
-    return true;
-}
-
-// One float, handed over as a fixed attribute (made only once it was read).
-template <class Kind>
-bool setFixed(PSScriptTranslator& t, PSScriptCompiler* c, PSPropertyAbstractNode* p, Kind* affector,
-              void (Kind::*setter)(PSDynamicAttribute*)) {
-    float value = 0.0f;
-    if (!readFloat(t, c, p, value)) return false;
-    auto* attribute = new (std::nothrow) PSDynamicAttributeFixed();
-    if (!attribute) return false;
-    attribute->setValue(value);
-    (affector->*setter)(attribute);
-    return true;
-}
-
-// A dynamic-attribute block handed to the setter; a block of no known
-// attribute kind leaves the affector as it was.
-template <class Kind>
-bool setFromBlock(PSScriptCompiler* c, PSObjectAbstractNode* block, Kind* affector,
-                  void (Kind::*setter)(PSDynamicAttribute*)) {
-    if (PSDynamicAttribute* attribute = PSDynamicAttributeTranslator::translateBlock(c, block))
-        (affector->*setter)(attribute);
-    return true;
-}
 
 uint16_t low16(unsigned value) { return static_cast<uint16_t>(value & 0xffffu); }
 
@@ -70,7 +23,7 @@ uint16_t low16(unsigned value) { return static_cast<uint16_t>(value & 0xffffu); 
 
 bool PSColorAffectorTranslator::translateChildProperty(PSScriptCompiler* compiler, PSAbstractNode* node) {
     PSPropertyAbstractNode* p = nullptr;
-    auto* affector = affectorOfProperty<PSColorAffector>(node, p);
+    auto* affector = affectorOf<PSColorAffector>(node, p);
     if (!affector) return false;
     if (isAnyOf(p->name, PSKW_time_colour, PSKW_colour_aff_time_colour)) {
         if (!checkValueCountRange(compiler, p, p->name, 4, 5)) return false;
@@ -99,7 +52,7 @@ bool PSColorAffectorTranslator::translateChildProperty(PSScriptCompiler* compile
 
 bool PSScaleAffectorTranslator::translateChildProperty(PSScriptCompiler* compiler, PSAbstractNode* node) {
     PSPropertyAbstractNode* p = nullptr;
-    auto* affector = affectorOfProperty<PSScaleAffector>(node, p);
+    auto* affector = affectorOf<PSScaleAffector>(node, p);
     if (!affector) return false;
     const std::string& name = p->name;
     if (psKeywordIs(name, PSKW_xyz_scale))
@@ -133,7 +86,7 @@ bool PSScaleAffectorTranslator::translateChildObject(PSScriptCompiler* compiler,
 
 bool PSScaleVelocityAffectorTranslator::translateChildProperty(PSScriptCompiler* compiler, PSAbstractNode* node) {
     PSPropertyAbstractNode* p = nullptr;
-    auto* affector = affectorOfProperty<PSScaleVelocityAffector>(node, p);
+    auto* affector = affectorOf<PSScaleVelocityAffector>(node, p);
     if (!affector) return false;
     const std::string& name = p->name;
     if (psKeywordIs(name, PSKW_velocity_scale))
@@ -156,19 +109,15 @@ bool PSScaleVelocityAffectorTranslator::translateChildObject(PSScriptCompiler* c
 
 bool PSGeometryRotatorTranslator::translateChildProperty(PSScriptCompiler* compiler, PSAbstractNode* node) {
     PSPropertyAbstractNode* p = nullptr;
-    auto* affector = affectorOfProperty<PSGeometryRotator>(node, p);
+    auto* affector = affectorOf<PSGeometryRotator>(node, p);
     if (!affector) return false;
     const std::string& name = p->name;
     if (isAnyOf(name, PSKW_use_own_rotation, PSKW_geom_rot_use_own_rotation))
         return setBool(*this, compiler, p, affector, &PSGeometryRotator::setUseOwnRotationSpeed);
     if (isAnyOf(name, PSKW_rotation_speed, PSKW_geom_rot_rotation_speed))
         return setFixed(*this, compiler, p, affector, &PSGeometryRotator::setRotationSpeedAttribute);
-    if (isAnyOf(name, PSKW_rotation_axis, PSKW_geom_rot_axis)) {
-        Vec3 axis;
-        if (!readVector3(*this, compiler, p, axis)) return false;
-        affector->setRotationAxis(axis);
-        return true;
-    }
+    if (isAnyOf(name, PSKW_rotation_axis, PSKW_geom_rot_axis))
+        return setVector3(*this, compiler, p, affector, &PSGeometryRotator::setRotationAxis);
     return false;
 }
 
@@ -183,7 +132,7 @@ bool PSGeometryRotatorTranslator::translateChildObject(PSScriptCompiler* compile
 
 bool PSTextureAnimatorTranslator::translateChildProperty(PSScriptCompiler* compiler, PSAbstractNode* node) {
     PSPropertyAbstractNode* p = nullptr;
-    auto* affector = affectorOfProperty<PSTextureAnimator>(node, p);
+    auto* affector = affectorOf<PSTextureAnimator>(node, p);
     if (!affector) return false;
     const std::string& name = p->name;
     if (isAnyOf(name, PSKW_time_step, PSKW_time_step_animation)) {
@@ -226,7 +175,7 @@ bool PSTextureAnimatorTranslator::translateChildProperty(PSScriptCompiler* compi
 
 bool PSTextureRotatorTranslator::translateChildProperty(PSScriptCompiler* compiler, PSAbstractNode* node) {
     PSPropertyAbstractNode* p = nullptr;
-    auto* affector = affectorOfProperty<PSTextureRotator>(node, p);
+    auto* affector = affectorOf<PSTextureRotator>(node, p);
     if (!affector) return false;
     const std::string& name = p->name;
     if (isAnyOf(name, PSKW_use_own_rotation, PSKW_tex_rot_use_own_rotation))

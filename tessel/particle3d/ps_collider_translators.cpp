@@ -12,24 +12,6 @@ using namespace affector_kind_reading;
 
 namespace {
 
-template <class Kind>
-bool setFloat(const PSScriptTranslator& t, PSScriptCompiler* c, PSPropertyAbstractNode* p, Kind* affector,
-              void (Kind::*setter)(float)) {
-    float value = 0.0f;
-    if (!readFloat(t, c, p, value)) return false;
-    (affector->*setter)(value);
-    return true;
-}
-
-template <class Kind>
-bool setBool(const PSScriptTranslator& t, PSScriptCompiler* c, PSPropertyAbstractNode* p, Kind* affector,
-             void (Kind::*setter)(bool)) {
-    bool value = false;
-    if (!readBool(t, c, p, value)) return false;
-    (affector->*setter)(value);
-    return true;
-}
-
 // The shared collider properties, through a translator made for the call.
 bool sharedColliderProperty(PSScriptCompiler* compiler, PSAbstractNode* node) {
     PSBaseColliderTranslator shared;
@@ -104,12 +86,8 @@ bool PSPlaneColliderTranslator::translateChildProperty(PSScriptCompiler* compile
     PSPropertyAbstractNode* p = nullptr;
     auto* plane = affectorOf<PSPlaneCollider>(node, p);
     if (!plane) return false;
-    if (isAnyOf(p->name, PSKW_normal, PSKW_plane_collider_normal)) {
-        Vec3 normal;
-        if (!readVector3(*this, compiler, p, normal)) return false;
-        plane->setNormal(normal);
-        return true;
-    }
+    if (isAnyOf(p->name, PSKW_normal, PSKW_plane_collider_normal))
+        return setVector3(*this, compiler, p, plane, &PSPlaneCollider::setNormal);
     return sharedColliderProperty(compiler, node);
 }
 

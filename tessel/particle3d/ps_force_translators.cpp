@@ -1,7 +1,6 @@
 #include "tessel/particle3d/ps_force_translators.h"
 
 #include <cstdint>
-#include <new>
 
 #include "tessel/particle3d/ps_affector_kind_reading.h"
 #include "tessel/particle3d/ps_dynamic_attribute.h"
@@ -24,13 +23,6 @@ bool sharedForceProperty(PSScriptCompiler* compiler, PSAbstractNode* node) {
     return shared.translateChildProperty(compiler, node);
 }
 
-// A fixed attribute holding the value; the caller owns it.
-PSDynamicAttribute* fixedAttribute(float value) {
-    auto* attribute = new (std::nothrow) PSDynamicAttributeFixed();
-    if (attribute) attribute->setValue(value);
-    return attribute;
-}
-
 // Reads the value and hands it to the field's setter with generation off,
 // so nothing reaches the field while the script is read.
 template <class Value, class Setter>
@@ -48,12 +40,8 @@ bool PSBaseForceAffectorTranslator::translateChildProperty(PSScriptCompiler* com
     PSPropertyAbstractNode* p = nullptr;
     auto* force = affectorOf<PSBaseForceAffector>(node, p);
     if (!force) return false;
-    if (isAnyOf(p->name, PSKW_force_vector, PSKW_force_aff_vector)) {
-        Vec3 vector;
-        if (!readVector3(*this, compiler, p, vector)) return false;
-        force->setForceVector(vector);
-        return true;
-    }
+    if (isAnyOf(p->name, PSKW_force_vector, PSKW_force_aff_vector))
+        return setVector3(*this, compiler, p, force, &PSBaseForceAffector::setForceVector);
     if (isAnyOf(p->name, PSKW_force_application, PSKW_force_aff_application)) {
         std::string word;
         if (!readWord(*this, compiler, p, word)) return false;
@@ -118,11 +106,9 @@ bool PSJetAffectorTranslator::translateChildProperty(PSScriptCompiler* compiler,
 template <class Kind>
 PSDynamicAttribute* attributeBlock(PSScriptCompiler* compiler, PSAbstractNode* node, PSKeyword a, PSKeyword b,
                                    Kind*& affector) {
-    if (!node || node->type != PSAbstractNodeType::Object) return nullptr;
-    auto* block = static_cast<PSObjectAbstractNode*>(node);
-    if (!isAnyOf(block->className, a, b) || !block->parent || !block->parent->context) return nullptr;
-    affector = dynamic_cast<Kind*>(static_cast<Ref*>(block->parent->context));
-    if (!affector) return nullptr;
+    PSObjectAbstractNode* block = nullptr;
+    affector = affectorOfBlock<Kind>(node, block);
+    if (!affector || !isAnyOf(block->className, a, b)) return nullptr;
     return PSDynamicAttributeTranslator::translateBlock(compiler, block);
 }
 
@@ -146,12 +132,8 @@ bool PSVortexAffectorTranslator::translateChildProperty(PSScriptCompiler* compil
     PSPropertyAbstractNode* p = nullptr;
     auto* vortex = affectorOf<PSVortexAffector>(node, p);
     if (!vortex) return false;
-    if (isAnyOf(p->name, PSKW_rotation_axis, PSKW_vortex_aff_vector)) {
-        Vec3 axis;
-        if (!readVector3(*this, compiler, p, axis)) return false;
-        vortex->setRotationVector(axis);
-        return true;
-    }
+    if (isAnyOf(p->name, PSKW_rotation_axis, PSKW_vortex_aff_vector))
+        return setVector3(*this, compiler, p, vortex, &PSVortexAffector::setRotationVector);
     float value = 0.0f;
     if (isAnyOf(p->name, PSKW_rotation_speed, PSKW_vortex_aff_speed) && readFloat(*this, compiler, p, value)) {
         vortex->setRotationSpeedAttribute(fixedAttribute(value));

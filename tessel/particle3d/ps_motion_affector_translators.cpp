@@ -1,54 +1,16 @@
 #include "tessel/particle3d/ps_motion_affector_translators.h"
 
+#include "tessel/particle3d/ps_affector_kind_reading.h"
 #include "tessel/particle3d/ps_align_affector.h"
 #include "tessel/particle3d/ps_line_affector.h"
 #include "tessel/particle3d/ps_particle_follower.h"
 #include "tessel/particle3d/ps_path_follower.h"
 #include "tessel/particle3d/ps_randomiser.h"
-#include "tessel/particle3d/ps_translator_support.h"
 #include "tessel/particle3d/ps_velocity_matching_affector.h"
 
 namespace tessel {
 
-namespace {
-
-bool isAnyOf(const std::string& name, PSKeyword a, PSKeyword b) { return psKeywordIs(name, a) || psKeywordIs(name, b); }
-
-// The affector of the property's block, when it is of the kind.
-template <class Kind>
-Kind* affectorOf(PSAbstractNode* node, PSPropertyAbstractNode*& property) {
-    property = asProperty(node);
-    return property ? parentContextAs<Kind>(property) : nullptr;
-}
-
-template <class Kind>
-bool setFloat(PSScriptTranslator& t, PSScriptCompiler* c, PSPropertyAbstractNode* p, Kind* affector,
-              void (Kind::*setter)(float)) {
-    float value = 0.0f;
-    if (!readFloat(t, c, p, value)) return false;
-    (affector->*setter)(value);
-    return true;
-}
-
-template <class Kind>
-bool setBool(PSScriptTranslator& t, PSScriptCompiler* c, PSPropertyAbstractNode* p, Kind* affector,
-             void (Kind::*setter)(bool)) {
-    bool value = false;
-    if (!readBool(t, c, p, value)) return false;
-    (affector->*setter)(value);
-    return true;
-}
-
-template <class Kind>
-bool setVector3(PSScriptTranslator& t, PSScriptCompiler* c, PSPropertyAbstractNode* p, Kind* affector,
-                void (Kind::*setter)(const Vec3&)) {
-    Vec3 value;
-    if (!readVector3(t, c, p, value)) return false;
-    (affector->*setter)(value);
-    return true;
-}
-
-}  // namespace
+using namespace affector_kind_reading;
 
 bool PSAlignAffectorTranslator::translateChildProperty(PSScriptCompiler* compiler, PSAbstractNode* node) {
     PSPropertyAbstractNode* p = nullptr;

@@ -157,19 +157,7 @@ TEST_F(BundleJsonTest, MembersOfTheWrongTypeCountAsMissing) {
     };
     for (const char* doc : documents) {
         SCOPED_TRACE(doc);
-        BundleHandle b;
-        if (!b->load(_dir.write("w.c3t", doc))) continue;
-        MeshDatas meshes;
-        MaterialDatas materials;
-        NodeDatas nodes;
-        SkinData skin;
-        Animation3DData animation;
-        b->loadMeshDatas(meshes);
-        b->loadMaterials(materials);
-        b->loadNodes(nodes);
-        b->loadSkinData("", &skin);
-        b->loadAnimationData("", &animation);
-        b->loadAnimationData("x", &animation);
+        test::readEverything(_dir.write("w.c3t", doc));
     }
     ASSERT_TRUE(load(documents[4]));
     MaterialDatas materials;

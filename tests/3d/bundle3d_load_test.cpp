@@ -12,6 +12,7 @@ namespace tessel {
 namespace {
 
 using test::BundleHandle;
+using test::readEverything;
 
 TEST(BundleLoadTest, ExtensionAndPathMemory) {
     testing::ScratchDir dir;
@@ -39,24 +40,6 @@ TEST(BundleLoadTest, ExtensionAndPathMemory) {
     EXPECT_FALSE(b->load(broken));
     dir.write("broken.c3b", box);
     EXPECT_TRUE(b->load(broken));
-}
-
-// Loads the file and asks all five questions; returns whether it loaded.
-bool readEverything(const std::string& path) {
-    BundleHandle b;
-    const bool loaded = b->load(path);
-    MeshDatas meshes;
-    MaterialDatas materials;
-    NodeDatas nodes;
-    SkinData skin;
-    Animation3DData animation;
-    b->loadMeshDatas(meshes);
-    b->loadMaterials(materials);
-    b->loadNodes(nodes);
-    b->loadSkinData("", &skin);
-    b->loadAnimationData("", &animation);
-    b->loadAnimationData("stretch", &animation);
-    return loaded;
 }
 
 TEST(BundleLoadTest, EveryPrefixOfEveryGoodFile) {

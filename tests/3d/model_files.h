@@ -73,4 +73,23 @@ struct BundleHandle {
     Bundle3D* operator->() const { return bundle; }
 };
 
+// Loads the file and asks all five questions, whether it loaded or not;
+// returns whether it loaded.
+inline bool readEverything(const std::string& path) {
+    BundleHandle b;
+    const bool loaded = b->load(path);
+    MeshDatas meshes;
+    MaterialDatas materials;
+    NodeDatas nodes;
+    SkinData skin;
+    Animation3DData animation;
+    b->loadMeshDatas(meshes);
+    b->loadMaterials(materials);
+    b->loadNodes(nodes);
+    b->loadSkinData("", &skin);
+    b->loadAnimationData("", &animation);
+    b->loadAnimationData("stretch", &animation);
+    return loaded;
+}
+
 }  // namespace tessel::test

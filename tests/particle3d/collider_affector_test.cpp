@@ -21,9 +21,7 @@ void place(PSParticle3D& particle, const Vec3& position, const Vec3& direction) 
 }
 
 void expectVec(const Vec3& actual, const Vec3& expected, const char* what) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
+    expectVecNear(actual, expected, 1e-4f, what);
 }
 
 TEST_F(ColliderTest, TheBoxTurnsParticlesAtTheNearestFace) {

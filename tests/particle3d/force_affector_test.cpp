@@ -15,9 +15,7 @@ namespace {
 using ForceAffectorTest = ParticleTest;
 
 void expectVec(const Vec3& actual, const Vec3& expected, const char* what) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-5f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-5f) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-5f) << what;
+    expectVecNear(actual, expected, 1e-5f, what);
 }
 
 TEST_F(ForceAffectorTest, TheLinearForceAddsOrAverages) {

@@ -8,6 +8,7 @@
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/director.h"
 #include "tessel/core/string_utils.h"
+#include "tessel/math/vec3.h"
 #include "tessel/particle3d/ps_affector.h"
 #include "tessel/particle3d/ps_dynamic_attribute.h"
 #include "tessel/particle3d/ps_event_handler.h"
@@ -19,6 +20,13 @@
 
 namespace tessel {
 namespace test {
+
+// Each part of the vector within the tolerance; `what` names the case.
+inline void expectVecNear(const Vec3& actual, const Vec3& expected, float tolerance, const char* what) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
+    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
+    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
+}
 
 inline PSDynamicAttribute* fixedValue(float value) {
     auto* attribute = new PSDynamicAttributeFixed();

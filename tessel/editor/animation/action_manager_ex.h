@@ -22,7 +22,7 @@ public:
 
     // Replaces what was stored under the file's key.
     void loadActionsFromJson(const std::string& fileName, const rapidjson::Value& animation, tessel::Ref* root);
-    // Defined with the legacy binary tree in the scene-file loader.
+    // Defined with the other legacy binary readers, in legacy_binary_animation.cpp.
     void loadActionsFromBinary(const std::string& fileName, tessel::Ref* root, BinaryJsonDocument* document,
                                BinaryJsonNode* node);
 

@@ -58,6 +58,15 @@ void ActionNode::addFrame(FrameKind kind, ActionFrame* frame) {
     if (frame && kind >= 0 && kind < kFrameKindCount) _frameLists[kind].pushBack(frame);
 }
 
+void ActionNode::addReadFrame(FrameKind kind, ActionFrame* frame, int index, int easing,
+                              const std::vector<float>& parameters) {
+    if (!frame) return;
+    frame->setFrameIndex(index);
+    frame->setEasingType(easing);
+    frame->setEasingParameters(parameters);
+    addFrame(kind, frame);
+}
+
 void ActionNode::initFromJson(const rapidjson::Value& json, tessel::Ref* root) {
     _actionTag = intOf(json, "ActionTag");
     const rapidjson::Value* frames = memberOf(json, "actionframelist");
@@ -73,11 +82,7 @@ void ActionNode::initFromJson(const rapidjson::Value& json, tessel::Ref* root) {
                 }
             }
             auto add = [&](FrameKind kind, ActionFrame* frame) {
-                if (!frame) return;
-                frame->setFrameIndex(index);
-                frame->setEasingType(easing);
-                frame->setEasingParameters(parameters);
-                addFrame(kind, frame);
+                addReadFrame(kind, frame, index, easing, parameters);
             };
             // One frame object may carry several properties: a frame each.
             if (memberOf(frameJson, "positionx")) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include <rapidjson/document.h>
 
@@ -36,7 +37,7 @@ public:
     virtual void playAction();
     virtual void stopAction();
     virtual void initFromJson(const rapidjson::Value& json, tessel::Ref* root);
-    // Defined with the legacy binary tree in the scene-file loader.
+    // Defined with the other legacy binary readers, in legacy_binary_animation.cpp.
     void initFromBinary(BinaryJsonDocument* document, BinaryJsonNode* node, tessel::Ref* root);
     virtual bool isActionDone();
     virtual tessel::Node* getTargetNode();
@@ -62,6 +63,10 @@ protected:
     virtual void applyFrameAt(float duration, float progress, ActionFrame* source, ActionFrame* destination);
 
 private:
+    // Gives a frame just read its index and easing and adds it; a frame that
+    // could not be made is skipped.
+    void addReadFrame(FrameKind kind, ActionFrame* frame, int index, int easing, const std::vector<float>& parameters);
+
     float _unitTime = 0.1f;
     int _actionTag = 0;
     tessel::Spawn* _actionSpawn = nullptr;  // retained

@@ -18,7 +18,7 @@ public:
     ~ActionObject() override = default;
 
     void initFromJson(const rapidjson::Value& json, tessel::Ref* root);
-    // Defined with the legacy binary tree in the scene-file loader.
+    // Defined with the other legacy binary readers, in legacy_binary_animation.cpp.
     void initFromBinary(BinaryJsonDocument* document, BinaryJsonNode* node, tessel::Ref* root);
     void setUnitTime(float unitTime);
 

@@ -36,8 +36,8 @@ public:
         int resourceType = -1;
         int loop = 0;
     };
-    // Reads the properties from a node of the legacy binary tree. The tree
-    // belongs to the scene-file loader, which installs this reader.
+    // Reads the properties from a node of the legacy binary tree; the
+    // scene-file loader installs this reader.
     using BinaryPropertiesReader = void (*)(BinaryJsonDocument* document, BinaryJsonNode* node, Properties& out);
     static void setBinaryPropertiesReader(BinaryPropertiesReader reader);
 

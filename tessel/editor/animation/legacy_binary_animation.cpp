@@ -1,7 +1,6 @@
 // The editor action lists and the audio component read from the legacy
-// binary tree, which this module owns: the binary halves of the animation
-// classes live beside it.
-#include "tessel/editor/loader/legacy_binary_animation.h"
+// binary tree; their JSON halves are in the classes' own files.
+#include "tessel/editor/animation/legacy_binary_animation.h"
 
 #include <cerrno>
 #include <climits>
@@ -135,11 +134,7 @@ void ActionNode::initFromBinary(BinaryJsonDocument* document, BinaryJsonNode* no
             float positionX = 0.0f, scaleX = 0.0f;
             int colorB = -1, colorG = -1;
             auto add = [&](FrameKind kind, ActionFrame* frame) {
-                if (!frame) return;
-                frame->setFrameIndex(index);
-                frame->setEasingType(easing);
-                frame->setEasingParameters(parameters);
-                addFrame(kind, frame);
+                addReadFrame(kind, frame, index, easing, parameters);
             };
             const int fields = frameNode.getChildNum(document);
             for (int k = 0; k < fields; ++k) {
