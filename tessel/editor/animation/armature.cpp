@@ -255,7 +255,31 @@ int Armature::getNestingDepth() const {
     return depth;
 }
 
+void Armature::prefetchBonesForStep() const {
+    // In stages, so that each stage reads only what the one before asked
+    // for: the bones, what they point at, the tweens' records.
+    for (const tessel::Node* child : _children) __builtin_prefetch(child);
+    for (const tessel::Node* child : _children)
+        if (typeid(*child) == typeid(Bone)) static_cast<const Bone*>(child)->prefetchForStep();
+    for (const tessel::Node* child : _children)
+        if (typeid(*child) == typeid(Bone)) static_cast<const Bone*>(child)->prefetchLinksForStep();
+    for (const tessel::Node* child : _children)
+        if (typeid(*child) == typeid(Bone)) static_cast<const Bone*>(child)->prefetchRecordsForStep();
+}
+
+void Armature::prefetchBonesForDraw() const {
+    for (const tessel::Node* child : _children) __builtin_prefetch(child);
+    for (const tessel::Node* child : _children)
+        if (typeid(*child) == typeid(Bone)) static_cast<const Bone*>(child)->prefetchForDraw();
+    for (const tessel::Node* child : _children)
+        if (typeid(*child) == typeid(Bone)) static_cast<const Bone*>(child)->prefetchLinksForDraw();
+}
+
 void Armature::update(float dt) {
+    // A step goes through every bone, its records and its skin; after other
+    // work (the driver's drawing) went through the caches each would be a
+    // wait for memory. Asked for all at once, the waits overlap.
+    prefetchBonesForStep();
     if (_animation) _animation->update(dt);
     // By index: a movement event handler may change the list, and a copy
     // would allocate every frame.
@@ -289,17 +313,10 @@ void Armature::visit(tessel::Renderer* renderer, const tessel::Mat4& parentTrans
 }
 
 void Armature::draw(tessel::Renderer* renderer, const tessel::Mat4& transform, uint32_t flags) {
+    // Bones and their skins lie apart in memory: ask for all of them first.
+    prefetchBonesForDraw();
     for (size_t i = 0; i < _children.size(); ++i) {
         tessel::Node* child = _children.at(i);
-        // Bones and their skins lie apart in memory: ask for them ahead.
-        if (i + 4 < _children.size()) __builtin_prefetch(_children.at(i + 4));
-        const tessel::Node* next = i + 2 < _children.size() ? _children.at(i + 2) : nullptr;
-        if (next && typeid(*next) == typeid(Bone)) {
-            const auto* ahead = static_cast<const Bone*>(next);
-            ahead->prefetchForDraw();
-            if (ahead->getDisplayRenderNodeType() == CS_DISPLAY_SPRITE)
-                static_cast<const Skin*>(ahead->getDisplayRenderNode())->prefetchForDraw();
-        }
         // Nearly every child is a plain bone: the exact type test is cheap.
         auto* bone = typeid(*child) == typeid(Bone) ? static_cast<Bone*>(child) : dynamic_cast<Bone*>(child);
         if (!bone) {

@@ -5,10 +5,12 @@
 
 #include "tessel/editor/animation/armature.h"
 #include "tessel/editor/animation/armature_animation.h"
+#include "tessel/editor/animation/cache_prefetch.h"
 #include "tessel/editor/animation/data_reader_common.h"
 #include "tessel/editor/animation/datas_movement.h"
 #include "tessel/editor/animation/display_factory.h"
 #include "tessel/editor/animation/display_manager.h"
+#include "tessel/editor/animation/skin.h"
 #include "tessel/editor/animation/transform_help.h"
 #include "tessel/editor/animation/tween.h"
 
@@ -64,7 +66,7 @@ bool Bone::init(const std::string& name) {
     if (!_tween->init(this)) return false;
 
     tessel::safeRelease(_displayManager);
-    setDisplayRenderNodeCache(nullptr, CS_DISPLAY_MAX);
+    setDisplayRenderNodeCache(nullptr, CS_DISPLAY_MAX, nullptr);
     _displayManager = new (std::nothrow) DisplayManager();
     if (!_displayManager || !_displayManager->init(this)) return false;
     return true;
@@ -231,6 +233,41 @@ ColliderDetector* Bone::getColliderDetector() const {
 }
 
 void Bone::changeDisplayWithIndex(int index, bool force) { _displayManager->changeDisplayWithIndex(index, force); }
+
+void Bone::prefetchForStep() const {
+    // The node's position, scale, skew and rotation, then the bone's own.
+    prefetchBytes<1>(this, 0, 64);
+    __builtin_prefetch(&_scaleY);
+    __builtin_prefetch(&_skewX);
+    __builtin_prefetch(&_rotationZ_Y);
+    const char* hot = reinterpret_cast<const char*>(&_boneData);
+    const char* hotEnd = reinterpret_cast<const char*>(&_childBones + 1);
+    prefetchBytes<1>(hot, 0, static_cast<std::size_t>(hotEnd - hot));
+}
+
+void Bone::prefetchLinksForStep() const {
+    if (_tween) _tween->prefetchForUpdate();
+    prefetchRecord(_tweenData, 1);
+    prefetchRecord(_worldInfo, 1);
+    if (_currentDecoDisplay) __builtin_prefetch(_currentDecoDisplay);
+    if (_displayRenderNodeType == CS_DISPLAY_SPRITE && _displayRenderNode)
+        static_cast<const Skin*>(_displayRenderNode)->prefetchForStep();
+}
+
+void Bone::prefetchRecordsForStep() const {
+    if (_tween) _tween->prefetchRecordsForUpdate();
+}
+
+void Bone::prefetchForDraw() const {
+    __builtin_prefetch(this);
+    __builtin_prefetch(&_displayRenderNode);
+    __builtin_prefetch(&_blendFunc);
+}
+
+void Bone::prefetchLinksForDraw() const {
+    if (_displayRenderNodeType == CS_DISPLAY_SPRITE && _displayRenderNode)
+        static_cast<const Skin*>(_displayRenderNode)->prefetchForDraw();
+}
 
 
 }  // namespace studio

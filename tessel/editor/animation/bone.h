@@ -14,6 +14,7 @@ class Armature;
 class BaseData;
 class BoneData;
 class ColliderDetector;
+class DecorativeDisplay;
 class DisplayManager;
 class FrameData;
 class Tween;
@@ -80,41 +81,51 @@ public:
     void changeDisplayWithIndex(int index, bool force);
     tessel::Node* getDisplayRenderNode() const { return _displayRenderNode; }
     int getDisplayRenderNodeType() const { return _displayRenderNodeType; }
-    // Kept by the display manager: the drawing walks every bone each frame
-    // and should not visit the manager for it.
-    void prefetchForDraw() const {
-        __builtin_prefetch(this);
-        __builtin_prefetch(&_displayRenderNode);
-        __builtin_prefetch(&_blendFunc);
-    }
-    void setDisplayRenderNodeCache(tessel::Node* node, int type) {
+    // The display manager's current record.
+    DecorativeDisplay* getCurrentDecorativeDisplay() const { return _currentDecoDisplay; }
+    // Kept by the display manager: the step and the drawing walk every bone
+    // each frame and should not visit the manager for it.
+    void setDisplayRenderNodeCache(tessel::Node* node, int type, DecorativeDisplay* current) {
         _displayRenderNode = node;
         _displayRenderNodeType = type;
+        _currentDecoDisplay = current;
     }
+
+    // Cache hints for the armature, which asks for all its bones before it
+    // goes through them: first the bone's own fields, then (once the bone is
+    // there) what it points at, then the tween's records.
+    void prefetchForStep() const;
+    void prefetchLinksForStep() const;
+    void prefetchRecordsForStep() const;
+    void prefetchForDraw() const;
+    void prefetchLinksForDraw() const;
 
     Bone();
 
 protected:
 
+    // What every step and drawing reads comes first, together.
     BoneData* _boneData = nullptr;
     Armature* _armature = nullptr;
-    Armature* _childArmature = nullptr;
-    DisplayManager* _displayManager = nullptr;
-    bool _ignoreMovementBoneData = false;
-    tessel::BlendFunc _blendFunc = tessel::BlendFunc::PREMULTIPLIED_ALPHA;
-    bool _blendDirty = false;
     Tween* _tween = nullptr;
     FrameData* _tweenData = nullptr;
     Bone* _parentBone = nullptr;
+    Bone* _armatureParentBone = nullptr;
+    BaseData* _worldInfo = nullptr;
+    tessel::Node* _displayRenderNode = nullptr;
+    DecorativeDisplay* _currentDecoDisplay = nullptr;
+    int _displayRenderNodeType = 3;
+    float _dataVersion = 0.0f;
+    tessel::BlendFunc _blendFunc = tessel::BlendFunc::PREMULTIPLIED_ALPHA;
     bool _boneTransformDirty = true;
     tessel::Mat4 _worldTransform;
-    tessel::Node* _displayRenderNode = nullptr;
-    int _displayRenderNodeType = 3;
-    BaseData* _worldInfo = nullptr;
-    Bone* _armatureParentBone = nullptr;
-    float _dataVersion = 0.0f;
     // Retained.
     std::vector<Bone*> _childBones;
+
+    Armature* _childArmature = nullptr;
+    DisplayManager* _displayManager = nullptr;
+    bool _ignoreMovementBoneData = false;
+    bool _blendDirty = false;
 };
 
 }  // namespace studio

@@ -129,7 +129,7 @@ void DisplayManager::setCurrentDecorativeDisplay(DecorativeDisplay* decoDisplay)
     } else {
         _displayType = CS_DISPLAY_MAX;
     }
-    if (_bone) _bone->setDisplayRenderNodeCache(_displayRenderNode, _displayType);
+    if (_bone) _bone->setDisplayRenderNodeCache(_displayRenderNode, _displayType, _currentDecoDisplay);
 }
 
 void DisplayManager::setVisible(bool visible) {
