@@ -241,7 +241,7 @@ void Bone::prefetchForStep() const {
     __builtin_prefetch(&_skewX);
     __builtin_prefetch(&_rotationZ_Y);
     const char* hot = reinterpret_cast<const char*>(&_boneData);
-    const char* hotEnd = reinterpret_cast<const char*>(&_childBones + 1);
+    const char* hotEnd = reinterpret_cast<const char*>(&_displayManager + 1);
     prefetchBytes<1>(hot, 0, static_cast<std::size_t>(hotEnd - hot));
 }
 
@@ -249,7 +249,11 @@ void Bone::prefetchLinksForStep() const {
     if (_tween) _tween->prefetchForUpdate();
     prefetchRecord(_tweenData, 1);
     prefetchRecord(_worldInfo, 1);
-    if (_currentDecoDisplay) __builtin_prefetch(_currentDecoDisplay);
+    // The display record (for its collider detector), the display manager
+    // (asked on key frames) and the list of child bones.
+    if (_currentDecoDisplay) prefetchBytes<0>(_currentDecoDisplay, 0, sizeof(DecorativeDisplay));
+    if (_displayManager) prefetchBytes<0>(_displayManager, 0, 128);
+    if (!_childBones.empty()) __builtin_prefetch(_childBones.data());
     if (_displayRenderNodeType == CS_DISPLAY_SPRITE && _displayRenderNode)
         static_cast<const Skin*>(_displayRenderNode)->prefetchForStep();
 }

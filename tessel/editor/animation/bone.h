@@ -121,9 +121,9 @@ protected:
     tessel::Mat4 _worldTransform;
     // Retained.
     std::vector<Bone*> _childBones;
+    DisplayManager* _displayManager = nullptr;
 
     Armature* _childArmature = nullptr;
-    DisplayManager* _displayManager = nullptr;
     bool _ignoreMovementBoneData = false;
     bool _blendDirty = false;
 };

@@ -14,13 +14,15 @@ inline void prefetchBytes(const void* object, std::size_t offset, std::size_t si
     __builtin_prefetch(begin + size - 1, Write);
 }
 
-// A record's first bytes: the pose fields the armature step goes through.
+// A pose record's first bytes: the fields the armature step goes through
+// (a key frame's pose and, further on, its tween flag).
 inline void prefetchRecord(const void* record, int write) {
+    constexpr std::size_t kPoseBytes = 136;
     if (!record) return;
     if (write) {
-        prefetchBytes<1>(record, 0, 96);
+        prefetchBytes<1>(record, 0, kPoseBytes);
     } else {
-        prefetchBytes<0>(record, 0, 96);
+        prefetchBytes<0>(record, 0, kPoseBytes);
     }
 }
 
