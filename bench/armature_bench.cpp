@@ -6,9 +6,10 @@
 // BM_ArmatureUpdateAndVisit measures them as a game runs them, after Mesa
 // drew the frame before, and splits the figure into step and visit; it also
 // counts the allocations of the step and the visit (none in a steady frame).
-// The step and the visit are also measured alone, each repeated back to back
-// with the caches warm: the difference is time spent waiting for memory
-// after the driver's work went through the caches.
+// The same after every cache was emptied, and the step and the visit alone
+// (each repeated back to back, the step with warm caches), show how much of
+// it is time spent waiting for memory after the driver's work went through
+// the caches.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -180,10 +181,11 @@ struct Stage {
     std::vector<studio::Armature*> armatures;
 };
 
-// The step and the visit of one frame after Mesa drew the frame before, as
-// in a running game: ns_per_bone is the figure held to 300 ns, split into
-// its step and its visit.
-void BM_ArmatureUpdateAndVisit(benchmark::State& state) {
+// The step and the visit of one frame, timed on the main thread's CPU
+// clock and split into step and visit, with their allocations counted.
+// `betweenFrames` runs untimed after the frame's drawing.
+template <class BetweenFrames>
+void stepAndVisit(benchmark::State& state, BetweenFrames betweenFrames) {
     Stage stage;
     if (!stage.view) {
         state.SkipWithError("no OpenGL ES 2.0 context");
@@ -208,6 +210,7 @@ void BM_ArmatureUpdateAndVisit(benchmark::State& state) {
         state.PauseTiming();
         renderer->render();
         glFinish();
+        betweenFrames();
         state.ResumeTiming();
     }
     const double frames = static_cast<double>(state.iterations());
@@ -217,7 +220,25 @@ void BM_ArmatureUpdateAndVisit(benchmark::State& state) {
     state.counters["visit_ns_per_bone"] = perBone(visitSeconds, frames);
     state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocations) / frames : 0.0;
 }
+
+// As a game runs them: after Mesa drew the frame before. ns_per_bone is the
+// figure held to 300 ns.
+void BM_ArmatureUpdateAndVisit(benchmark::State& state) {
+    stepAndVisit(state, [] {});
+}
 BENCHMARK(BM_ArmatureUpdateAndVisit)->Unit(benchmark::kMillisecond);
+
+// The same with every cache emptied after Mesa's drawing (the main thread
+// goes through 64 MB): how much of the figure above is memory.
+void BM_ArmatureUpdateAndVisitColdCaches(benchmark::State& state) {
+    std::vector<unsigned char> sweep(64u << 20, 1);
+    unsigned sum = 0;
+    stepAndVisit(state, [&] {
+        for (size_t i = 0; i < sweep.size(); i += 64) sum += ++sweep[i];
+        benchmark::DoNotOptimize(sum);
+    });
+}
+BENCHMARK(BM_ArmatureUpdateAndVisitColdCaches)->Unit(benchmark::kMillisecond);
 
 // The visit alone (skins placed and queued), the movements standing still.
 void BM_ArmatureVisitOnly(benchmark::State& state) {
