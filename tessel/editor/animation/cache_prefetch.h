@@ -15,9 +15,9 @@ inline void prefetchBytes(const void* object, std::size_t offset, std::size_t si
 }
 
 // A pose record's first bytes: the fields the armature step goes through
-// (a key frame's pose and, further on, its tween flag).
+// (a key frame's pose, its tween flag and display index).
 inline void prefetchRecord(const void* record, int write) {
-    constexpr std::size_t kPoseBytes = 136;
+    constexpr std::size_t kPoseBytes = 96;
     if (!record) return;
     if (write) {
         prefetchBytes<1>(record, 0, kPoseBytes);
