@@ -15,6 +15,7 @@
 #include "tessel/editor/animation/datas_movement.h"
 #include "tessel/editor/animation/display_manager.h"
 #include "tessel/editor/animation/skin.h"
+#include "tessel/editor/animation/tween.h"
 #include "tessel/math/affine_transform.h"
 #include "tessel/renderer/gl_program_state.h"
 #include "tessel/renderer/immediate_draw.h"
@@ -257,14 +258,19 @@ int Armature::getNestingDepth() const {
 
 void Armature::prefetchBonesForStep() const {
     // In stages, so that each stage reads only what the one before asked
-    // for: the bones, what they point at, the tweens' records.
+    // for, and in the order of use: the tweens and their records first (the
+    // movement steps them before the bones), then the bones and what they
+    // point at.
+    const tessel::Vector<Tween*>* tweens = _animation ? &_animation->getTweenList() : nullptr;
+    if (tweens)
+        for (const Tween* tween : *tweens) tween->prefetchForUpdate();
     for (const tessel::Node* child : _children) __builtin_prefetch(child);
+    if (tweens)
+        for (const Tween* tween : *tweens) tween->prefetchRecordsForUpdate();
     for (const tessel::Node* child : _children)
         if (typeid(*child) == typeid(Bone)) static_cast<const Bone*>(child)->prefetchForStep();
     for (const tessel::Node* child : _children)
         if (typeid(*child) == typeid(Bone)) static_cast<const Bone*>(child)->prefetchLinksForStep();
-    for (const tessel::Node* child : _children)
-        if (typeid(*child) == typeid(Bone)) static_cast<const Bone*>(child)->prefetchRecordsForStep();
 }
 
 void Armature::prefetchBonesForDraw() const {

@@ -90,6 +90,8 @@ public:
     void setFrameEventCallFunc(FrameListener listener) { _frameEventListener = std::move(listener); }
 
     MovementData* getMovementData() const { return _movementData; }
+    // The tweens of the bones the movement drives, in the order they step.
+    const tessel::Vector<Tween*>& getTweenList() const { return _tweenList; }
     bool isIgnoreFrameEvent() const { return _ignoreFrameEvent; }
 
     // Raised by the tweens and by updateHandler; queued only when a listener

@@ -246,7 +246,6 @@ void Bone::prefetchForStep() const {
 }
 
 void Bone::prefetchLinksForStep() const {
-    if (_tween) _tween->prefetchForUpdate();
     prefetchRecord(_tweenData, 1);
     prefetchRecord(_worldInfo, 1);
     // The display record (for its collider detector), the display manager
@@ -256,10 +255,6 @@ void Bone::prefetchLinksForStep() const {
     if (!_childBones.empty()) __builtin_prefetch(_childBones.data());
     if (_displayRenderNodeType == CS_DISPLAY_SPRITE && _displayRenderNode)
         static_cast<const Skin*>(_displayRenderNode)->prefetchForStep();
-}
-
-void Bone::prefetchRecordsForStep() const {
-    if (_tween) _tween->prefetchRecordsForUpdate();
 }
 
 void Bone::prefetchForDraw() const {

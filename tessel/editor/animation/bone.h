@@ -93,10 +93,9 @@ public:
 
     // Cache hints for the armature, which asks for all its bones before it
     // goes through them: first the bone's own fields, then (once the bone is
-    // there) what it points at, then the tween's records.
+    // there) what it points at. The tweens are asked for apart.
     void prefetchForStep() const;
     void prefetchLinksForStep() const;
-    void prefetchRecordsForStep() const;
     void prefetchForDraw() const;
     void prefetchLinksForDraw() const;
 
