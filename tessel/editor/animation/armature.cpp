@@ -11,6 +11,7 @@
 #include "tessel/editor/animation/armature_animation.h"
 #include "tessel/editor/animation/armature_data_manager.h"
 #include "tessel/editor/animation/bone.h"
+#include "tessel/editor/animation/cache_prefetch.h"
 #include "tessel/editor/animation/collider_detector.h"
 #include "tessel/editor/animation/datas_movement.h"
 #include "tessel/editor/animation/display_manager.h"
@@ -264,7 +265,7 @@ void Armature::prefetchBonesForStep() const {
     const tessel::Vector<Tween*>* tweens = _animation ? &_animation->getTweenList() : nullptr;
     if (tweens)
         for (const Tween* tween : *tweens) tween->prefetchForUpdate();
-    for (const tessel::Node* child : _children) __builtin_prefetch(child);
+    for (const tessel::Node* child : _children) touchByte(child);
     if (tweens)
         for (const Tween* tween : *tweens) tween->prefetchRecordsForUpdate();
     for (const tessel::Node* child : _children)

@@ -236,23 +236,23 @@ void Bone::changeDisplayWithIndex(int index, bool force) { _displayManager->chan
 
 void Bone::prefetchForStep() const {
     // The node's position, scale, skew and rotation, then the bone's own.
-    prefetchBytes<1>(this, 0, 64);
-    __builtin_prefetch(&_scaleY);
-    __builtin_prefetch(&_skewX);
-    __builtin_prefetch(&_rotationZ_Y);
+    touchBytes(this, 0, 64);
+    touchByte(&_scaleY);
+    touchByte(&_skewX);
+    touchByte(&_rotationZ_Y);
     const char* hot = reinterpret_cast<const char*>(&_boneData);
     const char* hotEnd = reinterpret_cast<const char*>(&_displayManager + 1);
-    prefetchBytes<1>(hot, 0, static_cast<std::size_t>(hotEnd - hot));
+    touchBytes(hot, 0, static_cast<std::size_t>(hotEnd - hot));
 }
 
 void Bone::prefetchLinksForStep() const {
-    prefetchRecord(_tweenData, 1);
-    prefetchRecord(_worldInfo, 1);
+    touchPoseRecord(_tweenData);
+    if (_worldInfo) touchBytes(_worldInfo, 0, sizeof(BaseData));
     // The display record (for its collider detector), the display manager
     // (asked on key frames) and the list of child bones.
-    if (_currentDecoDisplay) prefetchBytes<0>(_currentDecoDisplay, 0, sizeof(DecorativeDisplay));
-    if (_displayManager) prefetchBytes<0>(_displayManager, 0, 128);
-    if (!_childBones.empty()) __builtin_prefetch(_childBones.data());
+    if (_currentDecoDisplay) touchBytes(_currentDecoDisplay, 0, sizeof(DecorativeDisplay));
+    if (_displayManager) touchBytes(_displayManager, 0, sizeof(DisplayManager));
+    if (!_childBones.empty()) touchByte(_childBones.data());
     if (_displayRenderNodeType == CS_DISPLAY_SPRITE && _displayRenderNode)
         static_cast<const Skin*>(_displayRenderNode)->prefetchForStep();
 }

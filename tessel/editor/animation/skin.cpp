@@ -106,22 +106,22 @@ tessel::Mat4 Skin::getNodeToWorldTransform() const {
 }
 
 void Skin::prefetchForStep() const {
-    __builtin_prefetch(this, 1);
-    __builtin_prefetch(&_bone);
-    prefetchBytes<0>(&_skinTransform, 0, sizeof(_skinTransform));
-    prefetchBytes<1>(&_transform, 0, sizeof(_transform));
+    touchByte(this);
+    touchByte(&_bone);
+    touchBytes(&_skinTransform, 0, sizeof(_skinTransform));
+    touchBytes(&_transform, 0, sizeof(_transform));
 }
 
 void Skin::prefetchForDraw() const {
-    prefetchBytes<0>(this, 0, 128);
-    prefetchBytes<0>(&_transform, 0, sizeof(_transform));
-    __builtin_prefetch(&_blendFunc, 1);
+    prefetchBytes(this, 0, 128);
+    prefetchBytes(&_transform, 0, sizeof(_transform));
+    __builtin_prefetch(&_blendFunc);
     __builtin_prefetch(&_texture);
-    prefetchBytes<1>(&_quad, 0, sizeof(_quad));
-    prefetchBytes<1>(&_quadCommand, 0, sizeof(_quadCommand));
+    prefetchBytes(&_quad, 0, sizeof(_quad));
+    prefetchBytes(&_quadCommand, 0, sizeof(_quadCommand));
     __builtin_prefetch(&_textureAtlas);
     __builtin_prefetch(&_offsetPosition);
-    prefetchBytes<0>(&_rect, 0, sizeof(_rect));
+    prefetchBytes(&_rect, 0, sizeof(_rect));
 }
 
 void Skin::setBone(Bone* bone) {

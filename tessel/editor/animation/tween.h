@@ -36,12 +36,12 @@ public:
     // records it interpolates: the armature does so for all its bones
     // before a step.
     void prefetchForUpdate() const {
-        prefetchBytes<1>(this, 0, sizeof(*this));
+        touchBytes(this, 0, sizeof(*this));
     }
     void prefetchRecordsForUpdate() const {
-        prefetchRecord(_tweenData, 1);
-        prefetchRecord(_from, 0);
-        prefetchRecord(_between, 0);
+        touchPoseRecord(_tweenData);
+        touchPoseRecord(_from);
+        touchPoseRecord(_between);
     }
     ArmatureAnimation* getAnimation() const { return _animation; }
 
