@@ -248,10 +248,10 @@ void Bone::prefetchForStep() const {
 void Bone::prefetchLinksForStep() const {
     touchPoseRecord(_tweenData);
     if (_worldInfo) touchBytes(_worldInfo, 0, sizeof(BaseData));
-    // The display record (for its collider detector), the display manager
-    // (asked on key frames) and the list of child bones.
+    // The display record (for its collider detector) and the list of child
+    // bones. Not the display manager: only key frames ask it, and reading it
+    // every frame was measured to cost more than it saves.
     if (_currentDecoDisplay) touchBytes(_currentDecoDisplay, 0, sizeof(DecorativeDisplay));
-    if (_displayManager) touchBytes(_displayManager, 0, sizeof(DisplayManager));
     if (!_childBones.empty()) touchByte(_childBones.data());
     if (_displayRenderNodeType == CS_DISPLAY_SPRITE && _displayRenderNode)
         static_cast<const Skin*>(_displayRenderNode)->prefetchForStep();
