@@ -67,6 +67,7 @@ bool Bone::init(const std::string& name) {
 
     tessel::safeRelease(_displayManager);
     setDisplayRenderNodeCache(nullptr, CS_DISPLAY_MAX, nullptr);
+    setDisplayStateCache(-1, false);
     _displayManager = new (std::nothrow) DisplayManager();
     if (!_displayManager || !_displayManager->init(this)) return false;
     return true;

@@ -83,6 +83,14 @@ public:
     int getDisplayRenderNodeType() const { return _displayRenderNodeType; }
     // The display manager's current record.
     DecorativeDisplay* getCurrentDecorativeDisplay() const { return _currentDecoDisplay; }
+    // The display manager's index and force flag, also kept here: a key
+    // frame showing the display already shown (or any, while forced)
+    // changes nothing, and need not visit the manager.
+    void setDisplayStateCache(int index, bool forced) {
+        _shownDisplayIndex = index;
+        _displayForced = forced;
+    }
+    bool keyFrameKeepsDisplay(int index) const { return _displayForced || index == _shownDisplayIndex; }
     // Kept by the display manager: the step and the drawing walk every bone
     // each frame and should not visit the manager for it.
     void setDisplayRenderNodeCache(tessel::Node* node, int type, DecorativeDisplay* current) {
@@ -114,6 +122,8 @@ protected:
     tessel::Node* _displayRenderNode = nullptr;
     DecorativeDisplay* _currentDecoDisplay = nullptr;
     int _displayRenderNodeType = 3;
+    int _shownDisplayIndex = -1;
+    bool _displayForced = false;
     float _dataVersion = 0.0f;
     tessel::BlendFunc _blendFunc = tessel::BlendFunc::PREMULTIPLIED_ALPHA;
     bool _boneTransformDirty = true;
