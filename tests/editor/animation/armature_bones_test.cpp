@@ -6,6 +6,7 @@
 #include <string>
 
 #include "armature_runtime_fixture.h"
+#include "tessel/core/autorelease_pool.h"
 #include "tessel/editor/animation/skin.h"
 
 namespace tessel {
@@ -182,6 +183,26 @@ TEST_F(ArmatureBonesTest, AStillBoneKeepsUpdatingItsDisplayToldNothingMoved) {
     armature->update(1.0f / 60);
     EXPECT_EQ(skin->getNodeToParentTransform().m[12], placed.m[12]);
     EXPECT_EQ(skin->getNodeToParentTransform().m[13], placed.m[13]);
+}
+
+TEST_F(ArmatureBonesTest, ARemovedBoneLeavesThePlayingMovement) {
+    const std::string frames = R"("frame_data": [{"fi": 0, "x": 0}, {"fi": 9, "x": 9}])";
+    registerJson(armatureJson("pair", R"({"name": "body"}, {"name": "arm", "parent": "body"})",
+                              R"({"name": "m", "dr": 10, "lp": true, "mov_bone_data": [{"name": "body", )" + frames +
+                                  R"(}, {"name": "arm", )" + frames + "}]}"));
+    Armature* armature = Armature::create("pair");
+    armature->retain();
+    armature->getAnimation()->play("m");
+    advance(armature, 2);
+    armature->removeBone(armature->getBone("arm"), true);
+    // The bone is gone with the pose its tween wrote.
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(armature->getAnimation()->getTweenList().size(), 1u);
+    Bone* body = armature->getBone("body");
+    const float before = body->getTweenData()->x;
+    advance(armature, 3);
+    EXPECT_GT(body->getTweenData()->x, before);
+    armature->release();
 }
 
 TEST_F(ArmatureBonesTest, ADisplayTakesTheFrameTintUnderTheArmatureOpacity) {
