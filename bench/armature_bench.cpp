@@ -1,14 +1,24 @@
 // 100 armatures of 30 bones, every bone with a sprite skin and ten key
 // frames of one looping movement. The armature step (movement, tweens, bone
 // transforms, skins) and the visit should stay within 300 ns of CPU per bone
-// per frame; the whole frame with Mesa's drawing is reported apart. The step
-// and the visit are also measured alone: together, after Mesa's drawing has
-// gone through the caches, most of their time is spent waiting for memory.
+// per frame; the whole frame with Mesa's drawing is reported apart.
+//
+// BM_ArmatureUpdateAndVisit measures them as a game runs them, after Mesa
+// drew the frame before, and splits the figure into step and visit; it also
+// counts the allocations of the step and the visit (none in a steady frame).
+// The same after every cache was emptied, and the step and the visit alone
+// (each repeated back to back, the step with warm caches), show how much of
+// it is time spent waiting for memory after the driver's work went through
+// the caches.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -28,6 +38,35 @@
 #include "tessel/scene/scene.h"
 #include "tessel/scene/sprite_frame_cache.h"
 
+// Allocations through operator new are counted while a frame's step and
+// visit run on the main thread: the steady frame should make none.
+namespace {
+thread_local bool t_countAllocations = false;
+std::atomic<long> g_allocations{0};
+
+void* allocate(std::size_t size) {
+    if (t_countAllocations) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (void* p = allocate(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    if (void* p = allocate(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
 namespace {
 
 using namespace tessel;
@@ -37,6 +76,18 @@ constexpr int kBones = 30;
 constexpr int kKeyFrames = 10;
 constexpr int kViewWidth = 480;
 constexpr int kViewHeight = 320;
+
+// CPU time of the calling thread: Mesa's own threads are not counted.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Nanoseconds per bone per frame of `seconds` spent over `frames` frames.
+double perBone(double seconds, double frames) {
+    return frames > 0 ? seconds * 1e9 / (frames * kArmatures * kBones) : 0.0;
+}
 
 std::string armatureText() {
     std::string bones, frames;
@@ -130,7 +181,11 @@ struct Stage {
     std::vector<studio::Armature*> armatures;
 };
 
-void BM_ArmatureUpdateAndVisit(benchmark::State& state) {
+// The step and the visit of one frame, timed on the main thread's CPU
+// clock and split into step and visit, with their allocations counted.
+// `betweenFrames` runs untimed after the frame's drawing.
+template <class BetweenFrames>
+void stepAndVisit(benchmark::State& state, BetweenFrames betweenFrames) {
     Stage stage;
     if (!stage.view) {
         state.SkipWithError("no OpenGL ES 2.0 context");
@@ -138,20 +193,52 @@ void BM_ArmatureUpdateAndVisit(benchmark::State& state) {
     }
     Renderer* renderer = Director::getInstance()->getRenderer();
     const Mat4 identity;
+    double stepSeconds = 0.0, visitSeconds = 0.0;
+    long allocations = 0;
     for (auto _ : state) {
+        const long allocationsBefore = g_allocations.load();
+        t_countAllocations = true;
+        const double start = threadSeconds();
         for (studio::Armature* armature : stage.armatures) armature->update(1.0f / 60.0f);
+        const double stepped = threadSeconds();
         stage.scene->visit(renderer, identity, 0);
+        const double visited = threadSeconds();
+        t_countAllocations = false;
+        stepSeconds += stepped - start;
+        visitSeconds += visited - stepped;
+        allocations += g_allocations.load() - allocationsBefore;
         state.PauseTiming();
         renderer->render();
         glFinish();
+        betweenFrames();
         state.ResumeTiming();
     }
+    const double frames = static_cast<double>(state.iterations());
     state.counters["bones"] = kArmatures * kBones;
-    state.counters["ns_per_bone"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kArmatures * kBones,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_bone"] = perBone(stepSeconds + visitSeconds, frames);
+    state.counters["step_ns_per_bone"] = perBone(stepSeconds, frames);
+    state.counters["visit_ns_per_bone"] = perBone(visitSeconds, frames);
+    state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocations) / frames : 0.0;
+}
+
+// As a game runs them: after Mesa drew the frame before. ns_per_bone is the
+// figure held to 300 ns.
+void BM_ArmatureUpdateAndVisit(benchmark::State& state) {
+    stepAndVisit(state, [] {});
 }
 BENCHMARK(BM_ArmatureUpdateAndVisit)->Unit(benchmark::kMillisecond);
+
+// The same with every cache emptied after Mesa's drawing (the main thread
+// goes through 64 MB): how much of the figure above is memory.
+void BM_ArmatureUpdateAndVisitColdCaches(benchmark::State& state) {
+    std::vector<unsigned char> sweep(64u << 20, 1);
+    unsigned sum = 0;
+    stepAndVisit(state, [&] {
+        for (size_t i = 0; i < sweep.size(); i += 64) sum += ++sweep[i];
+        benchmark::DoNotOptimize(sum);
+    });
+}
+BENCHMARK(BM_ArmatureUpdateAndVisitColdCaches)->Unit(benchmark::kMillisecond);
 
 // The visit alone (skins placed and queued), the movements standing still.
 void BM_ArmatureVisitOnly(benchmark::State& state) {

@@ -11,10 +11,12 @@
 #include "tessel/editor/animation/armature_animation.h"
 #include "tessel/editor/animation/armature_data_manager.h"
 #include "tessel/editor/animation/bone.h"
+#include "tessel/editor/animation/cache_prefetch.h"
 #include "tessel/editor/animation/collider_detector.h"
 #include "tessel/editor/animation/datas_movement.h"
 #include "tessel/editor/animation/display_manager.h"
 #include "tessel/editor/animation/skin.h"
+#include "tessel/editor/animation/tween.h"
 #include "tessel/math/affine_transform.h"
 #include "tessel/renderer/gl_program_state.h"
 #include "tessel/renderer/immediate_draw.h"
@@ -201,6 +203,7 @@ void Armature::addBone(Bone* bone, const std::string& parentName) {
 void Armature::removeBone(Bone* bone, bool recursion) {
     if (!bone) return;
     bone->retain();
+    if (_animation) _animation->removeTween(bone->getTween());
     bone->setArmature(nullptr);
     bone->removeFromParent(recursion);
     _topBoneList.eraseObject(bone);
@@ -255,7 +258,36 @@ int Armature::getNestingDepth() const {
     return depth;
 }
 
+void Armature::prefetchBonesForStep() const {
+    // In stages, so that each stage reads only what the one before asked
+    // for, and in the order of use: the tweens and their records first (the
+    // movement steps them before the bones), then the bones and what they
+    // point at.
+    const tessel::Vector<Tween*>* tweens = _animation ? &_animation->getTweenList() : nullptr;
+    if (tweens)
+        for (const Tween* tween : *tweens) tween->prefetchForUpdate();
+    for (const tessel::Node* child : _children) touchByte(child);
+    if (tweens)
+        for (const Tween* tween : *tweens) tween->prefetchRecordsForUpdate();
+    for (const tessel::Node* child : _children)
+        if (typeid(*child) == typeid(Bone)) static_cast<const Bone*>(child)->prefetchForStep();
+    for (const tessel::Node* child : _children)
+        if (typeid(*child) == typeid(Bone)) static_cast<const Bone*>(child)->prefetchLinksForStep();
+}
+
+void Armature::prefetchBonesForDraw() const {
+    for (const tessel::Node* child : _children) __builtin_prefetch(child);
+    for (const tessel::Node* child : _children)
+        if (typeid(*child) == typeid(Bone)) static_cast<const Bone*>(child)->prefetchForDraw();
+    for (const tessel::Node* child : _children)
+        if (typeid(*child) == typeid(Bone)) static_cast<const Bone*>(child)->prefetchLinksForDraw();
+}
+
 void Armature::update(float dt) {
+    // A step goes through every bone, its records and its skin; after other
+    // work (the driver's drawing) went through the caches each would be a
+    // wait for memory. Asked for all at once, the waits overlap.
+    prefetchBonesForStep();
     if (_animation) _animation->update(dt);
     // By index: a movement event handler may change the list, and a copy
     // would allocate every frame.
@@ -289,17 +321,10 @@ void Armature::visit(tessel::Renderer* renderer, const tessel::Mat4& parentTrans
 }
 
 void Armature::draw(tessel::Renderer* renderer, const tessel::Mat4& transform, uint32_t flags) {
+    // Bones and their skins lie apart in memory: ask for all of them first.
+    prefetchBonesForDraw();
     for (size_t i = 0; i < _children.size(); ++i) {
         tessel::Node* child = _children.at(i);
-        // Bones and their skins lie apart in memory: ask for them ahead.
-        if (i + 4 < _children.size()) __builtin_prefetch(_children.at(i + 4));
-        const tessel::Node* next = i + 2 < _children.size() ? _children.at(i + 2) : nullptr;
-        if (next && typeid(*next) == typeid(Bone)) {
-            const auto* ahead = static_cast<const Bone*>(next);
-            ahead->prefetchForDraw();
-            if (ahead->getDisplayRenderNodeType() == CS_DISPLAY_SPRITE)
-                static_cast<const Skin*>(ahead->getDisplayRenderNode())->prefetchForDraw();
-        }
         // Nearly every child is a plain bone: the exact type test is cheap.
         auto* bone = typeid(*child) == typeid(Bone) ? static_cast<Bone*>(child) : dynamic_cast<Bone*>(child);
         if (!bone) {

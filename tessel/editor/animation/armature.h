@@ -86,6 +86,10 @@ public:
     Armature();
 
 protected:
+    // Cache hints: everything a step, or a drawing, goes through.
+    void prefetchBonesForStep() const;
+    void prefetchBonesForDraw() const;
+
     Bone* createBone(const std::string& boneName);
     Bone* createBone(const std::string& boneName, int depth);
     void clearBones();

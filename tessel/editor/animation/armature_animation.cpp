@@ -198,7 +198,6 @@ void ArmatureAnimation::update(float dt) {
     // By index: a nested movement started from a key frame may rebuild the
     // list, and a copy would allocate every frame.
     for (size_t i = 0; i < _tweenList.size(); ++i) {
-        if (i + 2 < _tweenList.size()) _tweenList.at(i + 2)->prefetchForUpdate();
         _tweenList.at(i)->update(dt);
     }
 

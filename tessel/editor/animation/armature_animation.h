@@ -90,6 +90,11 @@ public:
     void setFrameEventCallFunc(FrameListener listener) { _frameEventListener = std::move(listener); }
 
     MovementData* getMovementData() const { return _movementData; }
+    // The tweens of the bones the movement drives, in the order they step.
+    const tessel::Vector<Tween*>& getTweenList() const { return _tweenList; }
+    // Stops stepping a tween whose bone leaves the armature: the pose it
+    // writes goes with the bone.
+    void removeTween(Tween* tween) { _tweenList.eraseObject(tween); }
     bool isIgnoreFrameEvent() const { return _ignoreFrameEvent; }
 
     // Raised by the tweens and by updateHandler; queued only when a listener

@@ -5,10 +5,12 @@
 
 #include "tessel/editor/animation/armature.h"
 #include "tessel/editor/animation/armature_animation.h"
+#include "tessel/editor/animation/cache_prefetch.h"
 #include "tessel/editor/animation/data_reader_common.h"
 #include "tessel/editor/animation/datas_movement.h"
 #include "tessel/editor/animation/display_factory.h"
 #include "tessel/editor/animation/display_manager.h"
+#include "tessel/editor/animation/skin.h"
 #include "tessel/editor/animation/transform_help.h"
 #include "tessel/editor/animation/tween.h"
 
@@ -64,7 +66,8 @@ bool Bone::init(const std::string& name) {
     if (!_tween->init(this)) return false;
 
     tessel::safeRelease(_displayManager);
-    setDisplayRenderNodeCache(nullptr, CS_DISPLAY_MAX);
+    setDisplayRenderNodeCache(nullptr, CS_DISPLAY_MAX, nullptr);
+    setDisplayStateCache(-1, false);
     _displayManager = new (std::nothrow) DisplayManager();
     if (!_displayManager || !_displayManager->init(this)) return false;
     return true;
@@ -231,6 +234,40 @@ ColliderDetector* Bone::getColliderDetector() const {
 }
 
 void Bone::changeDisplayWithIndex(int index, bool force) { _displayManager->changeDisplayWithIndex(index, force); }
+
+void Bone::prefetchForStep() const {
+    // The node's position, scale, skew and rotation, then the bone's own.
+    touchBytes(this, 0, 64);
+    touchByte(&_scaleY);
+    touchByte(&_skewX);
+    touchByte(&_rotationZ_Y);
+    const char* hot = reinterpret_cast<const char*>(&_boneData);
+    const char* hotEnd = reinterpret_cast<const char*>(&_displayManager + 1);
+    touchBytes(hot, 0, static_cast<std::size_t>(hotEnd - hot));
+}
+
+void Bone::prefetchLinksForStep() const {
+    touchPoseRecord(_tweenData);
+    if (_worldInfo) touchBytes(_worldInfo, 0, sizeof(BaseData));
+    // The display record (for its collider detector) and the list of child
+    // bones. Not the display manager: only key frames ask it, and reading it
+    // every frame was measured to cost more than it saves.
+    if (_currentDecoDisplay) touchBytes(_currentDecoDisplay, 0, sizeof(DecorativeDisplay));
+    if (!_childBones.empty()) touchByte(_childBones.data());
+    if (_displayRenderNodeType == CS_DISPLAY_SPRITE && _displayRenderNode)
+        static_cast<const Skin*>(_displayRenderNode)->prefetchForStep();
+}
+
+void Bone::prefetchForDraw() const {
+    __builtin_prefetch(this);
+    __builtin_prefetch(&_displayRenderNode);
+    __builtin_prefetch(&_blendFunc);
+}
+
+void Bone::prefetchLinksForDraw() const {
+    if (_displayRenderNodeType == CS_DISPLAY_SPRITE && _displayRenderNode)
+        static_cast<const Skin*>(_displayRenderNode)->prefetchForDraw();
+}
 
 
 }  // namespace studio

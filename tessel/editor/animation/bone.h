@@ -14,6 +14,7 @@ class Armature;
 class BaseData;
 class BoneData;
 class ColliderDetector;
+class DecorativeDisplay;
 class DisplayManager;
 class FrameData;
 class Tween;
@@ -80,41 +81,60 @@ public:
     void changeDisplayWithIndex(int index, bool force);
     tessel::Node* getDisplayRenderNode() const { return _displayRenderNode; }
     int getDisplayRenderNodeType() const { return _displayRenderNodeType; }
-    // Kept by the display manager: the drawing walks every bone each frame
-    // and should not visit the manager for it.
-    void prefetchForDraw() const {
-        __builtin_prefetch(this);
-        __builtin_prefetch(&_displayRenderNode);
-        __builtin_prefetch(&_blendFunc);
+    // The display manager's current record.
+    DecorativeDisplay* getCurrentDecorativeDisplay() const { return _currentDecoDisplay; }
+    // The display manager's index and force flag, also kept here: a key
+    // frame showing the display already shown (or any, while forced)
+    // changes nothing, and need not visit the manager.
+    void setDisplayStateCache(int index, bool forced) {
+        _shownDisplayIndex = index;
+        _displayForced = forced;
     }
-    void setDisplayRenderNodeCache(tessel::Node* node, int type) {
+    bool keyFrameKeepsDisplay(int index) const { return _displayForced || index == _shownDisplayIndex; }
+    // Kept by the display manager: the step and the drawing walk every bone
+    // each frame and should not visit the manager for it.
+    void setDisplayRenderNodeCache(tessel::Node* node, int type, DecorativeDisplay* current) {
         _displayRenderNode = node;
         _displayRenderNodeType = type;
+        _currentDecoDisplay = current;
     }
+
+    // Cache hints for the armature, which asks for all its bones before it
+    // goes through them: first the bone's own fields, then (once the bone is
+    // there) what it points at. The tweens are asked for apart.
+    void prefetchForStep() const;
+    void prefetchLinksForStep() const;
+    void prefetchForDraw() const;
+    void prefetchLinksForDraw() const;
 
     Bone();
 
 protected:
 
+    // What every step and drawing reads comes first, together.
     BoneData* _boneData = nullptr;
     Armature* _armature = nullptr;
-    Armature* _childArmature = nullptr;
-    DisplayManager* _displayManager = nullptr;
-    bool _ignoreMovementBoneData = false;
-    tessel::BlendFunc _blendFunc = tessel::BlendFunc::PREMULTIPLIED_ALPHA;
-    bool _blendDirty = false;
     Tween* _tween = nullptr;
     FrameData* _tweenData = nullptr;
     Bone* _parentBone = nullptr;
+    Bone* _armatureParentBone = nullptr;
+    BaseData* _worldInfo = nullptr;
+    tessel::Node* _displayRenderNode = nullptr;
+    DecorativeDisplay* _currentDecoDisplay = nullptr;
+    int _displayRenderNodeType = 3;
+    int _shownDisplayIndex = -1;
+    bool _displayForced = false;
+    float _dataVersion = 0.0f;
+    tessel::BlendFunc _blendFunc = tessel::BlendFunc::PREMULTIPLIED_ALPHA;
     bool _boneTransformDirty = true;
     tessel::Mat4 _worldTransform;
-    tessel::Node* _displayRenderNode = nullptr;
-    int _displayRenderNodeType = 3;
-    BaseData* _worldInfo = nullptr;
-    Bone* _armatureParentBone = nullptr;
-    float _dataVersion = 0.0f;
     // Retained.
     std::vector<Bone*> _childBones;
+    DisplayManager* _displayManager = nullptr;
+
+    Armature* _childArmature = nullptr;
+    bool _ignoreMovementBoneData = false;
+    bool _blendDirty = false;
 };
 
 }  // namespace studio

@@ -21,14 +21,16 @@ public:
     // and blending. The position in time and the names never change by copy.
     void copy(const BaseData* other) override;
 
+    // The tween flag and display index sit next to the pose: every step of
+    // an armature reads them with it.
+    bool isTween = true;
+    int displayIndex = 0;
     int frameIndex = 0;
     int duration = 1;
     int tweenEasing = 0;
     int easingParamNumber = 0;
     // Parameters of the custom curve (code -1); easingParamNumber of them.
     std::vector<float> easingParams;
-    bool isTween = true;
-    int displayIndex = 0;
     tessel::BlendFunc blendFunc = tessel::BlendFunc::PREMULTIPLIED_ALPHA;
     std::string eventName;
     std::string movementName;

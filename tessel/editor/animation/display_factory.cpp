@@ -139,9 +139,10 @@ void DisplayFactory::updateDisplay(Bone* bone, float dt, bool dirty) {
         }
     }
 
-    DecorativeDisplay* decoDisplay = bone->getDisplayManager()->getCurrentDecorativeDisplay();
+    if (!dirty) return;
+    DecorativeDisplay* decoDisplay = bone->getCurrentDecorativeDisplay();
     ColliderDetector* detector = decoDisplay ? decoDisplay->getColliderDetector() : nullptr;
-    if (dirty && detector) {
+    if (detector) {
         tessel::Mat4 t = display->getNodeToParentTransform();
         const tessel::Vec2 anchor = tessel::PointApplyTransform(display->getAnchorPointInPoints(), t);
         t.m[12] = anchor.x;

@@ -72,8 +72,18 @@ void DisplayManager::initDisplayList(BoneData* boneData) {
     }
 }
 
+void DisplayManager::setForceChangeDisplay(bool force) {
+    _forceChangeDisplay = force;
+    if (_bone) _bone->setDisplayStateCache(_displayIndex, _forceChangeDisplay);
+}
+
 void DisplayManager::changeDisplayWithIndex(int index, bool force) {
     _forceChangeDisplay = force;
+    showDisplayIndex(index);
+    if (_bone) _bone->setDisplayStateCache(_displayIndex, _forceChangeDisplay);
+}
+
+void DisplayManager::showDisplayIndex(int index) {
     if (index == _displayIndex) return;
     if (index >= static_cast<int>(_decoDisplayList.size())) {
         // Key frames name displays the bone does not have: show none.
@@ -129,7 +139,7 @@ void DisplayManager::setCurrentDecorativeDisplay(DecorativeDisplay* decoDisplay)
     } else {
         _displayType = CS_DISPLAY_MAX;
     }
-    if (_bone) _bone->setDisplayRenderNodeCache(_displayRenderNode, _displayType);
+    if (_bone) _bone->setDisplayRenderNodeCache(_displayRenderNode, _displayType, _currentDecoDisplay);
 }
 
 void DisplayManager::setVisible(bool visible) {

@@ -65,7 +65,7 @@ public:
     // Whether the point (world space) is on the current sprite display.
     virtual bool containPoint(const tessel::Vec2& point) const;
     virtual bool containPoint(float x, float y) const { return containPoint(tessel::Vec2(x, y)); }
-    virtual void setForceChangeDisplay(bool force) { _forceChangeDisplay = force; }
+    virtual void setForceChangeDisplay(bool force);
     virtual bool isForceChangeDisplay() const { return _forceChangeDisplay; }
 
     tessel::Rect getBoundingBox() const;
@@ -73,6 +73,8 @@ public:
     DisplayManager() = default;
 
 protected:
+    // Makes display `index` current (-1 or an index beyond the list: none).
+    void showDisplayIndex(int index);
 
     tessel::Vector<DecorativeDisplay*> _decoDisplayList;
     tessel::Node* _displayRenderNode = nullptr;

@@ -5,6 +5,7 @@
 #include "tessel/core/director.h"
 #include "tessel/editor/animation/armature.h"
 #include "tessel/editor/animation/bone.h"
+#include "tessel/editor/animation/cache_prefetch.h"
 #include "tessel/renderer/renderer.h"
 #include "tessel/renderer/texture2d.h"
 #include "tessel/renderer/texture_atlas.h"
@@ -102,6 +103,25 @@ void Skin::draw(tessel::Renderer* renderer, const tessel::Mat4& /*transform*/, u
 tessel::Mat4 Skin::getNodeToWorldTransform() const {
     if (!_armature) return _transform;
     return tessel::TransformConcat(_armature->getNodeToWorldTransform(), _transform);
+}
+
+void Skin::prefetchForStep() const {
+    touchByte(this);
+    touchByte(&_bone);
+    touchBytes(&_skinTransform, 0, sizeof(_skinTransform));
+    touchBytes(&_transform, 0, sizeof(_transform));
+}
+
+void Skin::prefetchForDraw() const {
+    prefetchBytes(this, 0, 128);
+    prefetchBytes(&_transform, 0, sizeof(_transform));
+    __builtin_prefetch(&_blendFunc);
+    __builtin_prefetch(&_texture);
+    prefetchBytes(&_quad, 0, sizeof(_quad));
+    prefetchBytes(&_quadCommand, 0, sizeof(_quadCommand));
+    __builtin_prefetch(&_textureAtlas);
+    __builtin_prefetch(&_offsetPosition);
+    prefetchBytes(&_rect, 0, sizeof(_rect));
 }
 
 void Skin::setBone(Bone* bone) {

@@ -33,17 +33,10 @@ public:
     void draw(tessel::Renderer* renderer, const tessel::Mat4& transform, uint32_t flags) override;
     using tessel::Sprite::draw;
     tessel::Mat4 getNodeToWorldTransform() const override;
-    // Asks the cache for what drawing reads and writes of the skin; the
-    // armature calls it a few bones ahead.
-    void prefetchForDraw() const {
-        __builtin_prefetch(this);
-        __builtin_prefetch(&_transform);
-        __builtin_prefetch(reinterpret_cast<const char*>(&_transform) + 48);
-        __builtin_prefetch(&_quad, 1);
-        __builtin_prefetch(reinterpret_cast<const char*>(&_quad) + 64, 1);
-        __builtin_prefetch(&_quadCommand, 1);
-        __builtin_prefetch(&_texture);
-    }
+    // Asks the cache for what a step, or a drawing, reads and writes of the
+    // skin; the armature does so for all its bones before going through them.
+    void prefetchForStep() const;
+    void prefetchForDraw() const;
 
     virtual void setBone(Bone* bone);
     virtual Bone* getBone() const { return _bone; }

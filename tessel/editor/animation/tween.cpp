@@ -197,9 +197,11 @@ void Tween::setBetween(FrameData* from, FrameData* to, bool limit) {
 
 void Tween::arriveKeyFrame(FrameData* keyFrameData) {
     if (!keyFrameData) return;
-    DisplayManager* displayManager = _bone->getDisplayManager();
-    if (displayManager && !displayManager->isForceChangeDisplay()) {
-        displayManager->changeDisplayWithIndex(keyFrameData->displayIndex, false);
+    if (!_bone->keyFrameKeepsDisplay(keyFrameData->displayIndex)) {
+        DisplayManager* displayManager = _bone->getDisplayManager();
+        if (displayManager && !displayManager->isForceChangeDisplay()) {
+            displayManager->changeDisplayWithIndex(keyFrameData->displayIndex, false);
+        }
     }
     _tweenData->zOrder = keyFrameData->zOrder;
     _bone->updateZOrder();

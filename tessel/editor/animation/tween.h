@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tessel/editor/animation/cache_prefetch.h"
 #include "tessel/editor/animation/process_base.h"
 
 namespace studio {
@@ -31,14 +32,16 @@ public:
     virtual MovementBoneData* getMovementBoneData() const { return _movementBoneData; }
 
     void setAnimation(ArmatureAnimation* animation) { _animation = animation; }
-    // Asks the cache for what a step reads and writes; the player calls it
-    // a few tweens ahead.
+    // Asks the cache for the tween itself, then (once it is there) for the
+    // records it interpolates: the armature does so for all its bones
+    // before a step.
     void prefetchForUpdate() const {
-        __builtin_prefetch(this);
-        __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
-        __builtin_prefetch(_tweenData, 1);
-        __builtin_prefetch(_from);
-        __builtin_prefetch(_between);
+        touchBytes(this, 0, sizeof(*this));
+    }
+    void prefetchRecordsForUpdate() const {
+        touchPoseRecord(_tweenData);
+        touchPoseRecord(_from);
+        touchPoseRecord(_between);
     }
     ArmatureAnimation* getAnimation() const { return _animation; }
 

@@ -172,6 +172,35 @@ TEST_F(ArmatureAnimationTest, UnknownMovementsAndIndicesPlayNothing) {
     EXPECT_EQ(a->getAnimation()->getMovementData()->name, "walk");
 }
 
+TEST_F(ArmatureAnimationTest, KeyFramesSwitchTheDisplayUnlessItIsForced) {
+    registerJson(armatureJson("switcher", R"({"name": "b", "display_data": [{"name": "body.png"}, {"name": "arm.png"}]})",
+                              R"({"name": "swap", "dr": 10, "lp": true, "mov_bone_data": [{"name": "b",
+                                  "frame_data": [{"fi": 0, "dI": 0}, {"fi": 4, "dI": 1}, {"fi": 8, "dI": 0}]}]})"));
+    Armature* a = Armature::create("switcher");
+    studio::Bone* bone = a->getBone("b");
+    studio::DisplayManager* displays = bone->getDisplayManager();
+    a->getAnimation()->play("swap");
+    auto shownOverAPass = [&] {
+        std::vector<int> shown;
+        for (int i = 0; i < 12; ++i) {
+            advance(a, 1);
+            shown.push_back(displays->getCurrentDisplayIndex());
+        }
+        return shown;
+    };
+    // Display 1 from frame 4, display 0 again from frame 8.
+    std::vector<int> shown = shownOverAPass();
+    auto second = std::find(shown.begin(), shown.end(), 1);
+    ASSERT_NE(second, shown.end());
+    EXPECT_NE(std::find(second, shown.end(), 0), shown.end());
+
+    bone->changeDisplayWithIndex(1, true);
+    EXPECT_EQ(shownOverAPass(), std::vector<int>(12, 1));
+    displays->setForceChangeDisplay(false);
+    shown = shownOverAPass();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), 0), shown.end());
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace tessel

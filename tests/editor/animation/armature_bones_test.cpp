@@ -6,6 +6,8 @@
 #include <string>
 
 #include "armature_runtime_fixture.h"
+#include "tessel/core/autorelease_pool.h"
+#include "tessel/editor/animation/skin.h"
 
 namespace tessel {
 namespace test {
@@ -140,6 +142,67 @@ TEST_F(ArmatureBonesTest, AnUnchangedBoneIsNotRecomputed) {
     armature->update(1.0f / 60);
     EXPECT_EQ(body->getNodeToArmatureTransform().m[12], 43.0f);
     EXPECT_FALSE(body->isTransformDirty());
+}
+
+// A still bone is left as it is, but its display is still updated each
+// frame, told that nothing moved: a nested armature shown by it plays on,
+// and its skin is not placed again (a skin moved by hand stays moved).
+TEST_F(ArmatureBonesTest, AStillBoneKeepsUpdatingItsDisplayToldNothingMoved) {
+    registerJson(armatureJson("inner", R"({"name": "core", "display_data": [{"name": "head.png"}]})",
+                              R"({"name": "spin", "dr": 10, "lp": true, "mov_bone_data": [{"name": "core",
+                                  "frame_data": [{"fi": 0, "x": 0}, {"fi": 9, "x": 9}]}]})"),
+                 "inner.json");
+    registerJson(armatureJson("outer", R"({"name": "holder", "display_data": [{"displayType": 1, "name": "inner"}]},
+                                          {"name": "hand", "x": 2, "display_data": [{"name": "arm.png"}]})",
+                              R"({"name": "m"})"));
+    Armature* armature = Armature::create("outer");
+    Bone* holder = armature->getBone("holder");
+    Bone* hand = armature->getBone("hand");
+    holder->changeDisplayWithIndex(0, false);
+    hand->changeDisplayWithIndex(0, false);
+    Armature* inner = holder->getChildArmature();
+    auto* skin = dynamic_cast<studio::Skin*>(hand->getDisplayRenderNode());
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(skin, nullptr);
+    inner->getAnimation()->play("spin");
+    armature->update(0.0f);
+    const Mat4 placed = skin->getNodeToParentTransform();
+    Bone* core = inner->getBone("core");
+    const float coreBefore = core->getNodeToArmatureTransform().m[12];
+
+    holder->getTweenData()->x = 40.0f;
+    skin->setPosition(50, 60);
+    advance(armature, 3);
+    EXPECT_FALSE(holder->isTransformDirty());
+    EXPECT_EQ(holder->getNodeToArmatureTransform().m[12], 0.0f);
+    EXPECT_GT(core->getNodeToArmatureTransform().m[12], coreBefore + 1.0f);
+    EXPECT_NE(skin->getNodeToParentTransform().m[12], placed.m[12]);
+
+    // Once the bone changes, the skin goes back to the bone.
+    hand->setTransformDirty(true);
+    armature->update(1.0f / 60);
+    EXPECT_EQ(skin->getNodeToParentTransform().m[12], placed.m[12]);
+    EXPECT_EQ(skin->getNodeToParentTransform().m[13], placed.m[13]);
+}
+
+TEST_F(ArmatureBonesTest, ARemovedBoneLeavesThePlayingMovement) {
+    const std::string frames = R"("frame_data": [{"fi": 0, "x": 0}, {"fi": 9, "x": 9}])";
+    registerJson(armatureJson("pair", R"({"name": "body"}, {"name": "arm", "parent": "body"})",
+                              R"({"name": "m", "dr": 10, "lp": true, "mov_bone_data": [{"name": "body", )" + frames +
+                                  R"(}, {"name": "arm", )" + frames + "}]}"));
+    Armature* armature = Armature::create("pair");
+    armature->retain();
+    armature->getAnimation()->play("m");
+    advance(armature, 2);
+    armature->removeBone(armature->getBone("arm"), true);
+    // The bone is gone with the pose its tween wrote.
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(armature->getAnimation()->getTweenList().size(), 1u);
+    Bone* body = armature->getBone("body");
+    const float before = body->getTweenData()->x;
+    advance(armature, 3);
+    EXPECT_GT(body->getTweenData()->x, before);
+    armature->release();
 }
 
 TEST_F(ArmatureBonesTest, ADisplayTakesTheFrameTintUnderTheArmatureOpacity) {
