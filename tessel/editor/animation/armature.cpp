@@ -47,6 +47,7 @@ Armature::Armature() = default;
 Armature::~Armature() {
     clearBones();
     tessel::safeRelease(_animation);
+    if (_countedAsNested && _nestedArmatures) --*_nestedArmatures;
 }
 
 Armature* Armature::create() {
@@ -65,6 +66,16 @@ bool Armature::init() { return init(""); }
 
 bool Armature::init(const std::string& name, Bone* parentBone) {
     _parentBone = parentBone;
+    // Counted before its own bones are made, so that displays nested
+    // further down see it.
+    if (Armature* owner = parentBone ? parentBone->getArmature() : nullptr) {
+        if (!owner->_nestedArmatures) owner->_nestedArmatures = std::make_shared<int>(0);
+        if (!_countedAsNested) {
+            _nestedArmatures = owner->_nestedArmatures;
+            ++*_nestedArmatures;
+            _countedAsNested = true;
+        }
+    }
     return init(name);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "tessel/core/map.h"
@@ -22,6 +23,10 @@ class Armature : public tessel::Node, public tessel::BlendProtocol {
 public:
     // Deepest nesting of armatures shown as displays of other armatures.
     static constexpr int kMaxNestingDepth = 16;
+    // Most armatures alive at once as nested displays under one top
+    // armature: with a bounded depth alone, a few displays per level naming
+    // the armature again still multiply into millions of armatures.
+    static constexpr int kMaxNestedArmatures = 256;
     // Longest chain of parent bones accepted.
     static constexpr int kMaxBoneDepth = 1000;
 
@@ -82,6 +87,8 @@ public:
 
     // How many armatures this one is nested in (0 for a top armature).
     int getNestingDepth() const;
+    // How many nested armatures live under this one's top armature.
+    int getNestedArmatureCount() const { return _nestedArmatures ? *_nestedArmatures : 0; }
 
     Armature();
 
@@ -97,6 +104,10 @@ protected:
     ArmatureData* _armatureData = nullptr;
     tessel::Ref* _batchNode = nullptr;
     Bone* _parentBone = nullptr;
+    // Shared by a top armature and every armature nested under it, each
+    // nested one counting itself while it lives.
+    std::shared_ptr<int> _nestedArmatures;
+    bool _countedAsNested = false;
     float _version = 0.0f;
     mutable bool _armatureTransformDirty = true;
     tessel::Map<std::string, Bone*> _boneDic;

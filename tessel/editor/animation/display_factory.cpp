@@ -88,6 +88,11 @@ void DisplayFactory::createArmatureDisplay(Bone* bone, DecorativeDisplay* decoDi
                     displayData->displayName.c_str(), Armature::kMaxNestingDepth);
         return;
     }
+    if (owner && owner->getNestedArmatureCount() >= Armature::kMaxNestedArmatures) {
+        tessel::log("armature %s: display %s would nest more than %d armatures; left empty", owner->getName().c_str(),
+                    displayData->displayName.c_str(), Armature::kMaxNestedArmatures);
+        return;
+    }
     Armature* armature = Armature::create(displayData->displayName, bone);
     decoDisplay->setDisplay(armature);
 }

@@ -111,6 +111,58 @@ TEST_F(ArmatureDisplaysTest, ArmaturesShowingThemselvesStopNesting) {
     }
 }
 
+namespace {
+
+// Armatures reachable through the displays of an armature's bones, itself
+// not counted.
+int nestedArmaturesUnder(Armature* armature) {
+    int count = 0;
+    for (const auto& entry : armature->getBoneDic()) {
+        for (studio::DecorativeDisplay* display : entry.second->getDisplayManager()->getDecorativeDisplayList()) {
+            if (auto* nested = dynamic_cast<Armature*>(display->getDisplay())) count += 1 + nestedArmaturesUnder(nested);
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST_F(ArmatureDisplaysTest, ArmaturesShowingThemselvesTwiceStopMultiplying) {
+    // Two bones showing the armature itself: within the depth limit alone,
+    // 2^15 armatures.
+    registerJson(armatureJson("fan",
+                              R"({"name": "b", "display_data": [{"displayType": 1, "name": "fan"}]},
+                                 {"name": "c", "display_data": [{"displayType": 1, "name": "fan"}]})",
+                              R"({"name": "m"})"),
+                 "fan.json");
+    for (int round = 0; round < 2; ++round) {
+        Armature* armature = Armature::create("fan");
+        ASSERT_NE(armature, nullptr);
+        armature->retain();
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        const int nested = nestedArmaturesUnder(armature);
+        EXPECT_EQ(nested, Armature::kMaxNestedArmatures) << round;
+        EXPECT_EQ(armature->getNestedArmatureCount(), nested) << round;
+        // A bone's nested armatures go with it; the count follows.
+        Bone* shown = nullptr;
+        Armature* first = nullptr;
+        for (const char* name : {"b", "c"}) {
+            Bone* bone = armature->getBone(name);
+            first = dynamic_cast<Armature*>(bone->getDisplayManager()->getDecorativeDisplayList().at(0)->getDisplay());
+            if (first) {
+                shown = bone;
+                break;
+            }
+        }
+        ASSERT_NE(first, nullptr);
+        const int underFirst = 1 + nestedArmaturesUnder(first);
+        armature->removeBone(shown, true);
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        EXPECT_EQ(armature->getNestedArmatureCount(), nested - underFirst) << round;
+        armature->release();
+    }
+}
+
 TEST_F(ArmatureDisplaysTest, AParticleDisplayFollowsPositionAndScaleButNotRotation) {
     tessel::testing::ScratchDir dir;
     dir.write("fire.plist", R"(<?xml version="1.0"?><plist version="1.0"><dict>
