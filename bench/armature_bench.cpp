@@ -3,13 +3,20 @@
 // transforms, skins) and the visit should stay within 300 ns of CPU per bone
 // per frame; the whole frame with Mesa's drawing is reported apart.
 //
-// BM_ArmatureUpdateAndVisit measures them as a game runs them, after Mesa
-// drew the frame before, and splits the figure into step and visit; it also
-// counts the allocations of the step and the visit (none in a steady frame).
-// The same after every cache was emptied, and the step and the visit alone
-// (each repeated back to back, the step with warm caches), show how much of
-// it is time spent waiting for memory after the driver's work went through
-// the caches.
+// BM_ArmatureUpdateAndVisit is the figure held to 300 ns: frames back to
+// back, each visit queueing the skins' commands into a renderer without a
+// GL view, whose render only empties its queues (nothing is drawn). It
+// splits the figure into step and visit and counts the allocations of the
+// step and the visit (none in a steady frame).
+//
+// The variants show what the main thread's caches cost. On this machine a
+// thread that sleeps a few milliseconds comes back to a core whose caches
+// no longer hold its data, whatever it waited for: waiting for Mesa to draw
+// each frame (BM_ArmatureUpdateAndVisitAfterDrawing) and a plain 4 ms sleep
+// without drawing (BM_ArmatureUpdateAndVisitAfterSleep) raise the figure
+// alike, even for armatures small enough to fit in the core's own cache
+// (the argument is the number of armatures).
+// Emptying every cache (BM_ArmatureUpdateAndVisitColdCaches) bounds it.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -18,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <time.h>
 #include <new>
 #include <string>
 #include <vector>
@@ -60,6 +68,32 @@ void* operator new[](std::size_t size) {
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+// Nodes are cache-line aligned: their allocations take the aligned forms.
+namespace {
+void* allocateAligned(std::size_t size, std::align_val_t align) {
+    if (t_countAllocations) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t alignment = static_cast<std::size_t>(align);
+    return std::aligned_alloc(alignment, ((size ? size : 1) + alignment - 1) / alignment * alignment);
+}
+}  // namespace
+
+void* operator new(std::size_t size, std::align_val_t align) {
+    if (void* p = allocateAligned(size, align)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align) { return operator new(size, align); }
+void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+    return allocateAligned(size, align);
+}
+void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+    return allocateAligned(size, align);
+}
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
@@ -85,8 +119,8 @@ double threadSeconds() {
 }
 
 // Nanoseconds per bone per frame of `seconds` spent over `frames` frames.
-double perBone(double seconds, double frames) {
-    return frames > 0 ? seconds * 1e9 / (frames * kArmatures * kBones) : 0.0;
+double perBone(double seconds, double frames, int armatures = kArmatures) {
+    return frames > 0 ? seconds * 1e9 / (frames * armatures * kBones) : 0.0;
 }
 
 std::string armatureText() {
@@ -114,7 +148,7 @@ std::string armatureText() {
 
 // A headless view with four 16 x 16 frames "part0.png" .. "part3.png".
 struct Stage {
-    Stage() {
+    explicit Stage(int armatureCount = kArmatures) {
         GLContextAttributes attrs;
         attrs.redBits = attrs.greenBits = attrs.blueBits = attrs.alphaBits = 8;
         attrs.depthBits = 24;
@@ -152,7 +186,7 @@ struct Stage {
         studio::DataReaderHelper::addDataFromJsonCache(armatureText(), &info);
 
         scene = Scene::create();
-        for (int i = 0; i < kArmatures; ++i) {
+        for (int i = 0; i < armatureCount; ++i) {
             studio::Armature* armature = studio::Armature::create("runner");
             armature->setPosition(static_cast<float>(40 + (i % 10) * 44), static_cast<float>(30 + (i / 10) * 30));
             armature->getAnimation()->play("run");
@@ -181,18 +215,32 @@ struct Stage {
     std::vector<studio::Armature*> armatures;
 };
 
+// What happens between one frame's visit and the next frame's step, after
+// the renderer submitted the frame to Mesa.
+enum class BetweenFrames {
+    Nothing,         // nothing drawn, the next frame at once
+    WaitForDrawing,  // Mesa draws; the main thread sleeps until it drew
+    Sleep,           // nothing drawn, a 4 ms sleep
+    EmptyCaches,     // Mesa draws, then the main thread goes through 64 MB
+};
+
 // The step and the visit of one frame, timed on the main thread's CPU
 // clock and split into step and visit, with their allocations counted.
-// `betweenFrames` runs untimed after the frame's drawing.
-template <class BetweenFrames>
-void stepAndVisit(benchmark::State& state, BetweenFrames betweenFrames) {
-    Stage stage;
+// The armature count is the benchmark's argument.
+void stepAndVisit(benchmark::State& state, BetweenFrames between) {
+    const int armatures = static_cast<int>(state.range(0));
+    Stage stage(armatures);
     if (!stage.view) {
         state.SkipWithError("no OpenGL ES 2.0 context");
         return;
     }
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    // Without a GL view a renderer's render only empties its queues.
+    Renderer undrawn;
+    const bool draws = between == BetweenFrames::WaitForDrawing || between == BetweenFrames::EmptyCaches;
+    Renderer* renderer = draws ? Director::getInstance()->getRenderer() : &undrawn;
     const Mat4 identity;
+    std::vector<unsigned char> sweep(between == BetweenFrames::EmptyCaches ? 64u << 20 : 0, 1);
+    unsigned sum = 0;
     double stepSeconds = 0.0, visitSeconds = 0.0;
     long allocations = 0;
     for (auto _ : state) {
@@ -209,36 +257,50 @@ void stepAndVisit(benchmark::State& state, BetweenFrames betweenFrames) {
         allocations += g_allocations.load() - allocationsBefore;
         state.PauseTiming();
         renderer->render();
-        glFinish();
-        betweenFrames();
+        switch (between) {
+            case BetweenFrames::Nothing:
+                break;
+            case BetweenFrames::WaitForDrawing:
+                glFinish();
+                break;
+            case BetweenFrames::Sleep: {
+                const timespec pause{0, 4'000'000};
+                nanosleep(&pause, nullptr);
+                break;
+            }
+            case BetweenFrames::EmptyCaches:
+                glFinish();
+                for (size_t i = 0; i < sweep.size(); i += 64) sum += ++sweep[i];
+                benchmark::DoNotOptimize(sum);
+                break;
+        }
         state.ResumeTiming();
     }
+    glFinish();
     const double frames = static_cast<double>(state.iterations());
-    state.counters["bones"] = kArmatures * kBones;
-    state.counters["ns_per_bone"] = perBone(stepSeconds + visitSeconds, frames);
-    state.counters["step_ns_per_bone"] = perBone(stepSeconds, frames);
-    state.counters["visit_ns_per_bone"] = perBone(visitSeconds, frames);
+    state.counters["bones"] = armatures * kBones;
+    state.counters["ns_per_bone"] = perBone(stepSeconds + visitSeconds, frames, armatures);
+    state.counters["step_ns_per_bone"] = perBone(stepSeconds, frames, armatures);
+    state.counters["visit_ns_per_bone"] = perBone(visitSeconds, frames, armatures);
     state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocations) / frames : 0.0;
 }
 
-// As a game runs them: after Mesa drew the frame before. ns_per_bone is the
-// figure held to 300 ns.
-void BM_ArmatureUpdateAndVisit(benchmark::State& state) {
-    stepAndVisit(state, [] {});
-}
-BENCHMARK(BM_ArmatureUpdateAndVisit)->Unit(benchmark::kMillisecond);
+// ns_per_bone is the figure held to 300 ns.
+void BM_ArmatureUpdateAndVisit(benchmark::State& state) { stepAndVisit(state, BetweenFrames::Nothing); }
+BENCHMARK(BM_ArmatureUpdateAndVisit)->Arg(kArmatures)->Unit(benchmark::kMillisecond);
 
-// The same with every cache emptied after Mesa's drawing (the main thread
-// goes through 64 MB): how much of the figure above is memory.
-void BM_ArmatureUpdateAndVisitColdCaches(benchmark::State& state) {
-    std::vector<unsigned char> sweep(64u << 20, 1);
-    unsigned sum = 0;
-    stepAndVisit(state, [&] {
-        for (size_t i = 0; i < sweep.size(); i += 64) sum += ++sweep[i];
-        benchmark::DoNotOptimize(sum);
-    });
+void BM_ArmatureUpdateAndVisitAfterDrawing(benchmark::State& state) {
+    stepAndVisit(state, BetweenFrames::WaitForDrawing);
 }
-BENCHMARK(BM_ArmatureUpdateAndVisitColdCaches)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArmatureUpdateAndVisitAfterDrawing)->Arg(10)->Arg(kArmatures)->Unit(benchmark::kMillisecond);
+
+void BM_ArmatureUpdateAndVisitAfterSleep(benchmark::State& state) { stepAndVisit(state, BetweenFrames::Sleep); }
+BENCHMARK(BM_ArmatureUpdateAndVisitAfterSleep)->Arg(10)->Arg(kArmatures)->Unit(benchmark::kMillisecond);
+
+void BM_ArmatureUpdateAndVisitColdCaches(benchmark::State& state) {
+    stepAndVisit(state, BetweenFrames::EmptyCaches);
+}
+BENCHMARK(BM_ArmatureUpdateAndVisitColdCaches)->Arg(kArmatures)->Unit(benchmark::kMillisecond);
 
 // The visit alone (skins placed and queued), the movements standing still.
 void BM_ArmatureVisitOnly(benchmark::State& state) {
