@@ -40,6 +40,13 @@ Armature* createArmature(Init init) {
     return nullptr;
 }
 
+// Bones of the armature records registered under `name` (none if there
+// are none).
+int registeredBoneCount(const std::string& name) {
+    const ArmatureData* data = name.empty() ? nullptr : ArmatureDataManager::getInstance()->getArmatureData(name);
+    return data ? static_cast<int>(data->boneDataDic.size()) : 0;
+}
+
 }  // namespace
 
 Armature::Armature() = default;
@@ -47,7 +54,10 @@ Armature::Armature() = default;
 Armature::~Armature() {
     clearBones();
     tessel::safeRelease(_animation);
-    if (_countedAsNested && _nestedArmatures) --*_nestedArmatures;
+    if (_countedAsNested && _nested) {
+        --_nested->armatures;
+        _nested->bones -= _countedBones;
+    }
 }
 
 Armature* Armature::create() {
@@ -69,14 +79,21 @@ bool Armature::init(const std::string& name, Bone* parentBone) {
     // Counted before its own bones are made, so that displays nested
     // further down see it.
     if (Armature* owner = parentBone ? parentBone->getArmature() : nullptr) {
-        if (!owner->_nestedArmatures) owner->_nestedArmatures = std::make_shared<int>(0);
+        if (!owner->_nested) owner->_nested = std::make_shared<NestedCount>();
         if (!_countedAsNested) {
-            _nestedArmatures = owner->_nestedArmatures;
-            ++*_nestedArmatures;
+            _nested = owner->_nested;
+            _countedBones = registeredBoneCount(name);
+            ++_nested->armatures;
+            _nested->bones += _countedBones;
             _countedAsNested = true;
         }
     }
     return init(name);
+}
+
+bool Armature::canNestArmature(const std::string& name) const {
+    if (getNestedArmatureCount() >= kMaxNestedArmatures) return false;
+    return registeredBoneCount(name) <= kMaxNestedBones - getNestedBoneCount();
 }
 
 void Armature::clearBones() {

@@ -27,6 +27,9 @@ public:
     // armature: with a bounded depth alone, a few displays per level naming
     // the armature again still multiply into millions of armatures.
     static constexpr int kMaxNestedArmatures = 256;
+    // Most bones of those nested armatures together: a few nested armatures
+    // of a large armature would otherwise multiply its bones hundredfold.
+    static constexpr int kMaxNestedBones = 1024;
     // Longest chain of parent bones accepted.
     static constexpr int kMaxBoneDepth = 1000;
 
@@ -87,8 +90,13 @@ public:
 
     // How many armatures this one is nested in (0 for a top armature).
     int getNestingDepth() const;
-    // How many nested armatures live under this one's top armature.
-    int getNestedArmatureCount() const { return _nestedArmatures ? *_nestedArmatures : 0; }
+    // How many nested armatures, and how many bones of theirs, live under
+    // this one's top armature.
+    int getNestedArmatureCount() const { return _nested ? _nested->armatures : 0; }
+    int getNestedBoneCount() const { return _nested ? _nested->bones : 0; }
+    // Whether an armature of the records registered under `name` may still
+    // be nested under this one's top armature.
+    bool canNestArmature(const std::string& name) const;
 
     Armature();
 
@@ -105,9 +113,14 @@ protected:
     tessel::Ref* _batchNode = nullptr;
     Bone* _parentBone = nullptr;
     // Shared by a top armature and every armature nested under it, each
-    // nested one counting itself while it lives.
-    std::shared_ptr<int> _nestedArmatures;
+    // nested one counting itself and its bones while it lives.
+    struct NestedCount {
+        int armatures = 0;
+        int bones = 0;
+    };
+    std::shared_ptr<NestedCount> _nested;
     bool _countedAsNested = false;
+    int _countedBones = 0;
     float _version = 0.0f;
     mutable bool _armatureTransformDirty = true;
     tessel::Map<std::string, Bone*> _boneDic;

@@ -88,9 +88,10 @@ void DisplayFactory::createArmatureDisplay(Bone* bone, DecorativeDisplay* decoDi
                     displayData->displayName.c_str(), Armature::kMaxNestingDepth);
         return;
     }
-    if (owner && owner->getNestedArmatureCount() >= Armature::kMaxNestedArmatures) {
-        tessel::log("armature %s: display %s would nest more than %d armatures; left empty", owner->getName().c_str(),
-                    displayData->displayName.c_str(), Armature::kMaxNestedArmatures);
+    if (owner && !owner->canNestArmature(displayData->displayName)) {
+        tessel::log("armature %s: display %s would nest more than %d armatures or %d bones; left empty",
+                    owner->getName().c_str(), displayData->displayName.c_str(), Armature::kMaxNestedArmatures,
+                    Armature::kMaxNestedBones);
         return;
     }
     Armature* armature = Armature::create(displayData->displayName, bone);

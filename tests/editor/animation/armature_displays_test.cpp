@@ -163,6 +163,46 @@ TEST_F(ArmatureDisplaysTest, ArmaturesShowingThemselvesTwiceStopMultiplying) {
     }
 }
 
+// Bones of the armatures nested under an armature, its own not counted.
+int nestedBonesUnder(Armature* armature) {
+    int count = 0;
+    for (const auto& entry : armature->getBoneDic()) {
+        for (studio::DecorativeDisplay* display : entry.second->getDisplayManager()->getDecorativeDisplayList()) {
+            if (auto* nested = dynamic_cast<Armature*>(display->getDisplay()))
+                count += static_cast<int>(nested->getBoneDic().size()) + nestedBonesUnder(nested);
+        }
+    }
+    return count;
+}
+
+TEST_F(ArmatureDisplaysTest, NestedArmaturesOfManyBonesStopAtTheBoneBudget) {
+    // 300 bones, each showing the armature itself: 256 nested armatures
+    // would hold 76,800 bones. And an armature larger than the whole budget
+    // is never nested.
+    std::string bones;
+    for (int i = 0; i < 300; ++i) {
+        bones += (i ? ", " : "") + std::string(R"({"name": "b)") + std::to_string(i) +
+                 R"(", "display_data": [{"displayType": 1, "name": "crowd"}]})";
+    }
+    std::string giantBones = R"({"name": "g0", "display_data": [{"displayType": 1, "name": "giant"}]})";
+    for (int i = 1; i <= Armature::kMaxNestedBones; ++i) giantBones += R"(, {"name": "g)" + std::to_string(i) + R"("})";
+    registerJson(armatureJson("crowd", bones, R"({"name": "m"})"), "crowd.json");
+    registerJson(armatureJson("giant", giantBones, R"({"name": "m"})"), "giant.json");
+
+    Armature* crowd = Armature::create("crowd");
+    ASSERT_NE(crowd, nullptr);
+    const int nestedBones = nestedBonesUnder(crowd);
+    EXPECT_EQ(crowd->getNestedBoneCount(), nestedBones);
+    EXPECT_LE(nestedBones, Armature::kMaxNestedBones);
+    EXPECT_GT(nestedBones, Armature::kMaxNestedBones - 300);
+
+    Armature* giant = Armature::create("giant");
+    ASSERT_NE(giant, nullptr);
+    EXPECT_EQ(giant->getBoneDic().size(), static_cast<size_t>(Armature::kMaxNestedBones + 1));
+    EXPECT_EQ(nestedBonesUnder(giant), 0);
+    EXPECT_EQ(giant->getNestedBoneCount(), 0);
+}
+
 TEST_F(ArmatureDisplaysTest, AParticleDisplayFollowsPositionAndScaleButNotRotation) {
     tessel::testing::ScratchDir dir;
     dir.write("fire.plist", R"(<?xml version="1.0"?><plist version="1.0"><dict>
