@@ -21,12 +21,8 @@
 
 #include <GLES2/gl2.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <time.h>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -44,62 +40,8 @@
 #include "tessel/renderer/renderer.h"
 #include "tessel/renderer/texture_cache.h"
 #include "tessel/scene/scene.h"
+#include "support/allocations/allocation_counter.h"
 #include "tessel/scene/sprite_frame_cache.h"
-
-// Allocations through operator new are counted while a frame's step and
-// visit run on the main thread: the steady frame should make none.
-namespace {
-thread_local bool t_countAllocations = false;
-std::atomic<long> g_allocations{0};
-
-void* allocate(std::size_t size) {
-    if (t_countAllocations) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-// Nodes are cache-line aligned: their allocations take the aligned forms.
-namespace {
-void* allocateAligned(std::size_t size, std::align_val_t align) {
-    if (t_countAllocations) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t alignment = static_cast<std::size_t>(align);
-    return std::aligned_alloc(alignment, ((size ? size : 1) + alignment - 1) / alignment * alignment);
-}
-}  // namespace
-
-void* operator new(std::size_t size, std::align_val_t align) {
-    if (void* p = allocateAligned(size, align)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) { return operator new(size, align); }
-void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-    return allocateAligned(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-    return allocateAligned(size, align);
-}
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -241,20 +183,24 @@ void stepAndVisit(benchmark::State& state, BetweenFrames between) {
     const Mat4 identity;
     std::vector<unsigned char> sweep(between == BetweenFrames::EmptyCaches ? 64u << 20 : 0, 1);
     unsigned sum = 0;
+    // One frame untimed, so that the renderer's queues have grown to size.
+    stage.scene->visit(renderer, identity, 0);
+    renderer->render();
     double stepSeconds = 0.0, visitSeconds = 0.0;
     long allocations = 0;
     for (auto _ : state) {
-        const long allocationsBefore = g_allocations.load();
-        t_countAllocations = true;
-        const double start = threadSeconds();
-        for (studio::Armature* armature : stage.armatures) armature->update(1.0f / 60.0f);
-        const double stepped = threadSeconds();
-        stage.scene->visit(renderer, identity, 0);
-        const double visited = threadSeconds();
-        t_countAllocations = false;
+        double start = 0.0, stepped = 0.0, visited = 0.0;
+        {
+            const tessel::test::AllocationCounter counter;
+            start = threadSeconds();
+            for (studio::Armature* armature : stage.armatures) armature->update(1.0f / 60.0f);
+            stepped = threadSeconds();
+            stage.scene->visit(renderer, identity, 0);
+            visited = threadSeconds();
+            allocations += counter.count();
+        }
         stepSeconds += stepped - start;
         visitSeconds += visited - stepped;
-        allocations += g_allocations.load() - allocationsBefore;
         state.PauseTiming();
         renderer->render();
         switch (between) {
