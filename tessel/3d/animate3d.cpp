@@ -74,6 +74,7 @@ Animate3D::~Animate3D() {
     eraseAction(t.fadeIn, this);
     eraseAction(t.fadeOut, this);
     eraseAction(t.running, this);
+    releaseBindings();
     safeRelease(_animation);
 }
 
@@ -117,24 +118,7 @@ void Animate3D::startWithTarget(Node* target) {
     const bool changed = target != _target;
     ActionInterval::startWithTarget(target);
     if (!target) return;
-
-    if (changed && _animation) {
-        _boneCurves.clear();
-        _nodeCurves.clear();
-        auto* sprite = dynamic_cast<Sprite3D*>(target);
-        for (const auto& entry : _animation->getBoneCurves()) {
-            if (sprite) {
-                Skeleton3D* skeleton = sprite->getSkeleton();
-                if (!skeleton) continue;
-                if (Bone3D* bone = skeleton->getBoneByName(entry.first)) {
-                    _boneCurves[bone] = entry.second.get();
-                    continue;
-                }
-            }
-            Node* node = target->getName() == entry.first ? target : findChildByNameRecursively(target, entry.first);
-            if (node) _nodeCurves[node] = entry.second.get();
-        }
-    }
+    if (changed || (_sprite && _sprite->getSkeleton() != _skeleton)) bindCurves();
 
     Transitions& t = transitions();
     const auto running = t.running.find(target);
@@ -159,6 +143,32 @@ void Animate3D::startWithTarget(Node* target) {
     _weight = 1.0f;
 }
 
+void Animate3D::releaseBindings() {
+    _boneCurves.clear();
+    safeReleaseNull(_skeleton);
+    _sprite = nullptr;
+    for (const auto& entry : _nodeCurves) entry.first->release();
+    _nodeCurves.clear();
+}
+
+void Animate3D::bindCurves() {
+    releaseBindings();
+    if (!_animation) return;
+    _sprite = dynamic_cast<Sprite3D*>(_target);
+    setRetained(_skeleton, _sprite ? _sprite->getSkeleton() : nullptr);
+    for (const auto& entry : _animation->getBoneCurves()) {
+        if (_sprite) {
+            if (!_skeleton) continue;
+            if (Bone3D* bone = _skeleton->getBoneByName(entry.first)) {
+                _boneCurves[bone] = entry.second.get();
+                continue;
+            }
+        }
+        Node* node = _target->getName() == entry.first ? _target : findChildByNameRecursively(_target, entry.first);
+        if (node && _nodeCurves.emplace(node, entry.second.get()).second) node->retain();
+    }
+}
+
 void Animate3D::stop() {
     Transitions& t = transitions();
     t.fadeIn.erase(_target);
@@ -169,6 +179,8 @@ void Animate3D::stop() {
 
 void Animate3D::update(float t) {
     if (!_target) return;
+    // A sprite loaded again has freed the bones bound before.
+    if (_sprite && _sprite->getSkeleton() != _skeleton) bindCurves();
     Transitions& maps = transitions();
     if (_state == Animate3DState::FADE_OUT && _lastTime > 0.0f) {
         _accTransTime += (t - _lastTime) * getDuration();

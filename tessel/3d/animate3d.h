@@ -9,6 +9,8 @@ namespace tessel {
 
 class Bone3D;
 class Node;
+class Skeleton3D;
+class Sprite3D;
 
 enum class Animate3DState : int { FADE_IN = 0, FADE_OUT = 1, RUNNING = 2 };
 enum class Animate3DQuality : int { QUALITY_NONE = 0, QUALITY_LOW = 1, QUALITY_HIGH = 2 };
@@ -44,6 +46,11 @@ public:
 protected:
     Animate3D() = default;
 
+    // Binds every curve of the animation to a bone of the target's skeleton
+    // or to a named node under the target.
+    void bindCurves();
+    void releaseBindings();
+
     Animate3DState _state = Animate3DState::RUNNING;
     Animation3D* _animation = nullptr;
     float _absSpeed = 1.0f;
@@ -58,7 +65,12 @@ protected:
     EvaluateType _rotEvaluate = EvaluateType::QUAT_SLERP;
     EvaluateType _scaleEvaluate = EvaluateType::LINEAR;
     Animate3DQuality _quality = Animate3DQuality::QUALITY_HIGH;
+    // The bones belong to _skeleton, which is held so that none of them is
+    // freed while bound; a sprite that swaps its skeleton is bound again.
     std::unordered_map<Bone3D*, const Animation3D::Curves*> _boneCurves;
+    Skeleton3D* _skeleton = nullptr;  // retained
+    Sprite3D* _sprite = nullptr;      // the target, when it is a 3D sprite
+    // Retained: a node removed from the target stays valid to write to.
     std::unordered_map<Node*, const Animation3D::Curves*> _nodeCurves;
 
     static constexpr float s_transTime = 0.1f;

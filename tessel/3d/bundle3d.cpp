@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <new>
+#include <numeric>
 
 #include "tessel/3d/internal/bundle3d_json_document.h"
 #include "tessel/core/log.h"
@@ -143,20 +144,41 @@ bool Bundle3D::loadNodesFromSkin(NodeDatas& nodedatas) {
     // A link that would give a bone a second parent, make the root a child or
     // close a loop is dropped: each node must be owned exactly once.
     const int root = skin.rootBoneIndex;
-    std::vector<int> parent(total, -1);
+    std::vector<bool> hasParent(total, false);
+    // Leads from a bone towards the top of its tree (shortened as it is
+    // walked), so that telling a loop costs next to nothing per link even
+    // in a chain of many thousand bones.
+    std::vector<int> towardsTop(total);
+    std::iota(towardsTop.begin(), towardsTop.end(), 0);
+    const auto topOf = [&towardsTop](int i) {
+        while (towardsTop[i] != i) {
+            towardsTop[i] = towardsTop[towardsTop[i]];
+            i = towardsTop[i];
+        }
+        return i;
+    };
     const auto inRange = [total](int i) { return i >= 0 && static_cast<size_t>(i) < total; };
+    size_t dropped = 0;
+    std::pair<int, int> firstDropped;
     for (const auto& link : skin.boneChildren) {
         const int p = link.first;
         for (int c : link.second) {
-            bool loop = !inRange(p) || !inRange(c) || c == root || parent[c] != -1;
-            for (int a = p; !loop && a != -1; a = parent[a]) loop = a == c;
+            // A bone without a parent tops its own tree: the link closes a
+            // loop exactly when the parent is in that tree.
+            const bool loop = !inRange(p) || !inRange(c) || c == root || hasParent[c] || topOf(p) == c;
             if (loop) {
-                log("Bundle3D: bone link %d <- %d dropped: it would close a loop", p, c);
+                if (dropped++ == 0) firstDropped = {p, c};
                 continue;
             }
-            parent[c] = p;
+            hasParent[c] = true;
+            towardsTop[c] = p;
             bones[p]->children.push_back(std::move(owned[c]));
         }
+    }
+    if (dropped > 0) {
+        log("Bundle3D: %zu bone links dropped (the first %d <- %d): each would give a bone a second parent "
+            "or close a loop",
+            dropped, firstDropped.first, firstDropped.second);
     }
 
     if (inRange(root)) {

@@ -2,6 +2,8 @@
 // sections themselves. Every count is checked against the bytes still left
 // before anything is reserved, and a value cut by the end of the file fails
 // its section.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -24,8 +26,6 @@ constexpr uint32_t kGLFloat = 0x1406;
 constexpr uint32_t kGLClampToEdge = 33071;
 constexpr int64_t kMatrixBytes = 64;
 constexpr int64_t kStringMinBytes = 4;
-// Guards the vertex stride against overflow; no real attribute comes near.
-constexpr uint32_t kMaxAttributeComponents = 1u << 16;
 
 // Reads count whole items or fails, moving to the end like a short read.
 bool readExact(BundleReader& reader, void* destination, size_t itemSize, size_t count) {
@@ -132,16 +132,18 @@ bool Bundle3D::loadMeshDatasBinaryOld(MeshDatas& meshdatas) {
 
     uint32_t attributeCount = 0;
     if (!readValue(r, attributeCount) || attributeCount == 0 || !fits(r, attributeCount, 8)) return false;
+    if (!MeshData::checkAttributeCount(attributeCount)) return false;
     mesh->attributes.resize(attributeCount);
     for (MeshVertexAttribute& attribute : mesh->attributes) {
         uint32_t usage = 0;
         uint32_t size = 0;
-        if (!readValue(r, usage) || !readValue(r, size) || size > kMaxAttributeComponents) return false;
-        attribute.size = static_cast<int32_t>(size);
+        if (!readValue(r, usage) || !readValue(r, size)) return false;
+        attribute.size = static_cast<int32_t>(std::min<uint32_t>(size, INT32_MAX));
         attribute.type = kGLFloat;
-        attribute.byteSize = attribute.size * 4;
         attribute.attribute = oldUsageToAttribute(usage);
     }
+    if (!mesh->checkLayoutLimits()) return false;
+    for (MeshVertexAttribute& attribute : mesh->attributes) attribute.byteSize = attribute.size * 4;
     mesh->attributeCount = static_cast<int32_t>(attributeCount);
 
     uint32_t floatCount = 0;
@@ -174,15 +176,17 @@ bool Bundle3D::loadMeshDatasBinary(MeshDatas& meshdatas) {
         uint32_t attributeCount = 0;
         if (!readValue(r, attributeCount) || attributeCount == 0 || !fits(r, attributeCount, 4 + 2 * kStringMinBytes))
             return fail();
+        if (!MeshData::checkAttributeCount(attributeCount)) return fail();
         mesh->attributes.resize(attributeCount);
         for (MeshVertexAttribute& attribute : mesh->attributes) {
             uint32_t size = 0;
-            if (!readValue(r, size) || size > kMaxAttributeComponents) return fail();
-            attribute.size = static_cast<int32_t>(size);
+            if (!readValue(r, size)) return fail();
+            attribute.size = static_cast<int32_t>(std::min<uint32_t>(size, INT32_MAX));
             attribute.type = parseGLType(r.readString());
             attribute.attribute = parseVertexAttribute(r.readString());
-            attribute.byteSize = attribute.size * 4;
         }
+        if (!mesh->checkLayoutLimits()) return fail();
+        for (MeshVertexAttribute& attribute : mesh->attributes) attribute.byteSize = attribute.size * 4;
         mesh->attributeCount = static_cast<int32_t>(attributeCount);
 
         uint32_t floatCount = 0;

@@ -2,12 +2,40 @@
 
 #include <utility>
 
+#include "tessel/core/log.h"
+
 namespace tessel {
 
 int32_t MeshData::getPerVertexSize() const {
-    int32_t size = 0;
+    int64_t size = 0;
     for (const MeshVertexAttribute& a : attributes) size += a.byteSize;
-    return size;
+    return size >= 0 && size <= int64_t{kMaxVertexComponents} * 4 ? static_cast<int32_t>(size) : 0;
+}
+
+bool MeshData::checkAttributeCount(uint64_t count) {
+    if (count <= static_cast<uint64_t>(kMaxAttributes)) return true;
+    log("Bundle3D: a mesh of %llu vertex attributes is refused (at most %d)", static_cast<unsigned long long>(count),
+        kMaxAttributes);
+    return false;
+}
+
+bool MeshData::checkLayoutLimits() const {
+    if (!checkAttributeCount(attributes.size())) return false;
+    int64_t components = 0;
+    for (const MeshVertexAttribute& a : attributes) {
+        if (a.size < 0 || a.size > kMaxAttributeComponents) {
+            log("Bundle3D: a vertex attribute of %d components is refused (at most %d)", a.size,
+                kMaxAttributeComponents);
+            return false;
+        }
+        components += a.size;
+    }
+    if (components > kMaxVertexComponents) {
+        log("Bundle3D: a vertex of %lld components is refused (at most %d)", static_cast<long long>(components),
+            kMaxVertexComponents);
+        return false;
+    }
+    return true;
 }
 
 void MeshData::resetData() {
@@ -71,34 +99,31 @@ void NodeDatas::resetData() {
     releaseTrees(nodes);
 }
 
-int SkinData::getSkinBoneNameIndex(const std::string& name) const {
-    for (size_t i = 0; i < skinBoneNames.size(); ++i) {
-        if (skinBoneNames[i] == name) return static_cast<int>(i);
+int SkinData::NameIndex::find(const std::vector<std::string>& names, const std::string& name) {
+    if (names.size() < indexed) {
+        first.clear();
+        indexed = 0;
     }
-    return -1;
+    for (; indexed < names.size(); ++indexed) first.emplace(names[indexed], static_cast<int>(indexed));
+    const auto it = first.find(name);
+    return it == first.end() ? -1 : it->second;
 }
+
+int SkinData::getSkinBoneNameIndex(const std::string& name) const { return _skinIndex.find(skinBoneNames, name); }
 
 int SkinData::getBoneNameIndex(const std::string& name) const {
     const int skin = getSkinBoneNameIndex(name);
     if (skin >= 0) return skin;
-    for (size_t i = 0; i < nodeBoneNames.size(); ++i) {
-        if (nodeBoneNames[i] == name) return static_cast<int>(skinBoneNames.size() + i);
-    }
-    return -1;
+    const int node = _nodeIndex.find(nodeBoneNames, name);
+    return node >= 0 ? static_cast<int>(skinBoneNames.size()) + node : -1;
 }
 
 void SkinData::addSkinBoneName(const std::string& name) {
-    for (const std::string& n : skinBoneNames) {
-        if (n == name) return;
-    }
-    skinBoneNames.push_back(name);
+    if (_skinIndex.find(skinBoneNames, name) < 0) skinBoneNames.push_back(name);
 }
 
 void SkinData::addNodeBoneName(const std::string& name) {
-    for (const std::string& n : nodeBoneNames) {
-        if (n == name) return;
-    }
-    nodeBoneNames.push_back(name);
+    if (_nodeIndex.find(nodeBoneNames, name) < 0) nodeBoneNames.push_back(name);
 }
 
 void SkinData::resetData() {
@@ -109,6 +134,8 @@ void SkinData::resetData() {
     nodeBoneOriginMatrices.clear();
     boneChildren.clear();
     rootBoneIndex = -1;
+    _skinIndex = NameIndex();
+    _nodeIndex = NameIndex();
 }
 
 void Animation3DData::resetData() {

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tessel/math/aabb.h"
@@ -38,6 +39,13 @@ struct MeshVertexAttribute {
 };
 
 struct MeshData {
+    // Vertex layouts far beyond any real model (a handful of attributes of
+    // up to four components), so that every stride fits its int: readers
+    // refuse a mesh beyond them.
+    static constexpr int32_t kMaxAttributes = 64;
+    static constexpr int32_t kMaxAttributeComponents = 1 << 16;
+    static constexpr int32_t kMaxVertexComponents = 1 << 16;  // all attributes together
+
     std::vector<float> vertices;  // interleaved
     int32_t vertexFloatCount = 0;
     std::vector<std::vector<uint16_t>> partIndices;
@@ -47,8 +55,13 @@ struct MeshData {
     std::vector<MeshVertexAttribute> attributes;  // in vertex-layout order
     int32_t attributeCount = 0;
 
-    // Bytes per vertex: the attributes' sizes added up.
+    // Bytes per vertex: the attributes' sizes added up; 0 for a layout
+    // beyond the limits above.
     int32_t getPerVertexSize() const;
+    // Whether the layout keeps to the limits above; logs the one it breaks.
+    bool checkLayoutLimits() const;
+    // The count alone, checked before a reader makes room for the attributes.
+    static bool checkAttributeCount(uint64_t count);
     void resetData();
 };
 
@@ -140,11 +153,24 @@ struct SkinData {
     std::map<int, std::vector<int>> boneChildren;
     int32_t rootBoneIndex = -1;
 
+    // Hashed: skins of many thousand links read in linear time.
     int getSkinBoneNameIndex(const std::string& name) const;
     int getBoneNameIndex(const std::string& name) const;
     void addSkinBoneName(const std::string& name);
     void addNodeBoneName(const std::string& name);
     void resetData();
+
+private:
+    // The first position of each name of one list. Readers append to the
+    // lists directly, so a lookup first indexes whatever was appended since
+    // the last one (and starts over when a list was emptied).
+    struct NameIndex {
+        std::unordered_map<std::string, int> first;
+        size_t indexed = 0;
+        int find(const std::vector<std::string>& names, const std::string& name);
+    };
+    mutable NameIndex _skinIndex;
+    mutable NameIndex _nodeIndex;
 };
 
 struct Animation3DData {

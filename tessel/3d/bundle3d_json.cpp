@@ -1,8 +1,11 @@
 // The JSON bundle. Members of the wrong JSON type count as missing, so a
-// document of any shape reads safely; counts never reserve more than the
-// document's arrays hold.
+// document of any shape reads safely; counts never reserve much more than
+// the document's arrays hold, and the document itself is bounded in bytes
+// and in values.
 #include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "tessel/3d/bundle3d.h"
@@ -16,7 +19,67 @@ namespace {
 using JValue = rapidjson::Value;
 
 constexpr uint32_t kGLClampToEdge = 33071;
-constexpr int32_t kMaxAttributeComponents = 1 << 16;
+
+// A parsed document costs about 16 bytes per value (up to 40 while an array
+// is being read) on top of its text; these caps, far above real models, keep
+// a text bundle's memory bounded whatever the file holds.
+constexpr int64_t kMaxJsonBytes = 32 << 20;
+constexpr size_t kMaxJsonValues = 2'000'000;
+
+// Old meshes state their value counts apart from their arrays. Values the
+// arrays lack are zero-filled, but only this far beyond them, so that a count
+// alone cannot make a large allocation.
+constexpr int64_t kMaxZeroFilledValues = 1 << 16;
+
+// Hands the parser's events on to the document, and stops the parse once
+// the document would hold more than kMaxJsonValues values.
+class BoundedDocumentHandler {
+public:
+    explicit BoundedDocumentHandler(rapidjson::Document& document) : _document(document) {}
+    bool overLimit() const { return _values > kMaxJsonValues; }
+
+    bool Null() { return counted() && _document.Null(); }
+    bool Bool(bool b) { return counted() && _document.Bool(b); }
+    bool Int(int i) { return counted() && _document.Int(i); }
+    bool Uint(unsigned i) { return counted() && _document.Uint(i); }
+    bool Int64(int64_t i) { return counted() && _document.Int64(i); }
+    bool Uint64(uint64_t i) { return counted() && _document.Uint64(i); }
+    bool Double(double d) { return counted() && _document.Double(d); }
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) {
+        return counted() && _document.RawNumber(s, n, copy);
+    }
+    bool String(const char* s, rapidjson::SizeType n, bool copy) { return counted() && _document.String(s, n, copy); }
+    bool Key(const char* s, rapidjson::SizeType n, bool copy) { return counted() && _document.Key(s, n, copy); }
+    bool StartObject() { return counted() && _document.StartObject(); }
+    bool EndObject(rapidjson::SizeType members) { return _document.EndObject(members); }
+    bool StartArray() { return counted() && _document.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements) { return _document.EndArray(elements); }
+
+private:
+    bool counted() { return ++_values <= kMaxJsonValues; }
+
+    rapidjson::Document& _document;
+    size_t _values = 0;
+};
+
+// Parses the NUL-terminated text in place into the document it is handed.
+struct InsituParse {
+    explicit InsituParse(char* t) : text(t) {}
+
+    char* text;
+    rapidjson::ParseResult result;
+    bool overLimit = false;
+
+    bool operator()(rapidjson::Document& document) {
+        BoundedDocumentHandler handler(document);
+        rapidjson::InsituStringStream stream(text);
+        rapidjson::Reader reader;
+        // Iterative: nesting in the file never deepens the call stack.
+        result = reader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag>(stream, handler);
+        overLimit = handler.overLimit();
+        return !result.IsError();
+    }
+};
 
 const JValue* member(const JValue& object, const char* name) {
     if (!object.IsObject()) return nullptr;
@@ -96,18 +159,16 @@ bool numbersMember(const JValue& object, const char* name, float* out, rapidjson
 bool readAttributes(const JValue& mesh, MeshData& out) {
     const JValue* attributes = arrayMember(mesh, "attributes");
     if (!attributes) return true;
+    if (!MeshData::checkAttributeCount(attributes->Size())) return false;
     for (const JValue& a : attributes->GetArray()) {
         MeshVertexAttribute attribute;
         attribute.size = intMember(a, "size");
-        if (attribute.size < 0 || attribute.size > kMaxAttributeComponents) {
-            log("Bundle3D: vertex attribute of %d components", attribute.size);
-            return false;
-        }
         attribute.type = parseGLType(stringMember(a, "type"));
         attribute.attribute = parseVertexAttribute(stringMember(a, "attribute"));
-        attribute.byteSize = attribute.size * 4;
         out.attributes.push_back(attribute);
     }
+    if (!out.checkLayoutLimits()) return false;
+    for (MeshVertexAttribute& attribute : out.attributes) attribute.byteSize = attribute.size * 4;
     out.attributeCount = static_cast<int32_t>(out.attributes.size());
     return true;
 }
@@ -123,7 +184,17 @@ bool isVersion(const std::string& version, std::initializer_list<const char*> ve
 
 bool Bundle3D::loadJson(const std::string& path) {
     clear();
+    if (FileUtils::getInstance()->getFileSize(path) > kMaxJsonBytes) {
+        log("Bundle3D: %s is refused: a text bundle larger than %lld bytes", path.c_str(),
+            static_cast<long long>(kMaxJsonBytes));
+        return false;
+    }
     Data data = FileUtils::getInstance()->getDataFromFile(path);
+    if (data.getSize() > kMaxJsonBytes) {
+        log("Bundle3D: %s is refused: a text bundle larger than %lld bytes", path.c_str(),
+            static_cast<long long>(kMaxJsonBytes));
+        return false;
+    }
     auto json = std::make_unique<JsonDocument>();
     // The in-place parse needs a terminating NUL: the read block grows by
     // that byte (in place as a rule) instead of being copied.
@@ -138,10 +209,15 @@ bool Bundle3D::loadJson(const std::string& path) {
     }
     text[size] = '\0';
     json->text.reset(text);
-    // In place, and iterative: nesting in the file never deepens the stack.
-    json->document.ParseInsitu<rapidjson::kParseIterativeFlag>(text);
-    if (json->document.HasParseError()) {
-        log("Bundle3D: %s does not parse (%s)", path.c_str(), rapidjson::GetParseError_En(json->document.GetParseError()));
+    InsituParse parse(text);
+    json->document.Populate(parse);
+    if (parse.overLimit) {
+        log("Bundle3D: %s is refused: more than %zu JSON values", path.c_str(), kMaxJsonValues);
+        clear();
+        return false;
+    }
+    if (parse.result.IsError()) {
+        log("Bundle3D: %s does not parse (%s)", path.c_str(), rapidjson::GetParseError_En(parse.result.Code()));
         clear();
         return false;
     }
@@ -167,19 +243,28 @@ bool Bundle3D::loadMeshDataJsonOld(MeshDatas& meshdatas) {
     const JValue* indices = arrayMember(*body, "indices");
     const int32_t vertexSize = intMember(*body, "vertexsize");
     const int32_t indexCount = intMember(*body, "indexnum");
-    // Counts beyond the arrays name values that are not in the file.
-    const auto holds = [](const JValue* array, int32_t count) {
-        return count >= 0 && static_cast<uint64_t>(count) <= (array ? array->Size() : 0u);
+    const auto held = [](const JValue* array) { return array ? static_cast<int64_t>(array->Size()) : int64_t{0}; };
+    const auto withinReach = [&held](const JValue* array, int32_t count) {
+        return count >= 0 && count <= held(array) + kMaxZeroFilledValues;
     };
-    if (!holds(vertices, vertexSize) || !holds(indices, indexCount)) {
-        log("Bundle3D: mesh counts %d and %d exceed its arrays", vertexSize, indexCount);
+    if (!withinReach(vertices, vertexSize) || !withinReach(indices, indexCount)) {
+        log("Bundle3D: old mesh counts %d and %d are refused: more than %lld beyond its arrays", vertexSize,
+            indexCount, static_cast<long long>(kMaxZeroFilledValues));
         return false;
     }
+    if (vertexSize > held(vertices) || indexCount > held(indices)) {
+        log("Bundle3D: old mesh counts %d and %d exceed its arrays; the missing values are 0", vertexSize,
+            indexCount);
+    }
     mesh->vertexFloatCount = vertexSize;
-    mesh->vertices.resize(static_cast<size_t>(vertexSize));
-    for (int32_t i = 0; i < vertexSize; ++i) mesh->vertices[i] = toFloat((*vertices)[i]);
-    std::vector<uint16_t> part(static_cast<size_t>(indexCount));
-    for (int32_t i = 0; i < indexCount; ++i) part[i] = toIndex((*indices)[i]);
+    mesh->vertices.assign(static_cast<size_t>(vertexSize), 0.0f);
+    const int64_t vertexValues = std::min<int64_t>(vertexSize, held(vertices));
+    for (int64_t i = 0; i < vertexValues; ++i) {
+        mesh->vertices[i] = toFloat((*vertices)[static_cast<rapidjson::SizeType>(i)]);
+    }
+    std::vector<uint16_t> part(static_cast<size_t>(indexCount), 0);
+    const int64_t indexValues = std::min<int64_t>(indexCount, held(indices));
+    for (int64_t i = 0; i < indexValues; ++i) part[i] = toIndex((*indices)[static_cast<rapidjson::SizeType>(i)]);
     mesh->partBoxes.push_back(calculateAABB(mesh->vertices, mesh->getPerVertexSize(), part));
     mesh->partIndices.push_back(std::move(part));
     mesh->partCount = 1;

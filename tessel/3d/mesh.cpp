@@ -96,12 +96,7 @@ bool Mesh::hasVertexAttrib(int attribute) const {
 void Mesh::calculateAABB() {
     if (!_meshIndexData) return;
     _aabb = _meshIndexData->getAABB();
-    if (_skin && _skin->getBoneCount() > 0) {
-        // The root: up from the first skin bone while the parent is in the skin.
-        Bone3D* root = _skin->getBoneByIndex(0);
-        while (root->getParentBone() && _skin->getBoneIndex(root->getParentBone()) >= 0) {
-            root = root->getParentBone();
-        }
+    if (Bone3D* root = _skin ? _skin->getRootBone() : nullptr) {
         _aabb.transform(root->getWorldMat() * _skin->getInvBindPose(root));
     }
 }

@@ -123,6 +123,14 @@ Skeleton3D* Skeleton3D::create(const std::vector<std::unique_ptr<NodeData>>& ske
         bone->resetPose();
         skeleton->_rootBones.pushBack(bone);
     }
+    // Bones are never added later: the indices are built once.
+    skeleton->_boneByName.reserve(skeleton->_bones.size());
+    skeleton->_indexOfBone.reserve(skeleton->_bones.size());
+    for (size_t i = 0; i < skeleton->_bones.size(); ++i) {
+        Bone3D* bone = skeleton->_bones.at(i);
+        skeleton->_boneByName.emplace(bone->getName(), bone);
+        skeleton->_indexOfBone.emplace(bone, static_cast<int>(i));
+    }
     skeleton->autorelease();
     return skeleton;
 }
@@ -137,7 +145,13 @@ Bone3D* Skeleton3D::createBone3D(const NodeData& node, int depth) {
     // The loaders never build deeper trees; hand-made ones stop here too.
     if (depth < Bundle3D::kMaxNodeDepth) {
         for (const auto& child : node.children) {
-            if (child) bone->addChildBone(createBone3D(*child, depth + 1));
+            if (!child) continue;
+            // A bone just made is no one's child yet: no search of the
+            // siblings, which a bone of many thousand children would make
+            // quadratic.
+            Bone3D* made = createBone3D(*child, depth + 1);
+            bone->_children.pushBack(made);
+            made->_parent = bone;
         }
     } else if (!node.children.empty()) {
         log("Skeleton3D: bones nested deeper than %d are left out", Bundle3D::kMaxNodeDepth);
@@ -150,17 +164,13 @@ Bone3D* Skeleton3D::createBone3D(const NodeData& node, int depth) {
 Bone3D* Skeleton3D::getBoneByIndex(size_t index) const { return index < _bones.size() ? _bones.at(index) : nullptr; }
 
 Bone3D* Skeleton3D::getBoneByName(const std::string& name) const {
-    for (Bone3D* bone : _bones) {
-        if (bone->getName() == name) return bone;
-    }
-    return nullptr;
+    const auto it = _boneByName.find(name);
+    return it == _boneByName.end() ? nullptr : it->second;
 }
 
 int Skeleton3D::getBoneIndex(const Bone3D* bone) const {
-    for (size_t i = 0; i < _bones.size(); ++i) {
-        if (_bones.at(i) == bone) return static_cast<int>(i);
-    }
-    return -1;
+    const auto it = _indexOfBone.find(bone);
+    return it == _indexOfBone.end() ? -1 : it->second;
 }
 
 Bone3D* Skeleton3D::getRootBone(size_t index) const {

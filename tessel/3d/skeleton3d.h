@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tessel/core/ref.h"
@@ -59,6 +60,8 @@ public:
     void removeAllChildBone();
 
 protected:
+    friend class Skeleton3D;  // hangs freshly made bones on their parents
+
     explicit Bone3D(const std::string& id) : _name(id) {}
     void updateLocalMat();
 
@@ -99,6 +102,10 @@ protected:
 
     Vector<Bone3D*> _bones;
     Vector<Bone3D*> _rootBones;
+    // Each name's first bone in _bones order and each bone's position, so
+    // that skins and animations of many bones bind in linear time.
+    std::unordered_map<std::string, Bone3D*> _boneByName;
+    std::unordered_map<const Bone3D*, int> _indexOfBone;
 };
 
 }  // namespace tessel

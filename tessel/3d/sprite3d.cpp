@@ -142,7 +142,8 @@ bool Sprite3D::initWithFile(const std::string& path) {
     auto data = std::make_unique<Sprite3DData>();
     data->meshVertexDatas = _meshVertexDatas;
     for (Mesh* mesh : _meshes) {
-        if (mesh->getGLProgramState()) data->glProgramStates.pushBack(mesh->getGLProgramState());
+        GLProgramState* state = mesh->getGLProgramState();
+        if (state) data->glProgramStates.insert(mesh->getMeshIndexData(), state);
     }
     data->nodeDatas = std::move(nodes);
     data->materialDatas = std::move(materials);
@@ -176,8 +177,8 @@ bool Sprite3D::loadFromCache(const std::string& path) {
     for (const auto& node : data->nodeDatas->nodes) createNode(node.get(), this, *data->materialDatas, single, 0);
     for (const auto& node : data->nodeDatas->skeleton) createAttachSprite3DNode(node.get(), *data->materialDatas, 0);
     // Sprites of one file share their program states.
-    for (size_t i = 0; i < _meshes.size() && i < data->glProgramStates.size(); ++i) {
-        _meshes.at(i)->setGLProgramState(data->glProgramStates.at(i));
+    for (Mesh* mesh : _meshes) {
+        if (GLProgramState* state = data->glProgramStates.at(mesh->getMeshIndexData())) mesh->setGLProgramState(state);
     }
     return true;
 }

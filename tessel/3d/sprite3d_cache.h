@@ -6,16 +6,19 @@
 
 #include "tessel/3d/bundle3d_data.h"
 #include "tessel/3d/mesh_vertex_data.h"
+#include "tessel/core/map.h"
 #include "tessel/core/vector.h"
 #include "tessel/renderer/gl_program_state.h"
 
 namespace tessel {
 
-// What sprites of one model file share: vertex data, program states (one
-// per mesh of the first sprite) and the loaded node and material records.
+// What sprites of one model file share: vertex data, program states and the
+// loaded node and material records.
 struct Sprite3DData {
     Vector<MeshVertexData*> meshVertexDatas;
-    Vector<GLProgramState*> glProgramStates;
+    // The state of each mesh of the first sprite, by the index data the mesh
+    // draws; a mesh that had none has no entry.
+    Map<const MeshIndexData*, GLProgramState*> glProgramStates;
     std::unique_ptr<NodeDatas> nodeDatas;
     std::unique_ptr<MaterialDatas> materialDatas;
 };

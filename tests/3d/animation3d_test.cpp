@@ -9,6 +9,7 @@
 #include "tessel/3d/animation3d.h"
 #include "tessel/3d/skeleton3d.h"
 #include "tessel/3d/sprite3d.h"
+#include "tessel/core/autorelease_pool.h"
 #include "tessel/core/configuration.h"
 #include "tessel/core/file_utils.h"
 
@@ -188,6 +189,47 @@ TEST_F(Animate3DTest, PlainNodeTargetMovesNamedDescendants) {
     action->update(1.0f);
     EXPECT_NEAR(bone0->getNodeToParentTransform().m[12], 1.0f, 1e-5);
     action->stop();
+}
+
+// What a step writes to after the bones or nodes it was bound to are gone:
+// the sanitizers report any touch of the freed ones.
+TEST_F(Animate3DTest, StepsAfterTheBoundBonesOrNodesAreFreed) {
+    const std::string path = test::modelPath("strip_0_6.c3b");
+    const auto drain = [] { AutoreleasePoolStack::getInstance()->getCurrentPool()->clear(); };
+
+    // The sprite loads its model again: a new skeleton replaces the bound one.
+    Sprite3D* sprite = strip();
+    sprite->retain();
+    Animate3D* wave = Animate3D::create(Animation3D::create(path, "wave"));
+    wave->retain();
+    wave->startWithTarget(sprite);
+    wave->update(0.2f);
+    ASSERT_TRUE(sprite->initWithFile(path));
+    drain();
+    wave->update(0.4f);
+    Bone3D* bone = sprite->getSkeleton()->getBoneByName("bone1");
+    ASSERT_EQ(bone->getBlendStates().size(), 1u) << "the new skeleton is animated";
+    EXPECT_GT(bone->getBlendStates()[0].localRot.z, 0.05f);
+    wave->stop();
+    wave->release();
+    sprite->release();
+
+    // The animated child of a plain node is removed and freed.
+    Node* root = Node::create();
+    root->retain();
+    Node* bone0 = Node::create();
+    bone0->setName("bone0");
+    root->addChild(bone0);
+    Animate3D* stretch = Animate3D::create(Animation3D::create(path, "stretch"));
+    stretch->retain();
+    stretch->startWithTarget(root);
+    stretch->update(0.5f);
+    root->removeChild(bone0, true);
+    drain();
+    stretch->update(1.0f);
+    stretch->stop();
+    stretch->release();
+    root->release();
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <chrono>
 
+#include "log_lines.h"
 #include "model_files.h"
 #include "support/scratch_dir.h"
 #include "tessel/3d/bundle3d.h"
+#include "tessel/3d/mesh_skin.h"
+#include "tessel/3d/skeleton3d.h"
+#include "tessel/core/autorelease_pool.h"
 
 namespace tessel {
 namespace {
@@ -219,6 +223,57 @@ TEST_F(BundleBinaryTest, MeshSectionEdges) {
         EXPECT_EQ(b->loadMeshDatas(meshes), c.loads) << c.name;
         EXPECT_EQ(meshes.meshes.size(), c.meshCount) << c.name;
     }
+}
+
+// A vertex layout's attribute count and their components must stay within
+// limits far above real models, so that its stride fits an int.
+TEST_F(BundleBinaryTest, VertexLayoutLimits) {
+    // One mesh of the given attribute sizes, one vertex, one part of one index.
+    const auto layout = [](bool oldForm, const std::vector<uint32_t>& sizes) {
+        Bytes b;
+        if (!oldForm) b.u32(1);
+        b.u32(static_cast<uint32_t>(sizes.size()));
+        for (uint32_t size : sizes) {
+            if (oldForm) {
+                b.u32(0).u32(size);
+            } else {
+                b.u32(size).str("GL_FLOAT").str("VERTEX_ATTRIB_POSITION");
+            }
+        }
+        b.u32(3).floats({1, 2, 3});
+        if (!oldForm) b.u32(1).str("p");
+        b.u32(1).u16(0);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> sizes;
+        int32_t stride;  // 0: refused
+    } const cases[] = {
+        {"64 attributes", std::vector<uint32_t>(64, 1), 256},
+        {"65 attributes", std::vector<uint32_t>(65, 1), 0},
+        {"8,193 attributes of 65,536 components", std::vector<uint32_t>(8193, 65536), 0},
+        {"65,536 components in all", {65535, 1}, 65536 * 4},
+        {"65,537 components in all", {40000, 25537}, 0},
+        {"one attribute of 65,537 components", {65537}, 0},
+    };
+    for (const bool oldForm : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (oldForm ? ", old form" : ""));
+            const Bytes section = layout(oldForm, c.sizes);
+            BundleHandle b;
+            ASSERT_TRUE(b->load(_dir.write("l.c3b", test::bundle(0, oldForm ? 2 : 5, {{"m", kMeshes, section}}))));
+            test::LogLines log;
+            MeshDatas meshes;
+            EXPECT_EQ(b->loadMeshDatas(meshes), c.stride > 0);
+            EXPECT_EQ(log.count("refused"), c.stride > 0 ? 0u : 1u);
+            if (c.stride > 0) EXPECT_EQ(meshes.meshes.at(0)->getPerVertexSize(), c.stride);
+        }
+    }
+    // A layout made by hand beyond the limits has no stride.
+    MeshData made;
+    made.attributes.assign(8193, {65536, 0x1406, 0, 65536 * 4});
+    EXPECT_EQ(made.getPerVertexSize(), 0);
 }
 
 // One bone track of one key with the given flags, in a version's animation.
@@ -472,6 +527,43 @@ TEST_F(BundleBinaryTest, DeepSkinChainIsCut) {
     int depth = 0;
     for (const NodeData* n = nodes.skeleton.at(0).get(); !n->children.empty(); n = n->children[0].get()) ++depth;
     EXPECT_EQ(depth, Bundle3D::kMaxNodeDepth);
+}
+
+// Skins of many links: every bone name is looked up several times, so the
+// lookups must not grow with the number of bones. 50,000 skin bones hang on
+// 50,000 node bones under one root: 100,000 links, built into a skeleton and
+// a skin as a sprite would.
+TEST_F(BundleBinaryTest, ManySkinLinksLoadInLinearTime) {
+    constexpr int kPairs = 50000;
+    std::vector<std::string> skinBones;
+    std::vector<std::pair<std::string, std::string>> links;
+    for (int i = 0; i < kPairs; ++i) {
+        skinBones.push_back("s" + std::to_string(i));
+        links.emplace_back("n" + std::to_string(i), "root");
+        links.emplace_back(skinBones.back(), links.back().first);
+    }
+    ASSERT_TRUE(load(test::bundle(0, 2, {{"s", kSkin, skinSection(skinBones, "root", links)}})));
+
+    const auto start = std::chrono::steady_clock::now();
+    SkinData skin;
+    ASSERT_TRUE(bundle()->loadSkinData("", &skin));
+    NodeDatas nodes;
+    ASSERT_TRUE(bundle()->loadNodes(nodes));
+    Skeleton3D* skeleton = Skeleton3D::create(nodes.skeleton);
+    const ModelData& model = *nodes.nodes.at(0)->modelDatas.at(0);
+    MeshSkin* meshSkin = MeshSkin::create(skeleton, model.bones, model.invBindPoses);
+    // Loose: the linear load takes a fraction of a second optimised, several
+    // under the sanitizers on a busy machine; lookups that scan the names
+    // take a minute or more (bench_model_skin measures the real figures).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+
+    EXPECT_EQ(skin.nodeBoneNames.size(), kPairs + 1u);
+    EXPECT_EQ(skin.getBoneNameIndex("n7"), kPairs + 8);  // after "root"
+    ASSERT_EQ(skeleton->getBoneCount(), 2u * kPairs + 1);
+    EXPECT_EQ(skeleton->getBoneByName("s7")->getParentBone(), skeleton->getBoneByName("n7"));
+    ASSERT_EQ(meshSkin->getBoneCount(), static_cast<size_t>(kPairs));
+    EXPECT_EQ(meshSkin->getBoneIndex(skeleton->getBoneByName("s49999")), kPairs - 1);
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "log_lines.h"
+#include "support/allocations/allocation_counter.h"
 #include "model_files.h"
 #include "support/scratch_dir.h"
 #include "tessel/3d/bundle3d.h"
@@ -114,30 +116,116 @@ TEST_F(BundleJsonTest, PartsBoxesAndNodes) {
     EXPECT_EQ(nodes.skeleton[0]->children.at(0)->id, "child");
 }
 
-TEST_F(BundleJsonTest, OldMeshCountsMustFitTheArrays) {
+// Old meshes state their counts apart from their arrays: values the arrays
+// lack are zero, up to a reach past them beyond which the mesh is refused.
+TEST_F(BundleJsonTest, OldMeshCountsZeroFillWithinReach) {
     const auto text = [](const std::string& vertexSize, const std::string& indexNum) {
         return R"({"version":[1,2],"mesh":[{"attributes":[{"size":3,"type":"GL_FLOAT",
             "attribute":"VERTEX_ATTRIB_POSITION"}],"body":[{"vertexsize":)" +
-               vertexSize + R"(,"vertices":[1,2,3,4,5,6],"indexnum":)" + indexNum + R"(,"indices":[1,0]}]}]})";
+               vertexSize + R"(,"vertices":[1,2,3,4,5,6],"indexnum":)" + indexNum + R"(,"indices":[1,1]}]}]})";
     };
+    const int reach = 65536;
     struct Case {
         const char* name;
         std::string text;
         bool loads;
-        size_t vertices;
+        size_t vertices, indices;
     } const cases[] = {
-        {"all of them", text("6", "2"), true, 6},
-        {"fewer than there are", text("3", "1"), true, 3},
-        {"two billion", text("2000000000", "2"), false, 0},
-        {"negative", text("-5", "2"), false, 0},
-        {"index count beyond the indices", text("6", "70000"), false, 0},
-        {"not a number", text("\"6\"", "2"), true, 0},
+        {"all of them", text("6", "2"), true, 6, 2},
+        {"fewer than there are", text("3", "1"), true, 3, 1},
+        {"beyond the arrays: zero-filled", text("9", "4"), true, 9, 4},
+        {"as far as the reach", text(std::to_string(6 + reach), std::to_string(2 + reach)), true, 6 + reach,
+         2 + reach},
+        {"one vertex value past the reach", text(std::to_string(7 + reach), "2"), false, 0, 0},
+        {"one index past the reach", text("6", std::to_string(3 + reach)), false, 0, 0},
+        {"two billion", text("2000000000", "2"), false, 0, 0},
+        {"negative", text("-5", "2"), false, 0, 0},
+        {"not a number", text("\"6\"", "2"), true, 0, 2},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(load(c.text)) << c.name;
+        test::LogLines log;
         MeshDatas meshes;
         EXPECT_EQ(bundle()->loadMeshDatas(meshes), c.loads) << c.name;
-        if (c.loads) EXPECT_EQ(meshes.meshes.at(0)->vertices.size(), c.vertices) << c.name;
+        EXPECT_EQ(log.count("refused"), c.loads ? 0u : 1u) << c.name;
+        if (!c.loads) continue;
+        const MeshData& mesh = *meshes.meshes.at(0);
+        ASSERT_EQ(mesh.vertices.size(), c.vertices) << c.name;
+        ASSERT_EQ(mesh.partIndices.at(0).size(), c.indices) << c.name;
+        EXPECT_EQ(mesh.vertexFloatCount, static_cast<int32_t>(c.vertices)) << c.name;
+        for (size_t i = 0; i < c.vertices; ++i) {
+            ASSERT_EQ(mesh.vertices[i], i < 6 ? float(i + 1) : 0.0f) << c.name << " value " << i;
+        }
+        for (size_t i = 0; i < c.indices; ++i) ASSERT_EQ(mesh.partIndices[0][i], i < 2 ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(BundleJsonTest, VertexLayoutLimits) {
+    const auto text = [](bool oldForm, size_t count, int size) {
+        std::string attributes;
+        for (size_t i = 0; i < count; ++i) {
+            attributes += std::string(i ? "," : "") + R"({"size":)" + std::to_string(size) +
+                          R"(,"type":"GL_FLOAT","attribute":"VERTEX_ATTRIB_POSITION"})";
+        }
+        if (oldForm) {
+            return R"({"version":[1,2],"mesh":[{"attributes":[)" + attributes +
+                   R"(],"body":[{"vertexsize":3,"vertices":[1,2,3],"indexnum":1,"indices":[0]}]}]})";
+        }
+        return R"({"version":"0.6","meshes":[{"attributes":[)" + attributes +
+               R"(],"vertices":[1,2,3],"parts":[{"id":"p","indices":[0]}]}]})";
+    };
+    struct Case {
+        const char* name;
+        size_t count;
+        int size;
+        bool loads;
+    } const cases[] = {
+        {"64 attributes", 64, 1, true},
+        {"65 attributes", 65, 1, false},
+        {"8,193 attributes of 65,536 components", 8193, 65536, false},
+        {"two attributes of 40,000 components", 2, 40000, false},
+    };
+    for (const bool oldForm : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (oldForm ? ", old form" : ""));
+            ASSERT_TRUE(load(text(oldForm, c.count, c.size)));
+            test::LogLines log;
+            MeshDatas meshes;
+            EXPECT_EQ(bundle()->loadMeshDatas(meshes), c.loads);
+            EXPECT_EQ(log.count("refused"), c.loads ? 0u : 1u);
+        }
+    }
+}
+
+// A parsed document costs many times its text: a text bundle is refused
+// beyond a size and a number of values, before it takes that memory.
+TEST_F(BundleJsonTest, HugeDocumentsAreRefusedEarly) {
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t largestAllocation;
+    } const cases[] = {
+        {"ten million vertex values",
+         R"({"version":"0.6","meshes":[{"attributes":[{"size":3,"type":"GL_FLOAT",)"
+         R"("attribute":"VERTEX_ATTRIB_POSITION"}],"vertices":[)" +
+             [] {
+                 std::string values;
+                 values.reserve(20'000'000);
+                 for (int i = 0; i < 10'000'000; ++i) values += i ? ",0" : "0";
+                 return values;
+             }() +
+             "]}]}",
+         64u << 20},
+        {"33 MiB of blanks", "{" + std::string(33u << 20, ' ') + "}", 1u << 20},
+    };
+    for (const auto& c : cases) {
+        const std::string path = _dir.write("huge.c3t", c.text);
+        test::LogLines log;
+        test::AllocationCounter allocations;
+        BundleHandle b;
+        EXPECT_FALSE(b->load(path)) << c.name;
+        EXPECT_EQ(log.count("refused"), 1u) << c.name;
+        EXPECT_LT(allocations.largest(), c.largestAllocation) << c.name;
     }
 }
 

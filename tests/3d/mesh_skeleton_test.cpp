@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "log_lines.h"
 #include "support/headless_director.h"
 #include "tessel/3d/attach_node.h"
 #include "tessel/3d/mesh.h"
@@ -122,12 +123,12 @@ TEST_F(MeshTest, SkeletonOrderPosesAndLookup) {
     skeleton->updateBoneMatrix();
     EXPECT_EQ(skeleton->getBoneByName("b")->getWorldMat(), translation(1, 2, 3));
 
-    // A skin of two bones: six palette rows, the first three rows of
-    // world x inverse bind pose.
+    // A skin of two bones and a name the skeleton lacks: nine palette rows,
+    // the first three rows of world x inverse bind pose.
     MeshSkin* skin = MeshSkin::create(skeleton, {"root", "b", "nowhere"},
                                       {translation(-1, 0, 0), translation(0, 0, -1), Mat4()});
-    ASSERT_EQ(skin->getBoneCount(), 2u);
-    EXPECT_EQ(skin->getMatrixPaletteSize(), 6);
+    ASSERT_EQ(skin->getBoneCount(), 3u);
+    EXPECT_EQ(skin->getMatrixPaletteSize(), 9);
     const Vec4* palette = skin->getMatrixPalette();
     EXPECT_EQ(palette[0], Vec4(1, 0, 0, 0));
     EXPECT_EQ(palette[3], Vec4(1, 0, 0, 1));  // b: T(1,2,3) x T(0,0,-1) = T(1,2,2)
@@ -141,6 +142,57 @@ TEST_F(MeshTest, SkeletonOrderPosesAndLookup) {
     EXPECT_EQ(attach->getNodeToParentTransform(), translation(1, 2, 3));
     attach->setPosition3D(Vec3(1, 0, 0));
     EXPECT_EQ(attach->getNodeToParentTransform(), translation(2, 2, 3));
+}
+
+// Vertices name palette slots by position in the skin's bone list: a bone
+// the skeleton lacks keeps its slot, so the bones after it stay paired with
+// their poses and their vertices.
+TEST_F(MeshTest, SkinBoneMissingFromTheSkeletonKeepsItsSlot) {
+    // Skeleton a(T(1,0,0)) -> c(T(0,2,0)); the skin names a, b, c.
+    auto a = std::make_unique<NodeData>();
+    a->id = "a";
+    a->transform = translation(1, 0, 0);
+    auto c = std::make_unique<NodeData>();
+    c->id = "c";
+    c->transform = translation(0, 2, 0);
+    a->children.push_back(std::move(c));
+    std::vector<std::unique_ptr<NodeData>> roots;
+    roots.push_back(std::move(a));
+    Skeleton3D* skeleton = Skeleton3D::create(roots);
+    skeleton->updateBoneMatrix();
+
+    test::LogLines log;
+    MeshSkin* skin = MeshSkin::create(skeleton, {"a", "b", "c"},
+                                      {translation(0, 0, 5), translation(0, 0, 6), translation(0, 0, 7)});
+    EXPECT_EQ(log.count("not in the skeleton"), 1u);
+    ASSERT_EQ(skin->getBoneCount(), 3u);
+    EXPECT_EQ(skin->getBoneByIndex(1), nullptr);
+    EXPECT_EQ(skin->getBoneByIndex(2), skeleton->getBoneByName("c"));
+    EXPECT_EQ(skin->getBoneIndex(skeleton->getBoneByName("c")), 2);
+    EXPECT_EQ(skin->getInvBindPose(skeleton->getBoneByName("c")), translation(0, 0, 7));
+    ASSERT_EQ(skin->getMatrixPaletteSize(), 9);
+    const Vec4* palette = skin->getMatrixPalette();
+    // a: T(1,0,0) x T(0,0,5).
+    EXPECT_EQ(palette[0], Vec4(1, 0, 0, 1));
+    EXPECT_EQ(palette[2], Vec4(0, 0, 1, 5));
+    // b: the identity, its vertices stay where the model put them.
+    EXPECT_EQ(palette[3], Vec4(1, 0, 0, 0));
+    EXPECT_EQ(palette[4], Vec4(0, 1, 0, 0));
+    EXPECT_EQ(palette[5], Vec4(0, 0, 1, 0));
+    // c: T(1,2,0) x T(0,0,7).
+    EXPECT_EQ(palette[6], Vec4(1, 0, 0, 1));
+    EXPECT_EQ(palette[7], Vec4(0, 1, 0, 2));
+    EXPECT_EQ(palette[8], Vec4(0, 0, 1, 7));
+    EXPECT_EQ(log.count("not in the skeleton"), 1u) << "logged once, not per palette";
+
+    // A skin whose first name is missing boxes its mesh from the first bone
+    // there is; one with no bone at all keeps the part's box.
+    MeshVertexData* data = MeshVertexData::create(lineMesh({{0, 1}}, {}));
+    Mesh* moved = Mesh::create("m", data->getMeshIndexDataByIndex(0),
+                               MeshSkin::create(skeleton, {"gone", "c"}, {Mat4(), translation(0, 0, 1)}));
+    EXPECT_EQ(moved->getAABB().max, Vec3(2, 2, 1));  // c's world T(1,2,0) x T(0,0,1)
+    Mesh* still = Mesh::create("m", data->getMeshIndexDataByIndex(0), MeshSkin::create(skeleton, {"gone"}, {Mat4()}));
+    EXPECT_EQ(still->getAABB().max, Vec3(1, 0, 0));
 }
 
 TEST_F(MeshTest, BlendStates) {

@@ -238,5 +238,36 @@ TEST_F(Sprite3DTest, ModelStructure) {
     EXPECT_EQ(Sprite3D::create(dir.write("missing.c3b", "C3B")), nullptr);
 }
 
+// Later sprites of a file take each mesh's program state from the first
+// sprite's mesh that draws the same part, also when a mesh had none.
+TEST_F(Sprite3DTest, CachedProgramStatesFollowTheirMeshes) {
+    const std::string path = dir.write("two_layouts.c3t", R"({"version":"0.6","materials":[],
+        "meshes":[{"attributes":[{"attribute":"VERTEX_ATTRIB_POSITION","size":3,"type":"GL_FLOAT"},
+                                 {"attribute":"VERTEX_ATTRIB_TEX_COORD","size":2,"type":"GL_FLOAT"}],
+                   "vertices":[0,0,0,0,0, 1,0,0,1,0, 0,1,0,0,1],"parts":[{"id":"textured","indices":[0,1,2]}]},
+                  {"attributes":[{"attribute":"VERTEX_ATTRIB_POSITION","size":3,"type":"GL_FLOAT"}],
+                   "vertices":[0,0,0, 1,0,0, 0,1,0],"parts":[{"id":"plain","indices":[0,1,2]}]}],
+        "nodes":[{"id":"n","parts":[{"meshpartid":"textured","materialid":"m"},
+                                    {"meshpartid":"plain","materialid":"m"}]}]})");
+    Sprite3D* first = Sprite3D::create(path);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->getMeshCount(), 2u);
+    GLProgram* plainProgram = GLProgramCache::getInstance()->getGLProgram(SHADER_3D_POSITION);
+    EXPECT_EQ(first->getMeshByIndex(1)->getGLProgramState()->getGLProgram(), plainProgram);
+
+    // As if the first sprite's first mesh had been left without a state.
+    Sprite3DData* data = Sprite3DCache::getInstance()->getSpriteData(path);
+    ASSERT_NE(data, nullptr);
+    data->glProgramStates.erase(first->getMeshByIndex(0)->getMeshIndexData());
+
+    Sprite3D* second = Sprite3D::create(path);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getMeshByIndex(0)->getGLProgramState(), nullptr);
+    ASSERT_NE(second->getMeshByIndex(1)->getGLProgramState(), nullptr);
+    EXPECT_EQ(second->getMeshByIndex(1)->getGLProgramState(), first->getMeshByIndex(1)->getGLProgramState());
+    scene->addChild(second);
+    stepFrame();  // the mesh without a state is passed over
+}
+
 }  // namespace
 }  // namespace tessel
