@@ -171,12 +171,16 @@ TEST(BundleObjTest, FacesBecomeTrianglesThatCoverThem) {
         for (int i = n; i >= 1; --i) text += " -" + std::to_string(i) + "//-1";
         text += "\r\n";
     }
+    // A face that crosses itself has no inside to cover; it still gets its
+    // n - 2 triangles rather than stopping the cut.
+    text += "o crossed\r\nv 0 0 0\r\nv 2 2 0\r\nv 2 0 0\r\nv 0 2 0\r\nv 1 3 0\r\nf -5 -4 -3 -2 -1\r\n";
     testing::ScratchDir dir;
     ObjModel obj;
     ASSERT_TRUE(obj.load(dir.write("faces.obj", text)));
     const MeshData& mesh = *obj.meshes.meshes.at(0);
     ASSERT_EQ(mesh.getPerVertexSize(), 24);
-    ASSERT_EQ(mesh.partIndices.size(), all.size());
+    ASSERT_EQ(mesh.partIndices.size(), all.size() + 1);
+    EXPECT_EQ(mesh.partIndices.back().size(), 9u);
     for (size_t k = 0; k < all.size(); ++k) {
         const Outline& outline = all[k];
         const Frame& f = frames[k % 4];

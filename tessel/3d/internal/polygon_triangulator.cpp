@@ -139,9 +139,6 @@ bool PolygonTriangulator::isEar(uint32_t corner, Strictness strictness) {
         ++k;
         const double px = x[p], py = y[p];
         if (px < minX || px > maxX || py < minY || py > maxY || p == a || p == corner || p == c) continue;
-        // A corner repeated where the ear's base ends (the seam of a face
-        // cut open around a hole) touches the ear without entering it.
-        if ((px == ax && py == ay) || (px == cx && py == cy)) continue;
         const double d1 = ((bx - ax) * (py - ay) - (by - ay) * (px - ax)) * w;
         const double d2 = ((cx - bx) * (py - by) - (cy - by) * (px - bx)) * w;
         const double d3 = ((ax - cx) * (py - cy) - (ay - cy) * (px - cx)) * w;
