@@ -35,6 +35,8 @@ constexpr size_t kMaxLineBytes = size_t(1) << 20;
 constexpr size_t kMaxElements = size_t(1) << 20;  // positions, normals or texture coordinates each
 constexpr size_t kMaxCorners = size_t(1) << 21;   // of all faces together
 constexpr size_t kMaxFaceCorners = 4096;
+// Each object or group becomes a part, a material and a node.
+constexpr size_t kMaxShapes = 65536;
 // Ear tests and corner tests of the polygon cut, for the whole model.
 constexpr uint64_t kMaxCutWork = uint64_t(1) << 26;
 
@@ -146,7 +148,12 @@ struct ObjContent {
 
     // Starts a shape, unless the open one has no faces yet: that one is renamed.
     void startShape(std::string name) {
+        if (failed) return;
         if (shapes.back().faceCount > 0) {
+            if (shapes.size() >= kMaxShapes) {
+                fail("more than %zu objects and groups hold faces", kMaxShapes);
+                return;
+            }
             shapes.emplace_back();
             shapes.back().firstFace = faceSizes.size();
         }

@@ -67,6 +67,20 @@ TEST(ObjHostileFilesTest, MaterialLibrariesStayInsideTheModelsFolder) {
         const bool refused = *c.texture == '\0';
         EXPECT_EQ(log.mentioning(c.library), refused ? 1u : 0u) << c.library;
     }
+
+    // Each spelling of a library's name reads it again: a model that names
+    // libraries without end reads a bounded number of them.
+    std::string spellings;
+    for (int i = 0; i < 100; ++i) {
+        std::string name = "sub/";
+        for (int k = 0; k < i; ++k) name += "./";
+        spellings += "mtllib " + name + "ok.mtl\n";
+    }
+    test::LogLines log;
+    ObjModel obj;
+    ASSERT_TRUE(obj.load(dir.write("model/m.obj", spellings + kTriangle)));
+    EXPECT_NE(obj.diffuse().find("OK.png"), std::string::npos);
+    EXPECT_EQ(log.mentioning("material libraries"), 1u);
 }
 
 // Peak resident memory from here on, in bytes above the current level.
@@ -95,12 +109,12 @@ private:
     long long _start = 0;
 };
 
-// The budget holds for optimised builds; unoptimised sanitizer builds run
-// the same steps several times slower.
-#ifdef NDEBUG
-constexpr double kBudgetSeconds = 1.5;
+// The time budget is that of optimised builds; unoptimised sanitizer builds
+// run the same steps many times slower, so they check the limits alone.
+#ifdef __OPTIMIZE__
+constexpr bool kTimed = true;
 #else
-constexpr double kBudgetSeconds = 10;
+constexpr bool kTimed = false;
 #endif
 
 // Each file is refused with a line saying which limit it broke, before the
@@ -130,6 +144,7 @@ TEST(ObjHostileFilesTest, FilesBeyondTheLimitsAreRefused) {
          "does not exist"},
         {"more positions than the limit", repeat("", "v 0\n", (1 << 20) + 1), "positions"},
         {"more corners than the limit", repeat("v 0 0 0\nv 1 0 0\nv 0 1 0\n", "f 1 2 3\n", 700000), "corners"},
+        {"65,537 objects", repeat("v 0 0 0\nv 1 0 0\nv 0 1 0\n", "o a\nf 1 2 3\n", 65537), "objects"},
         {"a line of 2 MiB", "#" + std::string(size_t(2) << 20, ' ') + "\nv 0 0 0\n", "longer"},
         {"concave faces that cost too much to cut", teeth + repeat("", comb, 40), "steps"},
     };
@@ -143,7 +158,9 @@ TEST(ObjHostileFilesTest, FilesBeyondTheLimitsAreRefused) {
         EXPECT_FALSE(obj.load(path)) << c.name;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(log.mentioning(c.logged), 1u) << c.name;
-        EXPECT_LT(seconds, kBudgetSeconds) << c.name;
+        if (kTimed) {
+            EXPECT_LT(seconds, 1.5) << c.name;
+        }
         if (memory.available()) {
             EXPECT_LT(memory.grown(), 160ll << 20) << c.name;
         }

@@ -14,10 +14,12 @@
 namespace tessel {
 namespace {
 
-// Material libraries of real models hold tens of materials in a few
-// kilobytes; each material costs the reader about 2 KB whatever its text.
+// Real models name one material library, or a few, with tens of materials
+// in a few kilobytes; each material costs the reader about 2 KB whatever its
+// text, and a library named again under another spelling is read again.
 constexpr size_t kMaxMaterialFileBytes = 1 << 20;
-constexpr size_t kMaxMaterialsPerLibrary = 4096;
+constexpr size_t kMaxMaterials = 4096;  // of all libraries together
+constexpr int kMaxLibraryReads = 64;
 
 std::string trimmed(const std::string& s) {
     const size_t first = s.find_first_not_of(" \t");
@@ -114,6 +116,13 @@ bool ConfinedMaterialReader::operator()(const std::string& rawName, std::vector<
                                         std::string* error) {
     const std::string name = trimmed(rawName);
     if (name.empty()) return false;
+    if (++_reads > kMaxLibraryReads) {
+        if (_reads == kMaxLibraryReads + 1) {
+            log("Bundle3D: %s names more than %d material libraries; the model loads without the rest",
+                _modelPath.c_str(), kMaxLibraryReads);
+        }
+        return false;
+    }
     if (name[0] == '/') return refuse(name, "is outside the model's folder");
 
     const std::string folder = realPath(_directory.empty() ? std::string(".") : _directory);
@@ -137,7 +146,9 @@ bool ConfinedMaterialReader::operator()(const std::string& rawName, std::vector<
     }
     std::string text;
     opened.readAll(&text);
-    if (countMaterials(text) > kMaxMaterialsPerLibrary) return refuse(name, "holds more than " + std::to_string(kMaxMaterialsPerLibrary) + " materials");
+    if (materials->size() + countMaterials(text) > kMaxMaterials) {
+        return refuse(name, "brings the model more than " + std::to_string(kMaxMaterials) + " materials");
+    }
 
     std::istringstream stream(text);
     const size_t before = materials->size();

@@ -78,6 +78,7 @@ private:
     std::string _directory;
     std::string _modelPath;
     std::set<std::string> _refused;
+    int _reads = 0;
 };
 
 }  // namespace tessel
