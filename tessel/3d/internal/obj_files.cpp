@@ -84,19 +84,20 @@ BoundedLineFileBuf::int_type BoundedLineFileBuf::underflow() {
     if (_lineTooLong || (_stop && *_stop) || _bytesLeft == 0) return traits_type::eof();
     ssize_t n;
     do {
-        n = ::read(_fd, _buffer, _bytesLeft < sizeof(_buffer) ? _bytesLeft : sizeof(_buffer));
+        n = ::read(_fd, _buffer.data(), _bytesLeft < _buffer.size() ? _bytesLeft : _buffer.size());
     } while (n < 0 && errno == EINTR);
     if (n <= 0) return traits_type::eof();
     _bytesLeft -= static_cast<size_t>(n);
+    char* const data = _buffer.data();
     for (ssize_t i = 0; i < n; ++i) {
-        if (_buffer[i] == '\n' || _buffer[i] == '\r') {
+        if (data[i] == '\n' || data[i] == '\r') {
             _lineBytes = 0;
         } else if (++_lineBytes > _maxLineBytes) {
             _lineTooLong = true;
             return traits_type::eof();
         }
     }
-    setg(_buffer, _buffer, _buffer + n);
+    setg(data, data, data + n);
     return traits_type::to_int_type(*gptr());
 }
 

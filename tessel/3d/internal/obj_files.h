@@ -56,7 +56,7 @@ private:
     const bool* _stop;
     size_t _lineBytes = 0;
     bool _lineTooLong = false;
-    char _buffer[64 * 1024];
+    std::vector<char> _buffer = std::vector<char>(size_t(64) << 10);  // on the heap: loaders run on any stack
 };
 
 // Reads the material libraries a model names, only from inside the model's
