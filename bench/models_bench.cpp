@@ -10,9 +10,10 @@
 // - a ".c3t" load (file read, parse, mesh conversion) against RapidJSON
 //   parsing the same text in place with the loader's flags, the copy it
 //   parses from made outside the timing;
-// - loadObj (tinyobjloader's parse plus the conversion into mesh, materials
-//   and nodes) against tinyobjloader's parse alone: the difference is the
-//   conversion.
+// - loadObj (tinyobjloader's line reader, the engine's own cut of faces into
+//   triangles and the conversion into mesh, materials and nodes) against
+//   tinyobjloader's whole-file parse alone, which reads the same lines and
+//   cuts the same faces.
 // Targets: c3b and c3t within 2x of their baselines; the OBJ conversion at
 // most half of the parse (loadObj within 1.5x of it). The files are written
 // before any timing and stay in the page cache.

@@ -28,6 +28,7 @@ public:
         for (const std::string& line : _lines) n += line.find(text) != std::string::npos;
         return n;
     }
+    size_t total() const { return _lines.size(); }
 
 private:
     static std::vector<std::string>*& sink() {
