@@ -4,6 +4,7 @@
 // before; "peak_MiB" is the rise of the peak resident size during the load.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,7 +35,10 @@ double peakResidentMiB() {
     return 0.0;
 }
 
+// Hands freed memory back first, so that what an earlier load left in the
+// allocator does not hide what this one takes.
 void resetPeakResident() {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
@@ -134,8 +138,10 @@ void loadAndPlay(benchmark::State& state, const std::string& fileName, const std
 
     double peak = 0.0;
     for (auto _ : state) {
+        state.PauseTiming();
         resetPeakResident();
         const double before = peakResidentMiB();
+        state.ResumeTiming();
         studio::ArmatureDataManager* registry = studio::ArmatureDataManager::getInstance();
         registry->addArmatureFileInfo(path);
         studio::Armature* armature = studio::Armature::create("hostile");
