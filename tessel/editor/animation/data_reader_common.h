@@ -23,7 +23,7 @@ constexpr float kVersionColorReading = 1.1f;  // colour as a "color" member from
 constexpr int kMaxFramesPerMovementBone = 65536;
 // Records of every kind one file adds together: bones, displays, movements,
 // movement bones, frames, textures, contours and their corners.
-constexpr int kMaxRecordsPerFile = 1 << 18;
+constexpr int kMaxRecordsPerFile = 1 << 17;
 
 // Counts one more record against the file's budget: false (with one log
 // line per file) once the budget is spent.
