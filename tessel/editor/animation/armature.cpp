@@ -1,8 +1,11 @@
 #include "tessel/editor/animation/armature.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <new>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "tessel/content/particle_system.h"
@@ -143,8 +146,9 @@ bool Armature::init(const std::string& name) {
             } else {
                 tessel::log("armature %s: the animation has no movements", name.c_str());
             }
+            BoneDepths depths;
             for (const std::string& boneName : armatureData->boneDataDic.keys()) {
-                Bone* bone = createBone(boneName);
+                Bone* bone = createBone(boneName, depths);
                 if (!bone || !movData) continue;
                 MovementBoneData* movBoneData = movData->getMovementBoneData(bone->getName());
                 if (!movBoneData || movBoneData->frameList.empty()) continue;
@@ -152,6 +156,10 @@ bool Armature::init(const std::string& name) {
                 bone->getTweenData()->copy(frameData);
                 bone->changeDisplayWithIndex(frameData->displayIndex, false);
             }
+        }
+        if (armatureData && _boneDic.size() < armatureData->boneDataDic.size() && _boneDic.size() >= kMaxBones) {
+            tessel::log("armature %s: %zu bones; only %zu are made", name.c_str(), armatureData->boneDataDic.size(),
+                        kMaxBones);
         }
         update(0.0f);
         updateOffsetPoint();
@@ -176,43 +184,67 @@ bool Armature::init(const std::string& name) {
 
 void Armature::setArmatureData(ArmatureData* armatureData) { _armatureData = armatureData; }
 
-Bone* Armature::createBone(const std::string& boneName) { return createBone(boneName, 0); }
-
-Bone* Armature::createBone(const std::string& boneName, int depth) {
+Bone* Armature::createBone(const std::string& boneName, BoneDepths& depths) {
     if (Bone* existing = getBone(boneName)) return existing;
     BoneData* boneData = _armatureData ? _armatureData->getBoneData(boneName) : nullptr;
-    if (!boneData) return nullptr;
+    if (!boneData || _boneDic.size() >= kMaxBones) return nullptr;
 
-    std::string parentName = boneData->parentName;
-    if (!parentName.empty()) {
-        // Parents are created first; a chain that comes back to a bone
-        // already on it, or runs too deep, ends at this bone.
-        bool cyclic = parentName == boneName;
-        std::string ancestor = parentName;
-        int steps = 0;
-        while (!cyclic && !ancestor.empty() && steps++ <= kMaxBoneDepth) {
-            const BoneData* data = _armatureData->getBoneData(ancestor);
-            if (!data) break;
-            ancestor = data->parentName;
-            if (ancestor == boneName) cyclic = true;
+    // Parents come first. The walk up stops at the first bone already made,
+    // so every bone is walked over once however long the chains are.
+    std::vector<BoneData*> chain;  // this bone first, then its parents
+    std::unordered_map<std::string, size_t> onChain;
+    Bone* anchor = nullptr;       // the bone made before that the chain hangs under
+    size_t ringStart = SIZE_MAX;  // chain[ringStart..] lead back to each other
+    for (BoneData* data = boneData; data;) {
+        onChain.emplace(data->name, chain.size());
+        chain.push_back(data);
+        const std::string& parentName = data->parentName;
+        data = nullptr;
+        if (parentName.empty()) break;
+        if ((anchor = getBone(parentName))) break;
+        if (auto seen = onChain.find(parentName); seen != onChain.end()) {
+            ringStart = seen->second;
+            break;
         }
-        if (cyclic || depth >= kMaxBoneDepth) {
-            tessel::log("armature %s: bone %s has a parent chain that %s; made a top bone", getName().c_str(),
-                        boneName.c_str(), cyclic ? "comes back to it" : "runs too deep");
-            parentName.clear();
-        } else if (!createBone(parentName, depth + 1)) {
+        data = _armatureData->getBoneData(parentName);
+        if (!data) {
             tessel::log("armature %s: bone %s names a missing parent %s; made a top bone", getName().c_str(),
-                        boneName.c_str(), parentName.c_str());
-            parentName.clear();
+                        chain.back()->name.c_str(), parentName.c_str());
         }
     }
 
-    Bone* bone = Bone::create(boneName);
-    if (!bone) return nullptr;
-    addBone(bone, parentName);
-    bone->setBoneData(boneData);
-    bone->getDisplayManager()->changeDisplayWithIndex(-1, false);
-    return bone;
+    // Made from the top down, as far as the armature has room.
+    const size_t room = kMaxBones > _boneDic.size() ? kMaxBones - _boneDic.size() : 0;
+    const size_t first = chain.size() > room ? chain.size() - room : 0;
+    Bone* made = nullptr;
+    for (size_t i = chain.size(); i-- > first;) {
+        BoneData* data = chain[i];
+        Bone* parent = i + 1 < chain.size() ? made : anchor;
+        if (i >= ringStart) {
+            tessel::log("armature %s: bone %s has a parent chain that comes back to it; made a top bone",
+                        getName().c_str(), data->name.c_str());
+            parent = nullptr;
+        }
+        int depth = 0;
+        if (parent) {
+            auto known = depths.find(parent);
+            depth = known != depths.end() ? known->second + 1 : 1;
+            if (depth > kMaxBoneDepth) {
+                tessel::log("armature %s: bone %s has a parent chain that runs too deep; made a top bone",
+                            getName().c_str(), data->name.c_str());
+                parent = nullptr;
+                depth = 0;
+            }
+        }
+        Bone* bone = Bone::create(data->name);
+        if (!bone) return nullptr;
+        addBone(bone, parent ? parent->getName() : std::string());
+        bone->setBoneData(data);
+        bone->getDisplayManager()->changeDisplayWithIndex(-1, false);
+        depths[bone] = depth;
+        made = bone;
+    }
+    return first == 0 ? made : nullptr;
 }
 
 void Armature::addBone(Bone* bone, const std::string& parentName) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "tessel/core/map.h"
 #include "tessel/core/vector.h"
@@ -30,8 +32,11 @@ public:
     // Most bones of those nested armatures together: a few nested armatures
     // of a large armature would otherwise multiply its bones hundredfold.
     static constexpr int kMaxNestedBones = 1024;
-    // Longest chain of parent bones accepted.
+    // Longest chain of parent bones accepted: a bone deeper down is made a
+    // top bone (bones update their children in turn, down the chain).
     static constexpr int kMaxBoneDepth = 1000;
+    // Most bones one armature makes: every bone costs a step each frame.
+    static constexpr size_t kMaxBones = 4096;
 
     // "new_armature" with empty records.
     static Armature* create();
@@ -105,8 +110,11 @@ protected:
     void prefetchBonesForStep() const;
     void prefetchBonesForDraw() const;
 
-    Bone* createBone(const std::string& boneName);
-    Bone* createBone(const std::string& boneName, int depth);
+    // How many parents each bone made so far has above it.
+    using BoneDepths = std::unordered_map<const Bone*, int>;
+    // Makes the bone of that name, after its parents; null when there is no
+    // such record or the armature has no room left for it.
+    Bone* createBone(const std::string& boneName, BoneDepths& depths);
     void clearBones();
 
     ArmatureData* _armatureData = nullptr;

@@ -172,10 +172,19 @@ void Bone::updateColor() {
     auto channel = [](int tween, int displayed) {
         return static_cast<uint8_t>((static_cast<long long>(tween) * displayed / 255) & 0xFF);
     };
-    display->setColor(tessel::ColorRGB(channel(_tweenData->r, _displayedColor.r),
-                                       channel(_tweenData->g, _displayedColor.g),
-                                       channel(_tweenData->b, _displayedColor.b)));
-    display->setOpacity(channel(_tweenData->a, _displayedOpacity));
+    const tessel::ColorRGB color(channel(_tweenData->r, _displayedColor.r), channel(_tweenData->g, _displayedColor.g),
+                                 channel(_tweenData->b, _displayedColor.b));
+    const uint8_t opacity = channel(_tweenData->a, _displayedOpacity);
+    if (_displayRenderNodeType == CS_DISPLAY_ARMATURE) {
+        // Each setting walks the whole nested armature, whose bones come
+        // back here for the armatures nested in them: setting what is
+        // already there would double the walk at every level.
+        if (display->getColor() != color || display->getDisplayedColor() != color) display->setColor(color);
+        if (display->getOpacity() != opacity || display->getDisplayedOpacity() != opacity) display->setOpacity(opacity);
+        return;
+    }
+    display->setColor(color);
+    display->setOpacity(opacity);
 }
 
 void Bone::updateZOrder() {

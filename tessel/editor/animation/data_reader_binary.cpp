@@ -143,6 +143,7 @@ DisplayData* decodeBoneDisplay(const Reader& r, const Node& json) {
 }
 
 BoneData* decodeBone(const Reader& r, const Node& json) {
+    if (!takeRecord(r.info)) return nullptr;
     BoneData* boneData = new (std::nothrow) BoneData();
     if (!boneData) return nullptr;
     boneData->init();
@@ -154,7 +155,7 @@ BoneData* decodeBone(const Reader& r, const Node& json) {
         } else if (r.isKey(m, "parent")) {
             if (const char* parent = r.value(m)) boneData->parentName = parent;
         } else if (r.isKey(m, "display_data")) {
-            for (int d = 0, displays = r.count(m); d < displays; ++d) {
+            for (int d = 0, displays = r.count(m); d < displays && takeRecord(r.info); ++d) {
                 if (DisplayData* display = decodeBoneDisplay(r, r.child(m, d))) {
                     boneData->addDisplayData(display);
                     display->release();
@@ -171,6 +172,7 @@ void decodeArmature(const Reader& r, const Node& json) {
                     r.count(json));
         return;
     }
+    if (!takeRecord(r.info)) return;
     ArmatureData* armatureData = new (std::nothrow) ArmatureData();
     if (!armatureData) return;
     armatureData->init();
@@ -179,7 +181,7 @@ void decodeArmature(const Reader& r, const Node& json) {
     r.info.armatureVersion = version;
     if (const char* name = r.value(r.child(json, 2))) armatureData->name = name;
     const Node bones = r.child(json, 3);
-    for (int i = 0, n = r.count(bones); i < n; ++i) {
+    for (int i = 0, n = r.count(bones); i < n && !r.info.reportedRecordLimit; ++i) {
         if (BoneData* boneData = decodeBone(r, r.child(bones, i))) {
             armatureData->addBoneData(boneData);
             boneData->release();
@@ -190,6 +192,7 @@ void decodeArmature(const Reader& r, const Node& json) {
 }
 
 FrameData* decodeFrame(const Reader& r, const Node& json) {
+    if (!takeRecord(r.info)) return nullptr;
     FrameData* frame = new (std::nothrow) FrameData();
     if (!frame) return nullptr;
     decodeNode(r, json, *frame);
@@ -230,6 +233,7 @@ FrameData* decodeFrame(const Reader& r, const Node& json) {
 }
 
 MovementBoneData* decodeMovementBone(const Reader& r, const Node& json) {
+    if (!takeRecord(r.info)) return nullptr;
     MovementBoneData* movBoneData = new (std::nothrow) MovementBoneData();
     if (!movBoneData) return nullptr;
     movBoneData->init();
@@ -241,9 +245,9 @@ MovementBoneData* decodeMovementBone(const Reader& r, const Node& json) {
         } else if (r.isKey(m, "dl")) {
             if (r.value(m)) movBoneData->delay = r.floatOf(m);
         } else if (r.isKey(m, "frame_data")) {
-            for (int f = 0, frames = r.count(m); f < frames; ++f) {
+            for (int f = 0, frames = r.count(m); f < frames && roomForFrame(*movBoneData, r.info); ++f) {
                 FrameData* frame = decodeFrame(r, r.child(m, f));
-                if (!frame) continue;
+                if (!frame) break;
                 if (frameLengths) {
                     frame->frameIndex = saturatingInt(movBoneData->duration);
                     movBoneData->duration = static_cast<float>(saturatingAdd(frame->frameIndex, frame->duration));
@@ -259,6 +263,7 @@ MovementBoneData* decodeMovementBone(const Reader& r, const Node& json) {
 }
 
 MovementData* decodeMovement(const Reader& r, const Node& json) {
+    if (!takeRecord(r.info)) return nullptr;
     MovementData* movData = new (std::nothrow) MovementData();
     if (!movData) return nullptr;
     movData->scale = 1.0f;
@@ -280,7 +285,7 @@ MovementData* decodeMovement(const Reader& r, const Node& json) {
         } else if (!std::strcmp(k, "twE")) {
             movData->tweenEasing = r.intOf(m);
         } else if (!std::strcmp(k, "mov_bone_data")) {
-            for (int b = 0, bones = r.count(m); b < bones; ++b) {
+            for (int b = 0, bones = r.count(m); b < bones && !r.info.reportedRecordLimit; ++b) {
                 if (MovementBoneData* movBoneData = decodeMovementBone(r, r.child(m, b))) {
                     movData->addMovementBoneData(movBoneData);
                     movBoneData->release();
@@ -292,6 +297,7 @@ MovementData* decodeMovement(const Reader& r, const Node& json) {
 }
 
 void decodeAnimation(const Reader& r, const Node& json) {
+    if (!takeRecord(r.info)) return;
     AnimationData* animationData = new (std::nothrow) AnimationData();
     if (!animationData) return;
     for (int i = 0, n = r.count(json); i < n; ++i) {
@@ -299,7 +305,7 @@ void decodeAnimation(const Reader& r, const Node& json) {
         if (r.isKey(m, "name")) {
             if (const char* name = r.value(m)) animationData->name = name;
         } else if (r.isKey(m, "mov_data")) {
-            for (int v = 0, movements = r.count(m); v < movements; ++v) {
+            for (int v = 0, movements = r.count(m); v < movements && !r.info.reportedRecordLimit; ++v) {
                 if (MovementData* movData = decodeMovement(r, r.child(m, v))) {
                     animationData->addMovement(movData);
                     movData->release();
@@ -312,6 +318,7 @@ void decodeAnimation(const Reader& r, const Node& json) {
 }
 
 ContourData* decodeContour(const Reader& r, const Node& json) {
+    if (!takeRecord(r.info)) return nullptr;
     ContourData* contour = new (std::nothrow) ContourData();
     if (!contour) return nullptr;
     contour->init();
@@ -319,7 +326,7 @@ ContourData* decodeContour(const Reader& r, const Node& json) {
         const Node m = r.child(json, i);
         if (!r.isKey(m, "vertex")) continue;
         // Corners are stored in the reverse of the file's order.
-        for (int v = r.count(m) - 1; v >= 0; --v) {
+        for (int v = r.count(m) - 1; v >= 0 && takeRecord(r.info); --v) {
             const Node point = r.child(m, v);
             contour->addVertex(tessel::Vec2(r.floatOf(r.child(point, 0)), r.floatOf(r.child(point, 1))));
         }
@@ -329,6 +336,7 @@ ContourData* decodeContour(const Reader& r, const Node& json) {
 }
 
 void decodeTexture(const Reader& r, const Node& json) {
+    if (!takeRecord(r.info)) return;
     TextureData* textureData = new (std::nothrow) TextureData();
     if (!textureData) return;
     textureData->init();
@@ -346,7 +354,7 @@ void decodeTexture(const Reader& r, const Node& json) {
         } else if (!std::strcmp(k, "pY")) {
             if (r.value(m)) textureData->pivotY = r.floatOf(m);
         } else if (!std::strcmp(k, "contour_data")) {
-            for (int c = 0, contours = r.count(m); c < contours; ++c) {
+            for (int c = 0, contours = r.count(m); c < contours && !r.info.reportedRecordLimit; ++c) {
                 if (ContourData* contour = decodeContour(r, r.child(m, c))) {
                     textureData->addContourData(contour);
                     contour->release();
@@ -378,11 +386,11 @@ void DataReaderHelper::addDataFromBinaryCache(const uint8_t* bytes, size_t size,
         if (!std::strcmp(k, "content_scale")) {
             dataInfo->contentScale = r.floatOf(m);
         } else if (!std::strcmp(k, "armature_data")) {
-            for (int e = 0, n = r.count(m); e < n; ++e) decodeArmature(r, r.child(m, e));
+            for (int e = 0, n = r.count(m); e < n && !r.info.reportedRecordLimit; ++e) decodeArmature(r, r.child(m, e));
         } else if (!std::strcmp(k, "animation_data")) {
-            for (int e = 0, n = r.count(m); e < n; ++e) decodeAnimation(r, r.child(m, e));
+            for (int e = 0, n = r.count(m); e < n && !r.info.reportedRecordLimit; ++e) decodeAnimation(r, r.child(m, e));
         } else if (!std::strcmp(k, "texture_data")) {
-            for (int e = 0, n = r.count(m); e < n; ++e) decodeTexture(r, r.child(m, e));
+            for (int e = 0, n = r.count(m); e < n && !r.info.reportedRecordLimit; ++e) decodeTexture(r, r.child(m, e));
         }
     }
 

@@ -8,12 +8,35 @@
 #include <new>
 
 #include "tessel/core/file_utils.h"
+#include "tessel/core/log.h"
 #include "tessel/core/value.h"
 #include "tessel/editor/animation/armature_data_manager.h"
 #include "tessel/editor/animation/data_reader_helper.h"
 
 namespace studio {
 namespace armature_reading {
+
+bool takeRecord(DataInfo& info) {
+    if (info.records >= kMaxRecordsPerFile) {
+        if (!info.reportedRecordLimit) {
+            info.reportedRecordLimit = true;
+            tessel::log("armature data %s: more than %d records; the rest are left out", info.filePath.c_str(),
+                        kMaxRecordsPerFile);
+        }
+        return false;
+    }
+    ++info.records;
+    return true;
+}
+
+bool roomForFrame(const MovementBoneData& movementBoneData, const DataInfo& info) {
+    if (movementBoneData.frameList.size() < static_cast<size_t>(kMaxFramesPerMovementBone)) return true;
+    if (movementBoneData.frameList.size() == static_cast<size_t>(kMaxFramesPerMovementBone)) {
+        tessel::log("armature data %s: movement bone %s has more than %d frames; the rest are left out",
+                    info.filePath.c_str(), movementBoneData.name.c_str(), kMaxFramesPerMovementBone);
+    }
+    return false;
+}
 
 int saturatingInt(double value) {
     if (std::isnan(value)) return 0;

@@ -17,6 +17,21 @@ constexpr float kVersionFrameIndex = 0.3f;    // frame lengths instead of frame 
 constexpr float kVersionSkewUnwrap = 1.0f;     // skews unwrapped below
 constexpr float kVersionColorReading = 1.1f;  // colour as a "color" member from here on
 
+// Limits far above what the editor writes. A file beyond one is read in
+// part, with a log line: a few bytes of file make a record of hundreds.
+// Key frames one movement bone keeps (the rest of its frames are left out).
+constexpr int kMaxFramesPerMovementBone = 65536;
+// Records of every kind one file adds together: bones, displays, movements,
+// movement bones, frames, textures, contours and their corners.
+constexpr int kMaxRecordsPerFile = 1 << 17;
+
+// Counts one more record against the file's budget: false (with one log
+// line per file) once the budget is spent.
+bool takeRecord(DataInfo& info);
+// Whether the movement bone may take another frame: false (with one log
+// line per movement bone) once it holds kMaxFramesPerMovementBone.
+bool roomForFrame(const MovementBoneData& movementBoneData, const DataInfo& info);
+
 // The nearest int: numbers outside the 32-bit range saturate, NaN gives 0.
 int saturatingInt(double value);
 // a + b without leaving the 32-bit range.

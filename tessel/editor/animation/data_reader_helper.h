@@ -25,6 +25,9 @@ struct DataInfo {
     float armatureVersion = 0.0f;
     // A parent pose that cannot be inverted is reported once per file.
     bool reportedSingularParent = false;
+    // Records read so far, against the readers' budget per file.
+    int records = 0;
+    bool reportedRecordLimit = false;
 };
 
 // Reads armature configuration files (XML, JSON or the older binary tree, by

@@ -18,9 +18,16 @@ using Json = rapidjson::Value;
 
 const JsonValueHelper& helper() { return *JsonValueHelper::getInstance(); }
 
-int arrayCount(const Json& json, const char* key) { return helper().getArrayCount(json, key, 0); }
-const Json& element(const Json& json, const char* key, int index) {
-    return helper().getArrayElement(json, key, index);
+// The elements of the array under `key` (none when it is not an array),
+// found once: looked up again for every element, the key would be searched
+// for among all the object's members each time.
+template <class Visit>
+void forEachElement(const Json& json, const char* key, Visit visit) {
+    const Json& array = helper().getObjectValue(json, key);
+    if (!array.IsArray()) return;
+    for (const Json& element : array.GetArray()) {
+        if (!visit(element)) return;
+    }
 }
 
 void readString(const Json& json, const char* key, std::string& out) {
@@ -63,7 +70,7 @@ DisplayData* decodeBoneDisplay(const Json& json, const DataInfo& info) {
             SpriteDisplayData* sprite = new (std::nothrow) SpriteDisplayData();
             if (!sprite) return nullptr;
             readString(json, "name", sprite->displayName);
-            const Json& skin = element(json, "skin_data", 0);
+            const Json& skin = h.getArrayElement(json, "skin_data", 0);
             if (!skin.IsNull()) {
                 BaseData& data = sprite->skinData;
                 data.x = h.getFloatValue(skin, "x", 0.0f);
@@ -96,24 +103,27 @@ DisplayData* decodeBoneDisplay(const Json& json, const DataInfo& info) {
     return display;
 }
 
-BoneData* decodeBone(const Json& json, const DataInfo& info) {
+BoneData* decodeBone(const Json& json, DataInfo& info) {
+    if (!takeRecord(info)) return nullptr;
     BoneData* boneData = new (std::nothrow) BoneData();
     if (!boneData) return nullptr;
     boneData->init();
     decodeNode(*boneData, json, info);
     readString(json, "name", boneData->name);
     readString(json, "parent", boneData->parentName);
-    const int count = arrayCount(json, "display_data");
-    for (int i = 0; i < count; ++i) {
-        if (DisplayData* display = decodeBoneDisplay(element(json, "display_data", i), info)) {
+    forEachElement(json, "display_data", [&](const Json& displayJson) {
+        if (!takeRecord(info)) return false;
+        if (DisplayData* display = decodeBoneDisplay(displayJson, info)) {
             boneData->addDisplayData(display);
             display->release();
         }
-    }
+        return true;
+    });
     return boneData;
 }
 
 void decodeArmature(const Json& json, DataInfo& info) {
+    if (!takeRecord(info)) return;
     ArmatureData* armatureData = new (std::nothrow) ArmatureData();
     if (!armatureData) return;
     armatureData->init();
@@ -121,18 +131,19 @@ void decodeArmature(const Json& json, DataInfo& info) {
     const float version = helper().getFloatValue(json, "version", 0.1f);
     armatureData->dataVersion = version;
     info.armatureVersion = version;
-    const int count = arrayCount(json, "bone_data");
-    for (int i = 0; i < count; ++i) {
-        if (BoneData* boneData = decodeBone(element(json, "bone_data", i), info)) {
-            armatureData->addBoneData(boneData);
-            boneData->release();
-        }
-    }
+    forEachElement(json, "bone_data", [&](const Json& boneJson) {
+        BoneData* boneData = decodeBone(boneJson, info);
+        if (!boneData) return !info.reportedRecordLimit;
+        armatureData->addBoneData(boneData);
+        boneData->release();
+        return true;
+    });
     registerArmature(armatureData, info);
     armatureData->release();
 }
 
-FrameData* decodeFrame(const Json& json, const DataInfo& info) {
+FrameData* decodeFrame(const Json& json, DataInfo& info) {
+    if (!takeRecord(info)) return nullptr;
     const JsonValueHelper& h = helper();
     FrameData* frame = new (std::nothrow) FrameData();
     if (!frame) return nullptr;
@@ -148,17 +159,18 @@ FrameData* decodeFrame(const Json& json, const DataInfo& info) {
     else
         frame->frameIndex = h.getIntValue(json, "fi", 0);
 
-    const int parameters = arrayCount(json, "twEP");
-    if (parameters > 0) {
-        frame->easingParams.resize(static_cast<size_t>(parameters));
-        for (int i = 0; i < parameters; ++i)
-            frame->easingParams[static_cast<size_t>(i)] = h.getFloatValueFromArray(json, "twEP", i, 0.0f);
-        frame->easingParamNumber = parameters;
+    const Json& parameters = h.getObjectValue(json, "twEP");
+    if (parameters.IsArray() && !parameters.Empty()) {
+        frame->easingParams.reserve(parameters.Size());
+        for (const Json& parameter : parameters.GetArray())
+            frame->easingParams.push_back(parameter.IsNumber() ? static_cast<float>(parameter.GetDouble()) : 0.0f);
+        frame->easingParamNumber = static_cast<int>(parameters.Size());
     }
     return frame;
 }
 
-MovementBoneData* decodeMovementBone(const Json& json, const DataInfo& info) {
+MovementBoneData* decodeMovementBone(const Json& json, DataInfo& info) {
+    if (!takeRecord(info)) return nullptr;
     MovementBoneData* movBoneData = new (std::nothrow) MovementBoneData();
     if (!movBoneData) return nullptr;
     movBoneData->init();
@@ -166,23 +178,25 @@ MovementBoneData* decodeMovementBone(const Json& json, const DataInfo& info) {
     readString(json, "name", movBoneData->name);
 
     const bool frameLengths = info.armatureVersion < kVersionFrameIndex;
-    const int count = arrayCount(json, "frame_data");
-    for (int i = 0; i < count; ++i) {
-        FrameData* frame = decodeFrame(element(json, "frame_data", i), info);
-        if (!frame) continue;
+    forEachElement(json, "frame_data", [&](const Json& frameJson) {
+        if (!roomForFrame(*movBoneData, info)) return false;
+        FrameData* frame = decodeFrame(frameJson, info);
+        if (!frame) return false;
         if (frameLengths) {
             frame->frameIndex = saturatingInt(movBoneData->duration);
             movBoneData->duration = static_cast<float>(saturatingAdd(frame->frameIndex, frame->duration));
         }
         movBoneData->addFrameData(frame);
         frame->release();
-    }
+        return true;
+    });
     if (info.armatureVersion < kVersionSkewUnwrap) unwrapSkews(movBoneData);
     if (frameLengths) addClosingFrame(movBoneData);
     return movBoneData;
 }
 
-MovementData* decodeMovement(const Json& json, const DataInfo& info) {
+MovementData* decodeMovement(const Json& json, DataInfo& info) {
+    if (!takeRecord(info)) return nullptr;
     const JsonValueHelper& h = helper();
     MovementData* movData = new (std::nothrow) MovementData();
     if (!movData) return nullptr;
@@ -193,32 +207,34 @@ MovementData* decodeMovement(const Json& json, const DataInfo& info) {
     movData->scale = h.getFloatValue(json, "sc", 1.0f);
     movData->tweenEasing = h.getIntValue(json, "twE", 0);
     readString(json, "name", movData->name);
-    const int count = arrayCount(json, "mov_bone_data");
-    for (int i = 0; i < count; ++i) {
-        if (MovementBoneData* movBoneData = decodeMovementBone(element(json, "mov_bone_data", i), info)) {
-            movData->addMovementBoneData(movBoneData);
-            movBoneData->release();
-        }
-    }
+    forEachElement(json, "mov_bone_data", [&](const Json& movBoneJson) {
+        MovementBoneData* movBoneData = decodeMovementBone(movBoneJson, info);
+        if (!movBoneData) return !info.reportedRecordLimit;
+        movData->addMovementBoneData(movBoneData);
+        movBoneData->release();
+        return true;
+    });
     return movData;
 }
 
-void decodeAnimation(const Json& json, const DataInfo& info) {
+void decodeAnimation(const Json& json, DataInfo& info) {
+    if (!takeRecord(info)) return;
     AnimationData* animationData = new (std::nothrow) AnimationData();
     if (!animationData) return;
     readString(json, "name", animationData->name);
-    const int count = arrayCount(json, "mov_data");
-    for (int i = 0; i < count; ++i) {
-        if (MovementData* movData = decodeMovement(element(json, "mov_data", i), info)) {
-            animationData->addMovement(movData);
-            movData->release();
-        }
-    }
+    forEachElement(json, "mov_data", [&](const Json& movJson) {
+        MovementData* movData = decodeMovement(movJson, info);
+        if (!movData) return !info.reportedRecordLimit;
+        animationData->addMovement(movData);
+        movData->release();
+        return true;
+    });
     registerAnimation(animationData, info);
     animationData->release();
 }
 
-void decodeTexture(const Json& json, const DataInfo& info) {
+void decodeTexture(const Json& json, DataInfo& info) {
+    if (!takeRecord(info)) return;
     const JsonValueHelper& h = helper();
     TextureData* textureData = new (std::nothrow) TextureData();
     if (!textureData) return;
@@ -228,20 +244,21 @@ void decodeTexture(const Json& json, const DataInfo& info) {
     textureData->height = h.getFloatValue(json, "height", 0.0f);
     textureData->pivotX = h.getFloatValue(json, "pX", 0.0f);
     textureData->pivotY = h.getFloatValue(json, "pY", 0.0f);
-    const int count = arrayCount(json, "contour_data");
-    for (int i = 0; i < count; ++i) {
-        const Json& contourJson = element(json, "contour_data", i);
+    forEachElement(json, "contour_data", [&](const Json& contourJson) {
+        if (!takeRecord(info)) return false;
         ContourData* contour = new (std::nothrow) ContourData();
-        if (!contour) continue;
+        if (!contour) return true;
         contour->init();
         // Corners are stored in the reverse of the file's order.
-        for (int v = arrayCount(contourJson, "vertex") - 1; v >= 0; --v) {
-            const Json& vertex = element(contourJson, "vertex", v);
+        const Json& vertices = h.getObjectValue(contourJson, "vertex");
+        for (rapidjson::SizeType v = vertices.IsArray() ? vertices.Size() : 0; v-- > 0 && takeRecord(info);) {
+            const Json& vertex = vertices[v];
             contour->addVertex(tessel::Vec2(h.getFloatValue(vertex, "x", 0.0f), h.getFloatValue(vertex, "y", 0.0f)));
         }
         textureData->addContourData(contour);
         contour->release();
-    }
+        return true;
+    });
     registerTexture(textureData, info);
     textureData->release();
 }
@@ -267,21 +284,26 @@ void DataReaderHelper::addDataFromJsonCache(const std::string& jsonText, DataInf
 
     dataInfo->contentScale = helper().getFloatValue(root, "content_scale", 1.0f);
 
-    int count = arrayCount(root, "armature_data");
-    for (int i = 0; i < count; ++i) decodeArmature(element(root, "armature_data", i), *dataInfo);
-    count = arrayCount(root, "animation_data");
-    for (int i = 0; i < count; ++i) decodeAnimation(element(root, "animation_data", i), *dataInfo);
-    count = arrayCount(root, "texture_data");
-    for (int i = 0; i < count; ++i) decodeTexture(element(root, "texture_data", i), *dataInfo);
+    forEachElement(root, "armature_data", [&](const Json& json) {
+        decodeArmature(json, *dataInfo);
+        return !dataInfo->reportedRecordLimit;
+    });
+    forEachElement(root, "animation_data", [&](const Json& json) {
+        decodeAnimation(json, *dataInfo);
+        return !dataInfo->reportedRecordLimit;
+    });
+    forEachElement(root, "texture_data", [&](const Json& json) {
+        decodeTexture(json, *dataInfo);
+        return !dataInfo->reportedRecordLimit;
+    });
 
     ArmatureDataManager* registry = ArmatureDataManager::getInstance();
     if (registry && registry->isAutoLoadSpriteFile()) {
-        count = arrayCount(root, "config_file_path");
-        for (int i = 0; i < count; ++i) {
-            const char* path = helper().getStringValueFromArray(root, "config_file_path", i);
-            if (!path) break;
-            addSpriteSheet(path, *dataInfo, true);
-        }
+        forEachElement(root, "config_file_path", [&](const Json& path) {
+            if (!path.IsString()) return false;
+            addSpriteSheet(path.GetString(), *dataInfo, true);
+            return true;
+        });
     }
 }
 

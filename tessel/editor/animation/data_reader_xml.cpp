@@ -1,8 +1,12 @@
 // The XML form of armature configuration files. Frames hold armature-space
 // poses there; the records keep them relative to the parent bone's frame.
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <tinyxml2.h>
@@ -93,6 +97,7 @@ void readColorTransform(const XMLElement* element, FrameData& frame) {
 }
 
 FrameData* decodeFrame(const XMLElement* frameXml, const XMLElement* parentFrameXml, DataInfo& info) {
+    if (!takeRecord(info)) return nullptr;
     FrameData* frame = new (std::nothrow) FrameData();
     if (!frame) return nullptr;
     readString(frameXml, "mov", frame->movementName);
@@ -127,12 +132,60 @@ FrameData* decodeFrame(const XMLElement* frameXml, const XMLElement* parentFrame
     return frame;
 }
 
-MovementBoneData* decodeMovementBone(const XMLElement* movBoneXml, const XMLElement* parentXml, const char* name,
+// The frames of a parent bone's element and where each starts, found once
+// per parent however many child bones look them up.
+struct ParentFrames {
+    std::vector<const XMLElement*> frames;
+    std::vector<long long> starts;
+    std::vector<int> lengths;
+
+    // The parent frame a child frame starting at `total` falls in, going on
+    // from `current` (SIZE_MAX before the first): the first frame from there
+    // on that holds `total`, else the last one. The starts only grow, so the
+    // frame is found by halving rather than by stepping through the frames.
+    size_t advance(size_t current, long long total) const {
+        const size_t n = frames.size();
+        if (current != SIZE_MAX && current + 1 >= n) return current;
+        const size_t from = current == SIZE_MAX ? 0 : current;
+        const auto after = std::upper_bound(starts.begin() + static_cast<std::ptrdiff_t>(from), starts.end(), total);
+        const size_t holder = static_cast<size_t>(after - starts.begin());
+        if (holder > from && holder < n) {
+            const size_t j = holder - 1;
+            if (total < starts[j] + lengths[j]) return j;
+        }
+        return n - 1;
+    }
+};
+
+using ParentFramesCache = std::unordered_map<const XMLElement*, ParentFrames>;
+
+const ParentFrames& parentFramesOf(const XMLElement* parentXml, ParentFramesCache& cache) {
+    auto found = cache.try_emplace(parentXml);
+    ParentFrames& parent = found.first->second;
+    if (!found.second) return parent;
+    long long start = 0;
+    int length = 0;
+    for (const XMLElement* f = parentXml->FirstChildElement("f");
+         f && parent.frames.size() < static_cast<size_t>(kMaxFramesPerMovementBone); f = f->NextSiblingElement("f")) {
+        start += length;
+        // A frame without "dr" keeps the length before it. A negative
+        // length holds no child frame; counted as none, the starts only grow.
+        readInt(f, "dr", length);
+        if (length < 0) length = 0;
+        parent.frames.push_back(f);
+        parent.starts.push_back(start);
+        parent.lengths.push_back(length);
+    }
+    return parent;
+}
+
+MovementBoneData* decodeMovementBone(const XMLElement* movBoneXml, const ParentFrames* parent, const char* name,
                                      DataInfo& info) {
     if (!movBoneXml->FirstChildElement("f")) {
         tessel::log("armature data %s: movement bone %s has no frames; skipped", info.filePath.c_str(), name);
         return nullptr;
     }
+    if (!takeRecord(info)) return nullptr;
     MovementBoneData* movBoneData = new (std::nothrow) MovementBoneData();
     if (!movBoneData) return nullptr;
     movBoneData->name = name;
@@ -140,49 +193,28 @@ MovementBoneData* decodeMovementBone(const XMLElement* movBoneXml, const XMLElem
     float delay = 0.0f;
     if (readFloat(movBoneXml, "dl", delay)) movBoneData->delay = delay > 0.0f ? delay - 1.0f : delay;
 
-    // The parent's frames, for the cursor that finds the parent frame each
-    // of this bone's frames starts in.
-    std::vector<const XMLElement*> parentFrames;
-    if (parentXml) {
-        for (const XMLElement* f = parentXml->FirstChildElement("f"); f; f = f->NextSiblingElement("f"))
-            parentFrames.push_back(f);
-    }
-    size_t parentIndex = 0;
-    long long parentStart = 0;
-    int parentLength = 0;
-    const XMLElement* parentFrame = nullptr;
-
+    size_t parentFrame = SIZE_MAX;
     int total = 0;
     for (const XMLElement* f = movBoneXml->FirstChildElement("f"); f; f = f->NextSiblingElement("f")) {
-        if (parentXml) {
-            while (parentIndex < parentFrames.size()) {
-                if (parentFrame && parentStart <= total && total < parentStart + parentLength) break;
-                parentFrame = parentFrames[parentIndex];
-                parentStart += parentLength;
-                readInt(parentFrame, "dr", parentLength);
-                ++parentIndex;
-            }
-        }
-        FrameData* frame = decodeFrame(f, parentFrame, info);
-        if (!frame) continue;
+        if (!roomForFrame(*movBoneData, info)) break;
+        if (parent && !parent->frames.empty()) parentFrame = parent->advance(parentFrame, total);
+        FrameData* frame = decodeFrame(f, parentFrame == SIZE_MAX ? nullptr : parent->frames[parentFrame], info);
+        if (!frame) break;
         movBoneData->addFrameData(frame);
         frame->release();
         frame->frameIndex = total;
         total = saturatingAdd(total, frame->duration);
         movBoneData->duration = static_cast<float>(total);
     }
+    // Every movement bone keeps at least one frame.
+    if (movBoneData->frameList.empty()) {
+        movBoneData->release();
+        return nullptr;
+    }
 
     unwrapSkews(movBoneData);
     addClosingFrame(movBoneData);
     return movBoneData;
-}
-
-const XMLElement* findBoneElement(const XMLElement* movXml, const std::string& name) {
-    for (const XMLElement* b = movXml->FirstChildElement("b"); b; b = b->NextSiblingElement("b")) {
-        const char* boneName = b->Attribute("name");
-        if (boneName && name == boneName) return b;
-    }
-    return nullptr;
 }
 
 MovementData* decodeMovement(const XMLElement* movXml, const ArmatureData* armatureData, DataInfo& info) {
@@ -191,6 +223,7 @@ MovementData* decodeMovement(const XMLElement* movXml, const ArmatureData* armat
         tessel::log("armature data %s: a movement without a name; skipped", info.filePath.c_str());
         return nullptr;
     }
+    if (!takeRecord(info)) return nullptr;
     MovementData* movData = new (std::nothrow) MovementData();
     if (!movData) return nullptr;
     movData->name = name;
@@ -200,6 +233,13 @@ MovementData* decodeMovement(const XMLElement* movXml, const ArmatureData* armat
     int loop = 0;
     if (readInt(movXml, "lp", loop)) movData->loop = loop != 0;
     readTweenEasing(movXml, movData->tweenEasing);
+
+    // The first bone element of each name, for the parents' frames.
+    std::unordered_map<std::string_view, const XMLElement*> boneElements;
+    for (const XMLElement* b = movXml->FirstChildElement("b"); b; b = b->NextSiblingElement("b")) {
+        if (const char* boneName = b->Attribute("name")) boneElements.emplace(boneName, b);
+    }
+    ParentFramesCache parentFrames;
 
     for (const XMLElement* b = movXml->FirstChildElement("b"); b; b = b->NextSiblingElement("b")) {
         const char* boneName = b->Attribute("name");
@@ -215,9 +255,12 @@ MovementData* decodeMovement(const XMLElement* movXml, const ArmatureData* armat
                         info.filePath.c_str(), name, boneName, armatureData->name.c_str());
             continue;
         }
-        const XMLElement* parentXml =
-            boneData->parentName.empty() ? nullptr : findBoneElement(movXml, boneData->parentName);
-        if (MovementBoneData* movBoneData = decodeMovementBone(b, parentXml, boneName, info)) {
+        const ParentFrames* parent = nullptr;
+        if (!boneData->parentName.empty()) {
+            auto parentXml = boneElements.find(boneData->parentName);
+            if (parentXml != boneElements.end()) parent = &parentFramesOf(parentXml->second, parentFrames);
+        }
+        if (MovementBoneData* movBoneData = decodeMovementBone(b, parent, boneName, info)) {
             movData->addMovementBoneData(movBoneData);
             movBoneData->release();
         }
@@ -237,6 +280,7 @@ void decodeAnimation(const XMLElement* animationXml, DataInfo& info) {
         tessel::log("armature data %s: animation %s has no armature; skipped", info.filePath.c_str(), name);
         return;
     }
+    if (!takeRecord(info)) return;
     AnimationData* animationData = new (std::nothrow) AnimationData();
     if (!animationData) return;
     animationData->name = name;
@@ -250,19 +294,20 @@ void decodeAnimation(const XMLElement* animationXml, DataInfo& info) {
     animationData->release();
 }
 
-BoneData* decodeBone(const XMLElement* boneXml, const DataInfo& info) {
+BoneData* decodeBone(const XMLElement* boneXml, DataInfo& info) {
     const char* name = boneXml->Attribute("name");
     if (!name) {
         tessel::log("armature data %s: a bone without a name; skipped", info.filePath.c_str());
         return nullptr;
     }
+    if (!takeRecord(info)) return nullptr;
     BoneData* boneData = new (std::nothrow) BoneData();
     if (!boneData) return nullptr;
     boneData->init();
     boneData->name = name;
     readString(boneXml, "parent", boneData->parentName);
     readInt(boneXml, "z", boneData->zOrder);
-    for (const XMLElement* d = boneXml->FirstChildElement("d"); d; d = d->NextSiblingElement("d")) {
+    for (const XMLElement* d = boneXml->FirstChildElement("d"); d && takeRecord(info); d = d->NextSiblingElement("d")) {
         int isArmature = 0;
         DisplayData* display = nullptr;
         if (readInt(d, "isArmature", isArmature) && isArmature != 0)
@@ -277,12 +322,13 @@ BoneData* decodeBone(const XMLElement* boneXml, const DataInfo& info) {
     return boneData;
 }
 
-void decodeArmature(const XMLElement* armatureXml, const DataInfo& info) {
+void decodeArmature(const XMLElement* armatureXml, DataInfo& info) {
     const char* name = armatureXml->Attribute("name");
     if (!name) {
         tessel::log("armature data %s: an armature without a name; skipped", info.filePath.c_str());
         return;
     }
+    if (!takeRecord(info)) return;
     ArmatureData* armatureData = new (std::nothrow) ArmatureData();
     if (!armatureData) return;
     armatureData->name = name;
@@ -296,7 +342,8 @@ void decodeArmature(const XMLElement* armatureXml, const DataInfo& info) {
     armatureData->release();
 }
 
-void decodeTexture(const XMLElement* textureXml, const DataInfo& info) {
+void decodeTexture(const XMLElement* textureXml, DataInfo& info) {
+    if (!takeRecord(info)) return;
     TextureData* textureData = new (std::nothrow) TextureData();
     if (!textureData) return;
     readString(textureXml, "name", textureData->name);
@@ -311,10 +358,12 @@ void decodeTexture(const XMLElement* textureXml, const DataInfo& info) {
     if (width != 0.0f) textureData->pivotX = px / width;
     if (height != 0.0f) textureData->pivotY = (height - py) / height;
 
-    for (const XMLElement* con = textureXml->FirstChildElement("con"); con; con = con->NextSiblingElement("con")) {
+    for (const XMLElement* con = textureXml->FirstChildElement("con"); con && takeRecord(info);
+         con = con->NextSiblingElement("con")) {
         ContourData* contour = new (std::nothrow) ContourData();
         if (!contour) continue;
-        for (const XMLElement* vt = con->FirstChildElement("con_vt"); vt; vt = vt->NextSiblingElement("con_vt")) {
+        for (const XMLElement* vt = con->FirstChildElement("con_vt"); vt && takeRecord(info);
+             vt = vt->NextSiblingElement("con_vt")) {
             float x = 0.0f, y = 0.0f;
             readFloat(vt, "x", x);
             readFloat(vt, "y", y);

@@ -62,6 +62,7 @@ bool DisplayManager::init(Bone* bone) {
 
 void DisplayManager::initDisplayList(BoneData* boneData) {
     _decoDisplayList.clear();
+    _reportedMissing.clear();
     if (!boneData) return;
     for (DisplayData* displayData : boneData->displayDataList) {
         DecorativeDisplay* decoDisplay = DecorativeDisplay::create();
@@ -87,7 +88,8 @@ void DisplayManager::showDisplayIndex(int index) {
     if (index == _displayIndex) return;
     if (index >= static_cast<int>(_decoDisplayList.size())) {
         // Key frames name displays the bone does not have: show none.
-        tessel::log("bone %s: no display %d; hidden", _bone ? _bone->getName().c_str() : "", index);
+        if (_reportedMissing.insert(index).second)
+            tessel::log("bone %s: no display %d; hidden", _bone ? _bone->getName().c_str() : "", index);
         index = -1;
         if (index == _displayIndex) return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unordered_set>
+
 #include "tessel/core/ref.h"
 #include "tessel/core/vector.h"
 #include "tessel/math/rect.h"
@@ -84,6 +86,9 @@ protected:
     bool _forceChangeDisplay = false;
     bool _visible = true;
     Bone* _bone = nullptr;
+    // Missing indices already logged: a looping movement names them again
+    // on every pass.
+    std::unordered_set<int> _reportedMissing;
 };
 
 }  // namespace studio

@@ -10,15 +10,8 @@
 #include "tessel/editor/animation/data_reader_common.h"
 #include "tessel/editor/animation/datas_movement.h"
 #include "tessel/editor/animation/display_manager.h"
-#include "tessel/editor/animation/transform_help.h"
 
 namespace studio {
-
-namespace {
-
-constexpr float kVersionRelativePoses = 0.3f;
-
-}  // namespace
 
 Tween* Tween::create(Bone* bone) {
     Tween* tween = new (std::nothrow) Tween();
@@ -63,12 +56,9 @@ void Tween::play(MovementBoneData* movementBoneData, int durationTo, int duratio
     FrameData* nextKeyFrame = _movementBoneData->getFrameData(0);
     _tweenData->displayIndex = nextKeyFrame->displayIndex;
 
-    const Armature* armature = _bone->getArmature();
-    if (armature && armature->getArmatureData() && armature->getArmatureData()->dataVersion >= kVersionRelativePoses) {
-        TransformHelper::nodeSubtract(*_tweenData, *_bone->getBoneData());
-        _tweenData->scaleX += 1.0f;
-        _tweenData->scaleY += 1.0f;
-    }
+    // The pose is already kept relative to the bone's rest (frames of
+    // relative files are, and the bone adds the rest when it shows it), so
+    // the blend starts from it as it stands: no bone moves when one begins.
 
     if (_rawDuration == 0) {
         _loopType = SINGLE_FRAME;

@@ -72,6 +72,47 @@ TEST_F(ArmatureAnimationTest, TheBlendInEasesOutOverItsFramesAndThenStarts) {
     EXPECT_NEAR(poseX(a), 4.75f, 1e-3);
 }
 
+TEST_F(ArmatureAnimationTest, ABlendStartsFromThePoseTheBonesShow) {
+    // Bones away from the origin at rest (moved, scaled and turned, and a
+    // child of the scaled one): their frames are relative to that rest.
+    const std::string frames = R"("frame_data": [{"fi": 0, "x": %X}, {"fi": 10, "x": %X}])";
+    auto movement = [&](const char* name, const char* x) {
+        std::string bones;
+        for (const char* bone : {"b", "s", "c"}) {
+            std::string f = frames;
+            for (size_t at; (at = f.find("%X")) != std::string::npos;) f.replace(at, 2, x);
+            bones += std::string(bones.empty() ? "" : ", ") + R"({"name": ")" + bone + R"(", )" + f + "}";
+        }
+        return R"({"name": ")" + std::string(name) + R"(", "dr": 10, "lp": true, "mov_bone_data": [)" + bones + "]}";
+    };
+    registerJson(armatureJson("poser",
+                              R"({"name": "b", "x": 30}, {"name": "s", "y": -8, "cX": 2, "cY": 3, "kX": 0.5, "kY": 0.25},
+                                 {"name": "c", "parent": "s", "x": 5, "y": 4})",
+                              movement("rest", "0") + ", " + movement("far", "100")));
+    Armature* a = Armature::create("poser");
+    a->getAnimation()->play("rest");
+    advance(a, 3);
+    // The pose each bone shows, in armature space.
+    auto shown = [&](const char* bone) {
+        const studio::BaseData* w = a->getBone(bone)->getWorldInfo();
+        return std::vector<float>{w->x, w->y, w->skewX, w->skewY, w->scaleX, w->scaleY};
+    };
+    const char* names[] = {"b", "s", "c"};
+    std::vector<std::vector<float>> before;
+    for (const char* name : names) before.push_back(shown(name));
+    EXPECT_NEAR(before[0][0], 30.0f, 1e-4);
+
+    a->getAnimation()->play("far", 10, 1);
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<float> now = shown(names[i]);
+        for (size_t field = 0; field < now.size(); ++field)
+            EXPECT_NEAR(now[field], before[i][field], 1e-4) << names[i] << " field " << field;
+    }
+    // Halfway through the blend, eased: 30 + 100 * sin(pi / 4).
+    advance(a, 5);
+    EXPECT_NEAR(shown("b")[0], 30.0 + 100.0 * std::sin(M_PI / 4), 1e-3);
+}
+
 TEST_F(ArmatureAnimationTest, LoopsCompleteEachPassAndListsPlayOnAfterAPass) {
     Armature* a = armature(walk() + R"(, {"name": "once", "dr": 4, "lp": false, "mov_bone_data": [
         {"name": "b", "frame_data": [{"fi": 0}, {"fi": 3, "x": 3}]}]})");

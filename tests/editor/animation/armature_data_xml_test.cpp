@@ -156,6 +156,23 @@ TEST_F(ArmatureXmlTest, ChildFramesBecomeRelativeToTheParentFrameTheyStartIn) {
     EXPECT_NEAR(arm->getFrameData(1)->y, 10.0f, 1e-5);
 }
 
+TEST_F(ArmatureXmlTest, ChildFramesPassParentFramesOfNoLengthAndStayOnTheLastPastTheEnd) {
+    // Parent frames at x 100..400: two of no length at 0 (the second keeps
+    // the length before it), then 0..4, then 4..8 (again a kept length).
+    // Child frames of two each at x 1000 start at 0, 2, 4, 6, 8, 10.
+    load("spans.xml", R"(<skeleton>
+  <armatures><armature name="a"><b name="top"/><b name="child" parent="top"/></armature></armatures>
+  <animations><animation name="a"><mov name="m">
+    <b name="child"><f x="1000" dr="2"/><f x="1000" dr="2"/><f x="1000" dr="2"/><f x="1000" dr="2"/>
+                    <f x="1000" dr="2"/><f x="1000" dr="2"/></b>
+    <b name="top"><f x="100" dr="0"/><f x="200"/><f x="300" dr="4"/><f x="400"/></b>
+  </mov></animation></animations>
+</skeleton>)");
+    const MovementBoneData* child = registry()->getAnimationData("a")->getMovement("m")->getMovementBoneData("child");
+    const float expected[] = {700, 700, 600, 600, 600, 600};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(child->getFrameData(i)->x, expected[i], 1e-3) << i;
+}
+
 TEST_F(ArmatureXmlTest, SkewsAreUnwrappedFromTheEndAndVersionTwoUsesItsOwnKeys) {
     const double threeRadiansInDegrees = 3.0 / 0.017453292;
     char text[2048];

@@ -2,6 +2,7 @@
 // particle systems, index checks and collider bodies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "support/scratch_dir.h"
 #include "tessel/content/particle_system_quad.h"
 #include "tessel/core/autorelease_pool.h"
+#include "tessel/core/log.h"
 #include "tessel/editor/animation/collider_detector.h"
 #include "tessel/editor/animation/skin.h"
 
@@ -65,6 +67,28 @@ TEST_F(ArmatureDisplaysTest, IndicesOutsideTheDisplayListHideTheDisplay) {
     body->changeDisplayWithIndex(-1, false);
     EXPECT_EQ(body->getDisplayRenderNode(), nullptr);
     EXPECT_EQ(body->getDisplayRenderNodeType(), 3);
+}
+
+std::vector<std::string>* g_logLines = nullptr;
+
+TEST_F(ArmatureDisplaysTest, AMissingDisplayIsReportedOncePerBoneAndIndex) {
+    registerJson(armatureJson("hero", R"({"name": "bare"}, {"name": "body", "display_data": [{"name": "body.png"}]})",
+                              R"({"name": "m", "dr": 4, "lp": true, "mov_bone_data": [
+                                    {"name": "bare", "frame_data": [{"fi": 0, "dI": 0}, {"fi": 2, "dI": 5}]},
+                                    {"name": "body", "frame_data": [{"fi": 0, "dI": 3}, {"fi": 2, "dI": 0}]}]})"));
+    std::vector<std::string> lines;
+    g_logLines = &lines;
+    setLogForwarder([](const char* line) {
+        if (std::string(line).find("no display") != std::string::npos) g_logLines->push_back(line);
+    });
+    Armature* armature = Armature::create("hero");
+    armature->getAnimation()->play("m");
+    // Several passes of the looping movement, each naming the missing ones.
+    advance(armature, 4 * 6);
+    setLogForwarder(nullptr);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"bone bare: no display 0; hidden\n", "bone bare: no display 5; hidden\n",
+                                               "bone body: no display 3; hidden\n"}));
 }
 
 TEST_F(ArmatureDisplaysTest, ANestedArmatureIsTheChildArmatureOnlyWhileShown) {
