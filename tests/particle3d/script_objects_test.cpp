@@ -655,5 +655,41 @@ TEST_F(ScriptObjectsTest, EmittersAndTechniquesAreCapped) {
     run(system, 2);
 }
 
+// Bursts of the largest quota in several techniques, and many emitters
+// emitting copies of a technique of many emitters: what is allocated stays
+// within the system's budget, with one log line.
+TEST_F(ScriptObjectsTest, BurstsAndCopiesStayWithinTheSystemBudget) {
+    auto repeat = [](const std::string& text, int times) {
+        std::string all;
+        for (int i = 0; i < times; ++i) all += text;
+        return all;
+    };
+    LogLines log;
+    PSParticleSystem3D* bursts = load("system s {" +
+                                      repeat(" technique t { visual_particle_quota 100000; emitter Point { "
+                                             "emission_rate 1e9; force_emission true } }",
+                                             3) +
+                                      " }");
+    ASSERT_NE(bursts, nullptr);
+    bursts->startParticleSystem();
+    run(bursts, 2);
+    uint32_t alive = 0;
+    for (PSParticleSystem3D* t : techniques(bursts)) alive += t->getAliveParticleCount();
+    EXPECT_EQ(alive, kMaxParticlesPerSystem);
+    EXPECT_EQ(log.containing("no more are allocated"), 1u);
+
+    PSParticleSystem3D* copies = load(
+        "system s { technique a { emitted_technique_quota 1000;" +
+        repeat(" emitter Point { emission_rate 1e9; force_emission true; emits technique_particle b }", 20) +
+        " } technique b {" + repeat(" emitter Point { emission_rate 0 }", 60) + " } }");
+    ASSERT_NE(copies, nullptr);
+    copies->startParticleSystem();
+    run(copies, 2);
+    const std::size_t made = techniques(copies).at(0)->getEmittedTechniquePool().at("b").totalCount();
+    EXPECT_GT(made, 0u);
+    EXPECT_LE(made * 60, kMaxParticlesPerSystem / kParticlesPerCopiedPart);
+    EXPECT_EQ(log.containing("no more are allocated"), 2u);
+}
+
 }  // namespace
 }  // namespace tessel::test
