@@ -1,6 +1,7 @@
 // Scripted 3D particle techniques without drawing: a frame over 10,000 live
 // particles (a point emitter and two simple affectors; target: at most 80 ns
-// of CPU per particle per frame), filling a 10,000-particle pool, building a
+// of CPU per particle per frame), a first frame that grows a pool to 10,000
+// particles as it emits them all at once, building a
 // 100,000-point spline one point at a time, a box emitter emitting 1,000
 // particles a frame (target: at most 150 ns per emitted particle) and two
 // observers over 10,000 particles (target: at most 20 ns per particle each).
@@ -87,18 +88,29 @@ void BM_TechniqueFrame10000(benchmark::State& state) {
 }
 BENCHMARK(BM_TechniqueFrame10000)->Unit(benchmark::kMicrosecond);
 
-void BM_FillPool10000(benchmark::State& state) {
+void BM_GrowPool10000(benchmark::State& state) {
     for (auto _ : state) {
         PSParticleSystem3D* technique = steadyTechnique();
-        technique->update(1.0f / 60);  // the first update fills the pools
+        // One burst of the whole quota: the first update grows the pool to
+        // 10,000 particles and emits them.
+        PSPointEmitter* burst = PSPointEmitter::create();
+        burst->setEmissionRateAttribute(fixedValue(kParticles));
+        burst->setForceEmission(true);
+        technique->removeAllEmitters();
+        technique->addEmitter(burst);
+        technique->startParticleSystem();
+        technique->update(1.0f / 60);
         state.PauseTiming();
+        if (technique->getParticlePool().totalCount() != static_cast<std::size_t>(kParticles)) {
+            state.SkipWithError("the pool did not grow to the quota");
+        }
         AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kParticles);
     cleanUp();
 }
-BENCHMARK(BM_FillPool10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrowPool10000)->Unit(benchmark::kMillisecond);
 
 void BM_Spline100000Points(benchmark::State& state) {
     for (auto _ : state) {

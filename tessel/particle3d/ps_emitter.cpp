@@ -219,6 +219,11 @@ void PSEmitter::unPrepare() {
 }
 
 void PSEmitter::prepare() {
+    resolveEmitsEntity();
+    _latestPosition = getDerivedPosition();
+}
+
+void PSEmitter::resolveEmitsEntity() {
     if (!_emitsEntity && _technique) {
         if (_emitsType == ET_TECHNIQUE) {
             PSParticleSystem3D* system = _technique->getParentParticleSystem();
@@ -240,7 +245,6 @@ void PSEmitter::prepare() {
             }
         }
     }
-    _latestPosition = getDerivedPosition();
 }
 
 const Vec3& PSEmitter::getDerivedPosition() {

@@ -32,8 +32,9 @@ public:
 
     ~PSEmitter() override;
 
-    // Emitters do their work through the technique's own calls.
-    void updateEmitter(Particle3D* particle, float deltaTime) override;
+    // Emitters do their work through the technique's own calls; final, so
+    // the technique need not call it for every particle and emitter.
+    void updateEmitter(Particle3D* particle, float deltaTime) final;
     void emit(int count) override;
     void setParticleSystem(ParticleSystem3D* system) override;
 
@@ -43,6 +44,9 @@ public:
     virtual void notifyResume() {}
     virtual void notifyRescaled(const Vec3& scale) { _emitterScale = scale; }
     virtual void prepare();
+    // Finds the emitted technique or emitter by the emits name, once, and
+    // marks it as emitted (the first step of prepare).
+    void resolveEmitsEntity();
     virtual void unPrepare();
     virtual void preUpdateEmitter(float /*deltaTime*/) {}
     virtual void postUpdateEmitter(float deltaTime);

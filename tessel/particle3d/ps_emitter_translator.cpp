@@ -128,11 +128,14 @@ void PSEmitterTranslator::translate(PSScriptCompiler* compiler, PSAbstractNode* 
     PSEmitterManager* manager = PSEmitterManager::getInstance();
     PSScriptTranslator* kindTranslator = manager->getTranslator(type);
     if (!kindTranslator) return;
+    auto* technique = parentContextAs<PSParticleSystem3D>(object);
+    // A technique that is full takes no more: the block is not even built.
+    if (technique && !technique->acceptsMoreEmitters()) return;
     PSEmitter* emitter = manager->createEmitter(type);
     if (!emitter) return;
     target = emitter;
     emitter->setEmitterType(type);
-    if (auto* technique = parentContextAs<PSParticleSystem3D>(object)) technique->addEmitter(emitter);
+    if (technique) technique->addEmitter(emitter);
     if (!object->values.empty()) {
         std::string name;
         if (getString(object->values.front().get(), name)) emitter->setName(name);

@@ -19,8 +19,6 @@
 
 namespace tessel {
 
-std::vector<const PSParticleSystem3D*> PSParticleSystem3D::s_emittingPath;
-
 namespace {
 
 uint32_t capQuota(uint32_t quota, uint32_t cap, const char* what) {
@@ -100,6 +98,15 @@ void PSParticleSystem3D::deleteAllParticles() {
     }
     if (_budget) _budget->allocated -= std::min(_budget->allocated, _allocatedParticles);
     _allocatedParticles = 0;
+    releasePoolSources();
+}
+
+void PSParticleSystem3D::releasePoolSources() {
+    for (auto* sources : {&_emittedTechniqueSources, &_emittedEmitterSources}) {
+        std::map<std::string, PoolSource> leaving;
+        leaving.swap(*sources);
+        for (auto& entry : leaving) safeRelease(entry.second.source);
+    }
 }
 
 std::shared_ptr<PSParticleBudget>& PSParticleSystem3D::budget() {
@@ -117,18 +124,28 @@ void PSParticleSystem3D::shareBudgetWith(PSParticleSystem3D* technique) {
     technique->_budget = mine;
 }
 
-bool PSParticleSystem3D::chargeBudget() {
+bool PSParticleSystem3D::chargeBudget(uint64_t cost) {
     PSParticleBudget& shared = *budget();
-    if (shared.allocated >= kMaxParticlesPerSystem) {
+    if (shared.allocated + cost > kMaxParticlesPerSystem) {
         if (!shared.limitReported) {
             log("PSParticleSystem3D: a system may hold %u particles; no more are allocated", kMaxParticlesPerSystem);
             shared.limitReported = true;
         }
         return false;
     }
-    ++shared.allocated;
-    ++_allocatedParticles;
+    shared.allocated += cost;
+    _allocatedParticles += cost;
     return true;
+}
+
+void PSParticleSystem3D::refundBudget(uint64_t cost) {
+    if (_budget) _budget->allocated -= std::min(_budget->allocated, cost);
+    _allocatedParticles -= std::min(_allocatedParticles, cost);
+}
+
+uint64_t PSParticleSystem3D::copyCost() const {
+    const uint64_t parts = 1 + _emitters.size() + _affectors.size() + _observers.size() + _behaviourTemplates.size();
+    return parts * kParticlesPerCopiedPart;
 }
 
 void PSParticleSystem3D::setRender(Particle3DRender* render) {
@@ -158,10 +175,31 @@ void PSParticleSystem3D::setMaxVelocity(float maxVelocity) {
 }
 
 void PSParticleSystem3D::addEmitter(PSEmitter* emitter) {
-    if (!emitter || std::find(_emitters.begin(), _emitters.end(), emitter) != _emitters.end()) return;
+    if (!emitter || _emitterSet.count(emitter) != 0 || !acceptsMoreEmitters()) return;
     emitter->setParticleSystem(this);
     emitter->retain();
     _emitters.push_back(emitter);
+    _emitterSet.insert(emitter);
+}
+
+bool PSParticleSystem3D::acceptsMoreEmitters() {
+    if (_emitters.size() < kMaxEmittersPerTechnique) return true;
+    if (!_emitterLimitReported) {
+        log("PSParticleSystem3D: technique \"%s\" may hold %u emitters; later ones are ignored", getName().c_str(),
+            kMaxEmittersPerTechnique);
+        _emitterLimitReported = true;
+    }
+    return false;
+}
+
+bool PSParticleSystem3D::acceptsMoreTechniques() {
+    if (getChildrenCount() < kMaxTechniquesPerSystem) return true;
+    if (!_techniqueLimitReported) {
+        log("PSParticleSystem3D: system \"%s\" may hold %u techniques; later ones are ignored", getName().c_str(),
+            kMaxTechniquesPerSystem);
+        _techniqueLimitReported = true;
+    }
+    return false;
 }
 
 PSEmitter* PSParticleSystem3D::getEmitter(const std::string& name) const {
@@ -192,6 +230,7 @@ void PSParticleSystem3D::removeAllEmitters() {
     }
     std::vector<PSEmitter*> leaving;
     leaving.swap(_emitters);
+    _emitterSet.clear();
     for (PSEmitter* emitter : leaving) emitter->release();
 }
 
@@ -264,12 +303,23 @@ void PSParticleSystem3D::startParticleSystem() {
         scheduleUpdate();
         _state = State::RUNNING;
     }
-    for (Node* child : childSnapshot(this)) {
+    Vector<Node*> children = childSnapshot(this);
+    for (Node* child : children) {
         auto* technique = dynamic_cast<PSParticleSystem3D*>(child);
         if (!technique) continue;
         technique->_parentParticleSystem = this;
         shareBudgetWith(technique);
         technique->startParticleSystem();
+    }
+    // Mark the emitted techniques before any technique runs a frame: one
+    // written before its emitter would otherwise emit on its own once, and
+    // a marked technique never ages what it emitted. A technique already
+    // marked resolves nothing here, so of a ring of techniques emitting each
+    // other the first still runs, as when the marks came with the frames.
+    for (Node* child : children) {
+        auto* technique = dynamic_cast<PSParticleSystem3D*>(child);
+        if (!technique || technique->_isMarkedForEmission) continue;
+        for (PSEmitter* emitter : technique->_emitters) emitter->resolveEmitsEntity();
     }
 }
 

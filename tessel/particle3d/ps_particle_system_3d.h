@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "tessel/math/quaternion.h"
@@ -69,7 +70,12 @@ public:
     void calculateRotationOffset();
     void notifyRescaled(const Vec3& scale);
 
+    // Ignores null, an emitter already held, and any beyond the cap (logged once).
     void addEmitter(PSEmitter* emitter);
+    // False (logged once) when this technique holds as many emitters as it may.
+    bool acceptsMoreEmitters();
+    // False (logged once) when this system holds as many techniques as it may.
+    bool acceptsMoreTechniques();
     PSEmitter* getEmitter(const std::string& name) const;
     void removeAllEmitters();
     const std::vector<PSEmitter*>& getEmitters() const { return _emitters; }
@@ -137,9 +143,22 @@ private:
     void processParticle(ParticlePool& pool, bool& firstActiveParticle, bool& firstParticle, float elapsedTime);
     void processMotion(PSParticle3D* particle, float timeElapsed, const Vec3& scale);
     void handleParticleExpiry(PSParticle3D* particle, float elapsedTime);
-    void fillPools();
-    // Takes one particle from the shared budget; false (logged once) when spent.
-    bool chargeBudget();
+    // Records, once, which emitted pools exist and what fills them; the
+    // pools themselves grow as particles are emitted.
+    void registerPools();
+    // Allocates particles until `wanted` are free, within the pool's quota
+    // and the system's budget.
+    void growPool(ParticlePool& pool, PSEmitter* emitter, uint32_t wanted);
+    bool addPooledParticle(ParticlePool& pool, int32_t emitsType, Ref* source);
+    // True when this technique, or a technique whose pool holds it (up the
+    // chain), is `source` or a copy of it.
+    bool emitsFromWithin(const PSParticleSystem3D* source) const;
+    void releasePoolSources();
+    // Takes `cost` particles from the shared budget; false (logged once) when spent.
+    bool chargeBudget(uint64_t cost);
+    void refundBudget(uint64_t cost);
+    // What a copy of this technique is charged, in particles, for its parts.
+    uint64_t copyCost() const;
     void deleteAllParticles();
     std::shared_ptr<PSParticleBudget>& budget();
     void shareBudgetWith(PSParticleSystem3D* technique);
@@ -159,6 +178,9 @@ private:
     };
 
     std::vector<PSEmitter*> _emitters;
+    std::unordered_set<const PSEmitter*> _emitterSet;
+    bool _emitterLimitReported = false;
+    bool _techniqueLimitReported = false;
     std::vector<PSObserver*> _observers;
     std::map<std::string, ParticlePool> _emittedEmitterPool;
     std::map<std::string, ParticlePool> _emittedTechniquePool;
@@ -194,10 +216,19 @@ private:
     // Particles of this technique charged to the budget, refunded when deleted.
     uint64_t _allocatedParticles = 0;
     std::shared_ptr<PSParticleBudget> _budget;
-    // While a technique's pools are filled: the techniques whose clones are
-    // being prepared, outermost first. A technique on it is not emitted
-    // again, which ends rings of techniques emitting each other.
-    static std::vector<const PSParticleSystem3D*> s_emittingPath;
+    // What an emitted pool is grown from (the technique or emitter that is
+    // copied, retained) and how many particles it may hold, by pool name.
+    struct PoolSource {
+        Ref* source = nullptr;
+        uint32_t capacity = 0;
+    };
+    std::map<std::string, PoolSource> _emittedTechniqueSources;
+    std::map<std::string, PoolSource> _emittedEmitterSources;
+    // For a copy living in another technique's pool: the technique it copies
+    // and the technique holding it. A technique is never emitted inside a
+    // copy of itself, which ends rings of techniques emitting each other.
+    const PSParticleSystem3D* _copiedFrom = nullptr;
+    const PSParticleSystem3D* _emittingOwner = nullptr;
 };
 
 }  // namespace tessel

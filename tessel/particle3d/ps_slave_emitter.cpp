@@ -90,8 +90,10 @@ void PSSlaveEmitter::techniqueGone(PSParticleSystem3D* /*technique*/) {
 }
 
 void PSSlaveEmitter::particleEmitted(PSParticleSystem3D* /*technique*/, PSParticle3D* particle) {
-    // A slave never answers its own particles (its technique may be its master).
-    if (!particle || particle->parentEmitter == this || !_technique) return;
+    // A slave answers particles of other emitters only: answering another
+    // slave's (or its own, when its technique is its master) would let two
+    // slaves answer each other without end.
+    if (!particle || dynamic_cast<PSSlaveEmitter*>(particle->parentEmitter) || !_technique) return;
     // Unprepared (an emitted technique's clone whose particle expired, which
     // unprepares enabled emitters only): leave the master until prepared again.
     if (!_technique->isPrepared()) {

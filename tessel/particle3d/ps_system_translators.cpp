@@ -100,10 +100,13 @@ void translateTechniqueProperty(PSScriptTranslator& translator, PSScriptCompiler
 void PSTechniqueTranslator::translate(PSScriptCompiler* compiler, PSAbstractNode* node) {
     PSObjectAbstractNode* object = asObject(node);
     if (!object) return;
+    auto* system = parentContextAs<PSParticleSystem3D>(object);
+    // A system that is full takes no more: the block is not even built.
+    if (system && !system->acceptsMoreTechniques()) return;
     PSParticleSystem3D* technique = PSParticleSystem3D::create();
     if (!technique) return;
     target = technique;
-    if (auto* system = parentContextAs<PSParticleSystem3D>(object)) system->addChild(technique);
+    if (system) system->addChild(technique);
     technique->setName(object->name);
     setNodeContext(object, technique);
 

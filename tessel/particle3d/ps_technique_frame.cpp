@@ -83,7 +83,7 @@ void PSParticleSystem3D::prepared() {
         for (PSBehaviour* behaviour : _behaviourTemplates) behaviour->prepare();
         for (PSEmitter* emitter : _emitters) emitter->prepare();
         for (Particle3DAffector* affector : _affectors) scripted(affector)->prepare();
-        if (!_poolsPrepared) fillPools();
+        if (!_poolsPrepared) registerPools();
         _prepared = true;
         _timeElapsedSinceStart = 0.0f;
         _latestPosition = getDerivedPosition();
@@ -92,57 +92,108 @@ void PSParticleSystem3D::prepared() {
     if (!_emitters.empty()) notifyRescaled(getDerivedScale());
 }
 
-void PSParticleSystem3D::fillPools() {
-    const bool outermost = s_emittingPath.empty();
-    if (outermost) s_emittingPath.push_back(this);
+void PSParticleSystem3D::registerPools() {
+    auto addSource = [](std::map<std::string, PoolSource>& sources, const std::string& name, Ref* source,
+                        uint32_t quota) {
+        PoolSource& entry = sources[name];
+        if (!entry.source) {
+            source->retain();
+            entry.source = source;
+        }
+        // Each emitter of the entity brings its own quota to the shared pool.
+        entry.capacity = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{entry.capacity} + quota, UINT32_MAX));
+    };
     for (PSEmitter* emitter : _emitters) {
         if (emitter->getEmitsType() == PSEmitter::ET_TECHNIQUE) {
             auto* emitted = dynamic_cast<PSParticleSystem3D*>(emitter->getEmitsEntity());
             if (!emitted) continue;
-            if (std::find(s_emittingPath.begin(), s_emittingPath.end(), emitted) != s_emittingPath.end()) {
+            if (emitsFromWithin(emitted)) {
                 log("PSParticleSystem3D: technique \"%s\" emits itself through \"%s\"; it is not emitted again",
                     emitted->getName().c_str(), getName().c_str());
                 continue;
             }
-            ParticlePool& pool = _emittedTechniquePool[emitted->getName()];
-            s_emittingPath.push_back(emitted);
-            for (uint32_t i = 0; i < _emittedTechniqueQuota && chargeBudget(); ++i) {
-                PSParticleSystem3D* copy = emitted->clone();
-                auto* particle = copy ? new (std::nothrow) PSParticle3D() : nullptr;
-                if (!particle) break;
-                copy->retain();
-                shareBudgetWith(copy);
-                particle->particleType = PSParticle3D::PT_TECHNIQUE;
-                particle->entity = copy;
-                particle->copyBehaviours(_behaviourTemplates);
-                pool.addData(particle);
-                copy->prepared();
-            }
-            s_emittingPath.pop_back();
+            addSource(_emittedTechniqueSources, emitted->getName(), emitted, _emittedTechniqueQuota);
+            _emittedTechniquePool[emitted->getName()];
         } else if (emitter->getEmitsType() == PSEmitter::ET_EMITTER) {
             auto* emitted = dynamic_cast<PSEmitter*>(emitter->getEmitsEntity());
             if (!emitted) continue;
-            ParticlePool& pool = _emittedEmitterPool[emitted->getName()];
-            for (uint32_t i = 0; i < _emittedEmitterQuota && chargeBudget(); ++i) {
-                PSEmitter* copy = emitted->clone();
-                auto* particle = copy ? new (std::nothrow) PSParticle3D() : nullptr;
-                if (!particle) break;
-                copy->retain();
-                particle->particleType = PSParticle3D::PT_EMITTER;
-                particle->entity = copy;
-                particle->copyBehaviours(_behaviourTemplates);
-                pool.addData(particle);
-            }
+            addSource(_emittedEmitterSources, emitted->getName(), emitted, _emittedEmitterQuota);
+            _emittedEmitterPool[emitted->getName()];
         }
     }
-    for (uint32_t i = 0; i < _particleQuota && chargeBudget(); ++i) {
-        auto* particle = new (std::nothrow) PSParticle3D();
-        if (!particle) break;
-        particle->copyBehaviours(_behaviourTemplates);
-        _particlePool.addData(particle);
-    }
     _poolsPrepared = true;
-    if (outermost) s_emittingPath.pop_back();
+}
+
+bool PSParticleSystem3D::emitsFromWithin(const PSParticleSystem3D* source) const {
+    for (const PSParticleSystem3D* technique = this; technique; technique = technique->_emittingOwner) {
+        if (technique == source || technique->_copiedFrom == source) return true;
+    }
+    return false;
+}
+
+void PSParticleSystem3D::growPool(ParticlePool& pool, PSEmitter* emitter, uint32_t wanted) {
+    const std::size_t free = pool.freeCount();
+    if (free >= wanted) return;
+    const int32_t type = emitter->getEmitsType();
+    Ref* source = nullptr;
+    uint32_t capacity = _particleQuota;
+    if (type != PSEmitter::ET_VISUAL) {
+        auto& sources = type == PSEmitter::ET_TECHNIQUE ? _emittedTechniqueSources : _emittedEmitterSources;
+        auto found = sources.find(emitter->getEmitsName());
+        if (found == sources.end()) return;
+        source = found->second.source;
+        capacity = found->second.capacity;
+    }
+    const std::size_t total = pool.totalCount();
+    if (total >= capacity) return;
+    std::size_t target = total + (wanted - free);
+    // Light particles grow at least twice as large, so growth soon stops;
+    // technique copies are heavy and are made one by one as needed.
+    if (type != PSEmitter::ET_TECHNIQUE) target = std::max(target, total * 2);
+    target = std::min<std::size_t>(target, capacity);
+    while (pool.totalCount() < target && addPooledParticle(pool, type, source)) {
+    }
+}
+
+bool PSParticleSystem3D::addPooledParticle(ParticlePool& pool, int32_t emitsType, Ref* source) {
+    // A particle carries its own copy of every behaviour template.
+    uint64_t cost = 1 + _behaviourTemplates.size();
+    if (emitsType == PSEmitter::ET_TECHNIQUE) {
+        cost += static_cast<PSParticleSystem3D*>(source)->copyCost();
+    } else if (emitsType == PSEmitter::ET_EMITTER) {
+        cost += kParticlesPerCopiedPart;
+    }
+    if (!chargeBudget(cost)) return false;
+    auto* particle = new (std::nothrow) PSParticle3D();
+    Ref* entity = nullptr;
+    if (particle && emitsType == PSEmitter::ET_TECHNIQUE) {
+        entity = static_cast<PSParticleSystem3D*>(source)->clone();
+    } else if (particle && emitsType == PSEmitter::ET_EMITTER) {
+        entity = static_cast<PSEmitter*>(source)->clone();
+    }
+    if (!particle || (source && !entity)) {
+        delete particle;
+        refundBudget(cost);
+        return false;
+    }
+    PSParticleSystem3D* copy = nullptr;
+    if (entity) {
+        entity->retain();
+        particle->entity = entity;
+        if (emitsType == PSEmitter::ET_TECHNIQUE) {
+            copy = static_cast<PSParticleSystem3D*>(entity);
+            copy->_copiedFrom = static_cast<PSParticleSystem3D*>(source);
+            copy->_emittingOwner = this;
+            shareBudgetWith(copy);
+            particle->particleType = PSParticle3D::PT_TECHNIQUE;
+        } else {
+            particle->particleType = PSParticle3D::PT_EMITTER;
+        }
+    }
+    particle->copyBehaviours(_behaviourTemplates);
+    pool.addData(particle);
+    if (copy) copy->prepared();
+    return true;
 }
 
 void PSParticleSystem3D::unPrepared() {
@@ -185,23 +236,28 @@ void PSParticleSystem3D::forceEmission(PSEmitter* emitter, uint32_t count) {
 
 void PSParticleSystem3D::executeEmitParticles(PSEmitter* emitter, uint32_t requested, float elapsedTime) {
     if (_state == State::STOP || !emitter) return;
+    if (requested == 0) return;
+    ParticlePool* pool = nullptr;
     switch (emitter->getEmitsType()) {
         case PSEmitter::ET_VISUAL:
-            emitIntoPool(_particlePool, emitter, requested, elapsedTime);
+            pool = &_particlePool;
             break;
         case PSEmitter::ET_TECHNIQUE: {
             auto found = _emittedTechniquePool.find(emitter->getEmitsName());
-            if (found != _emittedTechniquePool.end()) emitIntoPool(found->second, emitter, requested, elapsedTime);
+            if (found != _emittedTechniquePool.end()) pool = &found->second;
             break;
         }
         case PSEmitter::ET_EMITTER: {
             auto found = _emittedEmitterPool.find(emitter->getEmitsName());
-            if (found != _emittedEmitterPool.end()) emitIntoPool(found->second, emitter, requested, elapsedTime);
+            if (found != _emittedEmitterPool.end()) pool = &found->second;
             break;
         }
         default:
             break;
     }
+    if (!pool) return;
+    growPool(*pool, emitter, requested);
+    emitIntoPool(*pool, emitter, requested, elapsedTime);
 }
 
 void PSParticleSystem3D::emitIntoPool(ParticlePool& pool, PSEmitter* emitter, uint32_t requested,
@@ -279,12 +335,8 @@ void PSParticleSystem3D::processParticle(ParticlePool& pool, bool& firstActivePa
     for (Particle3D* base = pool.first(); base; base = pool.next()) {
         PSParticle3D* particle = scripted(base);
         if (elapsedTime <= particle->timeToLive) {
+            // No per-emitter step: a scripted emitter's per-particle update does nothing.
             particle->process(elapsedTime);
-            for (PSEmitter* emitter : _emitters) {
-                if (emitter->isEnabled() && !emitter->isMarkedForEmission()) {
-                    emitter->updateEmitter(particle, elapsedTime);
-                }
-            }
             for (Particle3DAffector* affector : _affectors) {
                 if (affector->isEnabled()) {
                     scripted(affector)->processParticle(particle, elapsedTime, firstActiveParticle);

@@ -4,6 +4,7 @@
 
 #include "ps_test_support.h"
 #include "script_test_support.h"
+#include "tessel/core/log.h"
 #include "tessel/particle3d/ps_affector_translator.h"
 #include "tessel/particle3d/ps_behaviour.h"
 #include "tessel/particle3d/ps_emitter_kinds.h"
@@ -560,6 +561,134 @@ TEST_F(ScriptObjectsTest, HostileScriptsLoadAndRunBounded) {
     rates->startParticleSystem();
     run(rates, 30);
     EXPECT_LE(techniques(rates)[0]->getAliveParticleCount(), 50u);
+}
+
+// Collects log lines while alive.
+struct LogLines {
+    LogLines() {
+        Director::getInstance();  // its console takes the log over when it is made
+        all().clear();
+        setLogForwarder([](const char* line) { all().push_back(line); });
+    }
+    ~LogLines() { setLogForwarder(nullptr); }
+    static std::vector<std::string>& all() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    std::size_t containing(const std::string& text) const {
+        std::size_t found = 0;
+        for (const std::string& line : all()) found += line.find(text) != std::string::npos ? 1 : 0;
+        return found;
+    }
+};
+
+// Two slaves whose master is their own technique: each answers the point
+// emitter's particle once, and neither answers the other's.
+TEST_F(ScriptObjectsTest, SlavesAnswerNoSlaveParticles) {
+    PSParticleSystem3D* system = load(
+        "system s { technique t { visual_particle_quota 500; "
+        "emitter Point { emission_rate 1; force_emission true; time_to_live 5 } "
+        "emitter Slave { master_technique_name t } emitter Slave { master_technique_name t } } }");
+    ASSERT_NE(system, nullptr);
+    system->startParticleSystem();
+    run(system, 3);
+    EXPECT_EQ(techniques(system)[0]->getAliveParticleCount(), 3u);
+}
+
+// An emitted technique's particles age and expire whether the technique is
+// written before or after the emitter that emits it.
+TEST_F(ScriptObjectsTest, EmittedTechniquesAgeWhateverTheScriptOrder) {
+    const std::string emitted = "technique b { emitter Point { emission_rate 10; time_to_live 0.5 } } ";
+    const std::string emitting =
+        "technique a { emitted_technique_quota 2; emitter Point { emission_rate 1; force_emission true; "
+        "time_to_live 1; emits technique_particle b } } ";
+    for (bool emittedFirst : {true, false}) {
+        PSParticleSystem3D* system =
+            load("system s { " + (emittedFirst ? emitted + emitting : emitting + emitted) + "}");
+        ASSERT_NE(system, nullptr);
+        system->startParticleSystem();
+        run(system, 5);
+        uint32_t alive = 0;
+        for (PSParticleSystem3D* t : techniques(system)) alive += t->getAliveParticleCount();
+        EXPECT_GT(alive, 1u) << "emitted first: " << emittedFirst;  // the copy and what it emits
+        run(system, 56);
+        for (PSParticleSystem3D* t : techniques(system)) {
+            EXPECT_EQ(t->getAliveParticleCount(), 0u) << t->getName() << ", emitted first: " << emittedFirst;
+        }
+    }
+}
+
+// Eleven techniques of the largest quota: each emits, and each pool holds
+// about what was emitted, not its quota.
+TEST_F(ScriptObjectsTest, PoolsGrowAsParticlesAreEmitted) {
+    std::string script = "system s {";
+    for (int i = 0; i < 11; ++i) {
+        script += " technique t" + std::to_string(i) +
+                  " { visual_particle_quota 100000; emitter Point { emission_rate 100 } }";
+    }
+    PSParticleSystem3D* system = load(script + " }");
+    ASSERT_NE(system, nullptr);
+    system->startParticleSystem();
+    run(system, 3);
+    for (PSParticleSystem3D* t : techniques(system)) {
+        EXPECT_EQ(t->getAliveParticleCount(), 30u) << t->getName();
+        EXPECT_LE(t->getParticlePool().totalCount(), 64u) << t->getName();
+    }
+}
+
+TEST_F(ScriptObjectsTest, EmittersAndTechniquesAreCapped) {
+    LogLines log;
+    std::string emitters = "system s { technique t {";
+    for (uint32_t i = 0; i < kMaxEmittersPerTechnique + 10; ++i) emitters += " emitter Point { emission_rate 1 }";
+    PSParticleSystem3D* system = load(emitters + " } }");
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(techniques(system).at(0)->getEmitters().size(), kMaxEmittersPerTechnique);
+    EXPECT_EQ(log.containing("emitters; later ones are ignored"), 1u);
+
+    std::string many = "system s {";
+    for (uint32_t i = 0; i < kMaxTechniquesPerSystem + 10; ++i) many += " technique t { emitter Point { } }";
+    system = load(many + " }");
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(techniques(system).size(), kMaxTechniquesPerSystem);
+    EXPECT_EQ(log.containing("techniques; later ones are ignored"), 1u);
+    system->startParticleSystem();
+    run(system, 2);
+}
+
+// Bursts of the largest quota in several techniques, and many emitters
+// emitting copies of a technique of many emitters: what is allocated stays
+// within the system's budget, with one log line.
+TEST_F(ScriptObjectsTest, BurstsAndCopiesStayWithinTheSystemBudget) {
+    auto repeat = [](const std::string& text, int times) {
+        std::string all;
+        for (int i = 0; i < times; ++i) all += text;
+        return all;
+    };
+    LogLines log;
+    PSParticleSystem3D* bursts = load("system s {" +
+                                      repeat(" technique t { visual_particle_quota 100000; emitter Point { "
+                                             "emission_rate 1e9; force_emission true } }",
+                                             3) +
+                                      " }");
+    ASSERT_NE(bursts, nullptr);
+    bursts->startParticleSystem();
+    run(bursts, 2);
+    uint32_t alive = 0;
+    for (PSParticleSystem3D* t : techniques(bursts)) alive += t->getAliveParticleCount();
+    EXPECT_EQ(alive, kMaxParticlesPerSystem);
+    EXPECT_EQ(log.containing("no more are allocated"), 1u);
+
+    PSParticleSystem3D* copies = load(
+        "system s { technique a { emitted_technique_quota 1000;" +
+        repeat(" emitter Point { emission_rate 1e9; force_emission true; emits technique_particle b }", 20) +
+        " } technique b {" + repeat(" emitter Point { emission_rate 0 }", 60) + " } }");
+    ASSERT_NE(copies, nullptr);
+    copies->startParticleSystem();
+    run(copies, 2);
+    const std::size_t made = techniques(copies).at(0)->getEmittedTechniquePool().at("b").totalCount();
+    EXPECT_GT(made, 0u);
+    EXPECT_LE(made * 60, kMaxParticlesPerSystem / kParticlesPerCopiedPart);
+    EXPECT_EQ(log.containing("no more are allocated"), 2u);
 }
 
 }  // namespace
