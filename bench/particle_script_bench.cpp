@@ -5,6 +5,7 @@
 // peak resident memory they add (budget 1.5 s and 160 MiB); and 100,000
 // materials added to and looked up in the cache.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -136,8 +137,10 @@ long peakResidentKilobytes() {
     return kilobytes;
 }
 
-// Starts the peak over from the current resident set.
+// Starts the peak over from the current resident set, after the heap gave
+// back what it holds free (else a later compile reuses it unseen).
 void resetPeakResident() {
+    ::malloc_trim(0);
     if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
         std::fputs("5", refs);
         std::fclose(refs);
