@@ -4,13 +4,21 @@
 // - 500 ribbon trails of 10 elements following moving nodes and rebuilding
 //   their band, per trail per frame;
 // - apart, the director's whole frame with those 10,000 billboards, ended
-//   with glFinish, so that Mesa's rasterising shows on its own.
+//   with glFinish, so that Mesa's rasterising shows on its own;
+// - a ribbon-trail renderer's preparation at a quota of 100,000, without a
+//   colour change given and with one (none, or a fade): each within 1.5x of
+//   the first;
+// - the resident memory a billboard and a sphere renderer take at their
+//   first draw at a quota of 100,000 with one live particle (the sphere
+//   within 50 MB of the billboard).
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "tessel/core/autorelease_pool.h"
@@ -22,6 +30,8 @@
 #include "tessel/particle3d/ps_particle.h"
 #include "tessel/particle3d/ps_particle_system_3d.h"
 #include "tessel/particle3d/ribbon_trail.h"
+#include "tessel/particle3d/ribbon_trail_renderer.h"
+#include "tessel/particle3d/sphere_renderer.h"
 #include "tessel/platform/linux/gl_view_impl.h"
 #include "tessel/renderer/gl_state_cache.h"
 #include "tessel/renderer/renderer.h"
@@ -70,8 +80,8 @@ public:
     int64_t microseconds = 0;
 };
 
-// A technique holding `count` live billboards spread over the view.
-PSParticleSystem3D* billboardTechnique(PSParticle3DQuadRender* render, int count) {
+// A technique holding `count` live particles spread over the view.
+PSParticleSystem3D* billboardTechnique(PSRender* render, int count) {
     PSParticleSystem3D* technique = PSParticleSystem3D::create();
     technique->setParticleQuota(static_cast<uint32_t>(count));
     technique->setRender(render);
@@ -183,5 +193,73 @@ void BM_BillboardsFrameOnMesa(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BillboardsFrameOnMesa)->Unit(benchmark::kMillisecond);
+
+constexpr uint32_t kLargeQuota = 100000;
+
+// Preparation is the trail's first frame: a chain, a node and a record per
+// slot of the quota. 0: no colour change given (the renderer's default
+// fade); 1: a colour change of none; 2: a colour change that fades.
+void BM_RibbonTrailPrepare(benchmark::State& state) {
+    HeadlessDirector headless;
+    if (!headless.view) {
+        state.SkipWithError("no OpenGL ES 2.0 context");
+        return;
+    }
+    PSRibbonTrailRender* render = PSRibbonTrailRender::create();
+    if (state.range(0) == 1) render->setColorChange(Vec4(0, 0, 0, 0));
+    if (state.range(0) == 2) render->setColorChange(Vec4(0.2f, 0.1f, 0.1f, 0.3f));
+    PSParticleSystem3D* technique = PSParticleSystem3D::create();
+    technique->setParticleQuota(kLargeQuota);
+    technique->setRender(render);
+    headless.scene->addChild(technique);
+    for (auto _ : state) {
+        render->prepare();
+        state.PauseTiming();
+        if (!render->getTrail()) state.SkipWithError("no trail");
+        render->unPrepare();
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        state.ResumeTiming();
+    }
+    technique->removeFromParent();
+}
+BENCHMARK(BM_RibbonTrailPrepare)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The process's resident set in kB, from /proc.
+long residentKilobytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    char line[256];
+    long kilobytes = -1;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, "VmRSS:", 6) == 0) kilobytes = std::strtol(line + 6, nullptr, 10);
+    }
+    std::fclose(status);
+    return kilobytes;
+}
+
+// The memory of a renderer's first draw with one live particle at a quota
+// of 100,000: 0 billboards, 1 spheres. Once: the buffers stay afterwards.
+void BM_FirstDrawMemory(benchmark::State& state) {
+    HeadlessDirector headless;
+    if (!headless.view) {
+        state.SkipWithError("no OpenGL ES 2.0 context");
+        return;
+    }
+    PSRender* render = state.range(0) == 0 ? static_cast<PSRender*>(PSParticle3DQuadRender::create())
+                                           : static_cast<PSRender*>(PSSphereRender::create());
+    PSParticleSystem3D* technique = billboardTechnique(render, 1);
+    technique->setParticleQuota(kLargeQuota);
+    technique->retain();
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    const long before = residentKilobytes();
+    for (auto _ : state) {
+        render->render(renderer, Mat4::IDENTITY, technique);
+        renderer->render();
+        glFinish();
+    }
+    state.counters["resident_MB"] = static_cast<double>(residentKilobytes() - before) / 1024.0;
+    technique->release();
+}
+BENCHMARK(BM_FirstDrawMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

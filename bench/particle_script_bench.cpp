@@ -1,13 +1,20 @@
 // Particle scripts: lexing, parsing and compiling a script of 200
 // techniques (a large effect library; the target is 10 MB/s or more, about
-// 100 ns a token), and loading a materials folder of 500 files.
+// 100 ns a token), and loading a materials folder of 500 files. Hostile
+// shapes at the largest script the compiler reads (1 MiB): time and the
+// peak resident memory they add (budget 1.5 s and 160 MiB); and 100,000
+// materials added to and looked up in the cache.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/particle3d/material.h"
@@ -116,5 +123,86 @@ void BM_LoadMaterialsFolder(benchmark::State& state) {
     std::filesystem::remove_all(root, error);
 }
 BENCHMARK(BM_LoadMaterialsFolder)->Unit(benchmark::kMillisecond);
+
+// The peak resident set in kB since the last reset.
+long peakResidentKilobytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    char line[256];
+    long kilobytes = -1;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, "VmHWM:", 6) == 0) kilobytes = std::strtol(line + 6, nullptr, 10);
+    }
+    std::fclose(status);
+    return kilobytes;
+}
+
+// Starts the peak over from the current resident set, after the heap gave
+// back what it holds free (else a later compile reuses it unseen).
+void resetPeakResident() {
+    ::malloc_trim(0);
+    if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
+}
+
+// A script of the largest size read, made of the costliest pieces:
+// 0 colons (a token a byte), 1 one statement of one-letter values (a token,
+// a node and an atom every two bytes), 2 one-letter statements, one a line.
+void BM_CompileLargestHostileScript(benchmark::State& state) {
+    static const char* const kPieces[] = {":", " a", "a\n"};
+    const std::string piece = kPieces[state.range(0)];
+    std::string text = state.range(0) == 1 ? "v" : "";
+    while (text.size() + piece.size() <= static_cast<std::size_t>(PSScriptCompiler::kMaxScriptBytes)) text += piece;
+    char name[] = "/tmp/tessel-hostile-script-XXXXXX";
+    if (!::mkdtemp(name)) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    const std::string path = std::string(name) + "/hostile-script-with-a-long-name.pu";
+    std::ofstream(path, std::ios::binary) << text;
+    long peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PSScriptCompiler::destroyInstance();
+        resetPeakResident();
+        const long before = peakResidentKilobytes();
+        state.ResumeTiming();
+        bool first = false;
+        benchmark::DoNotOptimize(PSScriptCompiler::getInstance()->compile(path, first));
+        state.PauseTiming();
+        peak = std::max(peak, peakResidentKilobytes() - before);
+        state.ResumeTiming();
+    }
+    state.counters["peak_added_MB"] = static_cast<double>(peak) / 1024.0;
+    PSScriptCompiler::destroyInstance();
+    std::remove(path.c_str());
+    ::rmdir(name);
+}
+BENCHMARK(BM_CompileLargestHostileScript)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Materials added to the cache and each looked up once by name.
+void BM_AddMaterials(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        PSMaterialCache::destroyInstance();
+        std::vector<PSMaterial*> made;
+        for (int i = 0; i < count; ++i) {
+            made.push_back(PSMaterial::create());
+            made.back()->name = "Effect/" + std::to_string(i);
+        }
+        state.ResumeTiming();
+        PSMaterialCache* cache = PSMaterialCache::getInstance();
+        for (PSMaterial* material : made) cache->addMaterial(material);
+        for (PSMaterial* material : made) benchmark::DoNotOptimize(cache->getMaterial(material->name));
+        state.PauseTiming();
+        PSMaterialCache::destroyInstance();
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AddMaterials)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -58,14 +58,12 @@ void PSMaterialCache::destroyInstance() {
 }
 
 PSMaterial* PSMaterialCache::getMaterial(const std::string& name) const {
-    for (PSMaterial* material : _materials) {
-        if (material->name == name) return material;
-    }
-    return nullptr;
+    const auto found = _byName.find(name);
+    return found == _byName.end() ? nullptr : found->second;
 }
 
 void PSMaterialCache::addMaterial(PSMaterial* material) {
-    if (!material || getMaterial(material->name)) return;
+    if (!material || !_byName.emplace(material->name, material).second) return;
     _materials.pushBack(material);
 }
 

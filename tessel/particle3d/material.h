@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <string>
+#include <unordered_map>
 
 #include "tessel/core/ref.h"
 #include "tessel/core/vector.h"
@@ -45,7 +46,7 @@ public:
     static PSMaterialCache* getInstance();
     static void destroyInstance();
 
-    // The first material of that name (exact, case-sensitive), or null.
+    // The first material added under that name (exact, case-sensitive), or null.
     PSMaterial* getMaterial(const std::string& name) const;
     // Retains and appends the material unless one of its name is cached.
     void addMaterial(PSMaterial* material);
@@ -62,6 +63,9 @@ private:
     PSMaterialCache() = default;
 
     Vector<PSMaterial*> _materials;  // retained, in insertion order
+    // The same materials by the name they were added under, so that loading
+    // many materials stays linear.
+    std::unordered_map<std::string, PSMaterial*> _byName;
 };
 
 }  // namespace tessel

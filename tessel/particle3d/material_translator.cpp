@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "tessel/core/log.h"
 #include "tessel/particle3d/material.h"
 
 namespace tessel {
@@ -126,6 +127,21 @@ void readSceneBlend(const PSAbstractNodeList& values, BlendFunc& blend) {
     }
 }
 
+// Counts one more block of a kind; false past the cap, logged once per
+// material and kind.
+bool takeBlock(std::size_t& taken, std::size_t cap, bool& reported, const char* kind, const PSMaterial& material) {
+    if (taken < cap) {
+        ++taken;
+        return true;
+    }
+    if (!reported) {
+        reported = true;
+        log("%s: material %s has more than %zu %s; the rest are skipped", material.fileName.c_str(),
+            material.name.c_str(), cap, kind);
+    }
+    return false;
+}
+
 }  // namespace
 
 void PSMaterialTranslator::translate(PSScriptCompiler* compiler, PSAbstractNode* node) {
@@ -143,8 +159,11 @@ void PSMaterialTranslator::translate(PSScriptCompiler* compiler, PSAbstractNode*
     PSMaterialCache* cache = _materialCache ? _materialCache : PSMaterialCache::getInstance();
     if (cache) cache->addMaterial(material);
     object->context = material;
+    PSMaterialBlockCounts counts;
     for (const auto& child : object->children) {
-        if (isObjectOf(child.get(), MK_technique)) PSMaterialTechniqueTranslator().translate(compiler, child.get());
+        if (!isObjectOf(child.get(), MK_technique)) continue;
+        if (!takeBlock(counts.techniques, kMaxTechniques, counts.reportedTechniques, "techniques", *material)) break;
+        PSMaterialTechniqueTranslator(&counts).translate(compiler, child.get());
     }
 }
 
@@ -152,8 +171,15 @@ void PSMaterialTechniqueTranslator::translate(PSScriptCompiler* compiler, PSAbst
     if (!node || node->type != PSAbstractNodeType::Object) return;
     auto* object = static_cast<PSObjectAbstractNode*>(node);
     if (object->parent) object->context = object->parent->context;
+    auto* material = static_cast<PSMaterial*>(object->context);
+    if (!material) return;
+    PSMaterialBlockCounts own;
+    PSMaterialBlockCounts& counts = _counts ? *_counts : own;
     for (const auto& child : object->children) {
-        if (isObjectOf(child.get(), MK_pass)) PSMaterialPassTranslator().translate(compiler, child.get());
+        if (!isObjectOf(child.get(), MK_pass)) continue;
+        if (!takeBlock(counts.passes, PSMaterialTranslator::kMaxPasses, counts.reportedPasses, "passes", *material))
+            break;
+        PSMaterialPassTranslator(&counts).translate(compiler, child.get());
     }
 }
 
@@ -163,10 +189,15 @@ void PSMaterialPassTranslator::translate(PSScriptCompiler* compiler, PSAbstractN
     if (object->parent) object->context = object->parent->context;
     auto* material = static_cast<PSMaterial*>(object->context);
     if (!material) return;
+    PSMaterialBlockCounts own;
+    PSMaterialBlockCounts& counts = _counts ? *_counts : own;
 
     for (const auto& child : object->children) {
         if (isObjectOf(child.get(), MK_texture_unit)) {
-            PSMaterialTextureUnitTranslator().translate(compiler, child.get());
+            if (takeBlock(counts.textureUnits, PSMaterialTranslator::kMaxTextureUnits, counts.reportedTextureUnits,
+                          "texture units", *material)) {
+                PSMaterialTextureUnitTranslator().translate(compiler, child.get());
+            }
             continue;
         }
         if (child->type != PSAbstractNodeType::Property) continue;

@@ -33,12 +33,19 @@ void PSRibbonTrail::setNumberOfChains(std::size_t numChains) {
     _deltaColour.resize(count, Vec4(0.0f, 0.0f, 0.0f, 0.0f));
     _initialWidth.resize(count, 10.0f);
     _deltaWidth.resize(count, 0.0f);
+    // New chains start without changes; dropped ones may have had some.
+    _changingChains = 0;
+    for (std::size_t i = 0; i < count; ++i) _changingChains += chainChanges(i) ? 1 : 0;
+    _needTimeUpdate = _changingChains > 0;
     if (count < old) {
         _freeChains.erase(std::remove_if(_freeChains.begin(), _freeChains.end(),
                                          [count](std::size_t chain) { return chain >= count; }),
                           _freeChains.end());
     } else {
-        for (std::size_t i = old; i < count; ++i) _freeChains.insert(_freeChains.begin(), i);
+        // The new chains go to the front, the last one first, all in one move.
+        const std::size_t added = count - old;
+        _freeChains.insert(_freeChains.begin(), added, 0);
+        for (std::size_t k = 0; k < added; ++k) _freeChains[k] = count - 1 - k;
     }
     // Any max elements change may have moved the element length.
     setTrailLength(_trailLength);
@@ -106,17 +113,24 @@ Vec4 PSRibbonTrail::getInitialColour(std::size_t chainIndex) const {
     return chainIndex < _initialColour.size() ? _initialColour[chainIndex] : Vec4();
 }
 
+bool PSRibbonTrail::chainChanges(std::size_t chainIndex) const {
+    const Vec4& c = _deltaColour[chainIndex];
+    return _deltaWidth[chainIndex] != 0.0f || c.x != 0.0f || c.y != 0.0f || c.z != 0.0f || c.w != 0.0f;
+}
+
+void PSRibbonTrail::setChanges(std::size_t chainIndex, const Vec4& colourPerSecond, float widthPerSecond) {
+    if (chainIndex >= _chainCount) return;
+    const bool before = chainChanges(chainIndex);
+    _deltaColour[chainIndex] = colourPerSecond;
+    _deltaWidth[chainIndex] = widthPerSecond;
+    const bool after = chainChanges(chainIndex);
+    if (after && !before) ++_changingChains;
+    if (before && !after) --_changingChains;
+    _needTimeUpdate = _changingChains > 0;
+}
+
 void PSRibbonTrail::setColourChange(std::size_t chainIndex, const Vec4& valuePerSecond) {
-    if (chainIndex >= _deltaColour.size()) return;
-    _deltaColour[chainIndex] = valuePerSecond;
-    _needTimeUpdate = false;
-    for (std::size_t i = 0; i < _chainCount; ++i) {
-        const Vec4& c = _deltaColour[i];
-        if (_deltaWidth[i] != 0.0f || c.x != 0.0f || c.y != 0.0f || c.z != 0.0f || c.w != 0.0f) {
-            _needTimeUpdate = true;
-            break;
-        }
-    }
+    if (chainIndex < _chainCount) setChanges(chainIndex, valuePerSecond, _deltaWidth[chainIndex]);
 }
 
 void PSRibbonTrail::setColourChange(std::size_t chainIndex, float r, float g, float b, float a) {
@@ -136,10 +150,7 @@ float PSRibbonTrail::getInitialWidth(std::size_t chainIndex) const {
 }
 
 void PSRibbonTrail::setWidthChange(std::size_t chainIndex, float widthDeltaPerSecond) {
-    if (chainIndex >= _deltaWidth.size()) return;
-    _deltaWidth[chainIndex] = widthDeltaPerSecond;
-    // The same recount as a colour change.
-    setColourChange(chainIndex, _deltaColour[chainIndex]);
+    if (chainIndex < _chainCount) setChanges(chainIndex, _deltaColour[chainIndex], widthDeltaPerSecond);
 }
 
 float PSRibbonTrail::getWidthChange(std::size_t chainIndex) const {

@@ -52,6 +52,8 @@ public:
     Node* getParentNode() const { return _parentNode; }
     const std::vector<Node*>& getNodeList() const { return _nodeList; }
     const std::vector<std::size_t>& getFreeChains() const { return _freeChains; }
+    // Whether some chain has a colour or width change, so the trails fade.
+    bool isTimeUpdateNeeded() const { return _needTimeUpdate; }
     // The fading clock shared by every trail; tests start it from zero.
     static void resetSharedFadeClock();
 
@@ -61,6 +63,10 @@ protected:
     void resetAllTrails();
     void timeUpdate(float time);
     Vec3 trackedPosition(const Node* node) const;
+    bool chainChanges(std::size_t chainIndex) const;
+    // Stores a chain's changes and keeps the count of changing chains, so
+    // that setting every chain in turn stays linear in the chain count.
+    void setChanges(std::size_t chainIndex, const Vec4& colourPerSecond, float widthPerSecond);
 
     std::vector<Node*> _nodeList;  // not retained
     std::vector<std::size_t> _nodeToChainSegment;
@@ -74,6 +80,7 @@ protected:
     std::vector<float> _initialWidth;
     std::vector<float> _deltaWidth;
     Node* _parentNode = nullptr;
+    std::size_t _changingChains = 0;  // chains with a non-zero colour or width change
     bool _needTimeUpdate = false;
 };
 

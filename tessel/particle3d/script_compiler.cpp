@@ -1,6 +1,7 @@
 #include "tessel/particle3d/script_compiler.h"
 
 #include "tessel/core/file_utils.h"
+#include "tessel/core/log.h"
 #include "tessel/core/reset_purges.h"
 #include "tessel/particle3d/script_lexer.h"
 
@@ -46,16 +47,25 @@ PSAbstractNodeList* PSScriptCompiler::compile(const std::string& fileName, bool&
         isFirstCompile = false;
         return found->second.get();
     }
-    const std::string text = FileUtils::getInstance()->getStringFromFile(fileName);
+    isFirstCompile = true;
+    FileUtils* files = FileUtils::getInstance();
+    if (files->getFileSize(fileName) > kMaxScriptBytes) {
+        log("%s: script larger than %lld bytes; not read", fileName.c_str(),
+            static_cast<long long>(kMaxScriptBytes));
+        return nullptr;
+    }
+    const std::string text = files->getStringFromFile(fileName);
     bool compiled = false;
     {
-        PSScriptTokenList tokens;
-        PSScriptLexer().openLexer(text, fileName, tokens);
         PSConcreteNodeList nodes;
-        ScriptParser().parse(nodes, tokens);
+        {
+            // The tokens go before the abstract tree is built.
+            PSScriptTokenList tokens;
+            PSScriptLexer().openLexer(text, fileName, tokens);
+            ScriptParser().parse(nodes, tokens);
+        }
         compiled = compileNodes(nodes, fileName);
     }
-    isFirstCompile = true;
     return compiled ? _compiledFiles[fileName].get() : nullptr;
 }
 

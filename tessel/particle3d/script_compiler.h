@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -14,12 +15,17 @@ namespace tessel {
 // systems or material caches use it.
 class PSScriptCompiler {
 public:
+    // Larger files are not read, with a log line (real scripts take a few
+    // kilobytes). A byte makes at most one token and every token at most one
+    // node of each tree, so this bounds what a compile holds.
+    static constexpr int64_t kMaxScriptBytes = 1024 * 1024;
+
     // Created on first use; destroyInstance deletes it with every tree.
     static PSScriptCompiler* getInstance();
     static void destroyInstance();
 
     // The nodes of the file, or null when it yields none (missing, empty,
-    // only comments); such a file is not remembered. `isFirstCompile` tells
+    // only comments, too large); such a file is not remembered. `isFirstCompile` tells
     // whether this call read the file. The list stays owned by the compiler.
     PSAbstractNodeList* compile(const std::string& fileName, bool& isFirstCompile);
 

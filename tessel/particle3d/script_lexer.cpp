@@ -16,11 +16,12 @@ bool isSeparator(int c) { return c == ':' || c == '{' || c == '}'; }
 }  // namespace
 
 void PSScriptLexer::openLexer(const std::string& text, const std::string& fileName, PSScriptTokenList& tokens) {
+    const PSScriptFileName file(fileName);
     std::string lexeme;
     State state = Ready;
     int prev = kNone;
     uint32_t line = 1;
-    const auto emit = [&] { setToken(lexeme, line, fileName, tokens); };
+    const auto emit = [&] { setToken(lexeme, line, file, tokens); };
 
     for (const char byte : text) {
         const int c = static_cast<unsigned char>(byte);
@@ -110,7 +111,7 @@ void PSScriptLexer::openLexer(const std::string& text, const std::string& fileNa
     }
 }
 
-void PSScriptLexer::setToken(const std::string& lexeme, uint32_t line, const std::string& fileName,
+void PSScriptLexer::setToken(const std::string& lexeme, uint32_t line, const PSScriptFileName& fileName,
                              PSScriptTokenList& tokens) {
     PSScriptTokenType type = PSScriptTokenType::Word;
     if (lexeme.size() == 1 && isLineBreak(static_cast<unsigned char>(lexeme[0]))) {

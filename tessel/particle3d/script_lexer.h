@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tessel/particle3d/script_file_name.h"
+
 namespace tessel {
 
 enum class PSScriptTokenType : uint32_t {
@@ -20,7 +22,7 @@ enum class PSScriptTokenType : uint32_t {
 // One token of a particle or material script.
 struct PSScriptToken {
     std::string lexeme;
-    std::string file;
+    PSScriptFileName file;  // shared by every token of the script
     PSScriptTokenType type = PSScriptTokenType::Word;
     uint32_t line = 0;  // 1-based
 };
@@ -41,7 +43,8 @@ public:
 
     // Classifies the lexeme and appends its token, except a newline directly
     // after another newline.
-    void setToken(const std::string& lexeme, uint32_t line, const std::string& fileName, PSScriptTokenList& tokens);
+    void setToken(const std::string& lexeme, uint32_t line, const PSScriptFileName& fileName,
+                  PSScriptTokenList& tokens);
 };
 
 }  // namespace tessel

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tessel/particle3d/script_file_name.h"
+
 namespace tessel {
 
 enum class PSAbstractNodeType : uint32_t { Atom = 1, Object = 2, Property = 3 };
@@ -26,7 +28,7 @@ public:
     // The node's main text: an atom's value, a property's name, an object's class.
     virtual const std::string& getValue() const = 0;
 
-    std::string file;
+    PSScriptFileName file;
     uint32_t line = 0;
     PSAbstractNodeType type;
     PSAbstractNode* parent = nullptr;  // the enclosing object or property

@@ -27,7 +27,7 @@ using PSConcreteNodeList = std::vector<std::unique_ptr<PSConcreteNode>>;
 // children, so deleting a node deletes its subtree.
 struct PSConcreteNode {
     std::string token;
-    std::string file;
+    PSScriptFileName file;
     uint32_t line = 0;
     PSConcreteNodeType type = PSConcreteNodeType::Word;
     PSConcreteNodeList children;

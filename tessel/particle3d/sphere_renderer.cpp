@@ -25,38 +25,35 @@ std::size_t PSSphereRender::indicesPerSphere() const {
     return 6 * static_cast<std::size_t>(_numberOfRings) * (_numberOfSegments + 1);
 }
 
-bool PSSphereRender::buildTemplate(std::size_t quota) {
-    const std::size_t v = verticesPerSphere();
-    const std::size_t perBatch = PSParticleMeshDraw::kMaxVerticesPerBatch / v;
-    const std::size_t batches = (quota + perBatch - 1) / perBatch;
-    const auto spheresIn = [&](std::size_t b) { return std::min(perBatch, quota - b * perBatch); };
-    if (!_draw.reserve(
-            batches, [&](std::size_t b) { return v * spheresIn(b); },
-            [&](std::size_t b) { return indicesPerSphere() * spheresIn(b); })) {
-        _draw.releaseBatches();
-        return false;
-    }
-    _vertices.assign(quota * v, PSParticleVertex());
-    _indices.clear();
-    _indices.reserve(quota * indicesPerSphere());
+void PSSphereRender::buildTemplate() {
     _sphereTemplate.clear();
+    _sphereTemplate.reserve(verticesPerSphere());
     const float ringStep = static_cast<float>(M_PI) / _numberOfRings;
     const float segmentStep = 2.0f * static_cast<float>(M_PI) / _numberOfSegments;
+    for (uint16_t ring = 0; ring <= _numberOfRings; ++ring) {
+        const float a = ringStep * ring;
+        for (uint16_t segment = 0; segment <= _numberOfSegments; ++segment) {
+            const float b = segmentStep * segment;
+            PSParticleVertex vertex;
+            vertex.position = Vec3(std::sin(a) * std::sin(b), std::cos(a), std::sin(a) * std::cos(b));
+            vertex.uv = Vec2(static_cast<float>(segment) / _numberOfSegments,
+                             1.0f - static_cast<float>(ring) / _numberOfRings);
+            _sphereTemplate.push_back(vertex);
+        }
+    }
+}
+
+void PSSphereRender::growArrays(std::size_t spheres) {
+    const std::size_t v = verticesPerSphere();
+    if (_vertices.size() < spheres * v) _vertices.resize(spheres * v);
+    const std::size_t perIndex = indicesPerSphere();
+    const std::size_t perBatch = PSParticleMeshDraw::kMaxVerticesPerBatch / v;
     const uint16_t segments = _numberOfSegments;
-    for (std::size_t s = 0; s < quota; ++s) {
+    for (std::size_t s = _indices.size() / perIndex; s < spheres; ++s) {
         // Vertex numbers count from the first sphere of the batch.
         auto c = static_cast<uint16_t>((s % perBatch) * v);
         for (uint16_t ring = 0; ring <= _numberOfRings; ++ring) {
-            const float a = ringStep * ring;
             for (uint16_t segment = 0; segment <= segments; ++segment) {
-                const float b = segmentStep * segment;
-                if (s == 0) {
-                    PSParticleVertex vertex;
-                    vertex.position = Vec3(std::sin(a) * std::sin(b), std::cos(a), std::sin(a) * std::cos(b));
-                    vertex.uv = Vec2(static_cast<float>(segment) / segments,
-                                     1.0f - static_cast<float>(ring) / _numberOfRings);
-                    _sphereTemplate.push_back(vertex);
-                }
                 if (ring != _numberOfRings) {
                     const uint16_t next = static_cast<uint16_t>(c + segments + 1);
                     for (uint16_t index : {next, c, static_cast<uint16_t>(c + segments), next,
@@ -68,21 +65,31 @@ bool PSSphereRender::buildTemplate(std::size_t quota) {
             }
         }
     }
-    return true;
 }
 
 void PSSphereRender::render(Renderer* renderer, const Mat4& transform, ParticleSystem3D* system) {
     PSParticleSystem3D* scripted = drawableSystem(system);
     if (!scripted) return;
-    if (_draw.getBatchCount() == 0) {
-        _capacity = scripted->getParticleQuota();
-        if (_capacity == 0 || !buildTemplate(_capacity)) return;
-    }
     const std::size_t v = verticesPerSphere();
+    const std::size_t perBatch = PSParticleMeshDraw::kMaxVerticesPerBatch / v;
+    const std::size_t live = scripted->getParticlePool().activeCount();
+    // Buffers only for the batches the live spheres fill, each made at the
+    // size the quota would fill, so a system growing to its quota makes every
+    // batch once.
+    const std::size_t wanted = std::max<std::size_t>(scripted->getParticleQuota(), live);
+    const auto spheresIn = [&](std::size_t b) { return std::min(perBatch, wanted - b * perBatch); };
+    if (!_draw.reserve(
+            (live + perBatch - 1) / perBatch, [&](std::size_t b) { return v * spheresIn(b); },
+            [&](std::size_t b) { return indicesPerSphere() * spheresIn(b); })) {
+        return;
+    }
+    if (_sphereTemplate.empty()) buildTemplate();
+    growArrays(live);
+
     const PSCameraAxes camera = visitingCameraAxes();
     std::size_t s = 0;
     for (Particle3D* base : scripted->getParticlePool().getActiveDataList()) {
-        if (s >= _capacity) break;
+        if (s >= live) break;
         auto* particle = static_cast<PSParticle3D*>(base);
         Mat4 model;
         Mat4::createRotation(particle->orientation, &model);
@@ -104,7 +111,6 @@ void PSSphereRender::render(Renderer* renderer, const Mat4& transform, ParticleS
         }
         ++s;
     }
-    const std::size_t perBatch = PSParticleMeshDraw::kMaxVerticesPerBatch / v;
     submitBatches(renderer, transform, scripted->getBlendFunc(), s, perBatch, v, indicesPerSphere());
 }
 

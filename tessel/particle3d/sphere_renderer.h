@@ -27,12 +27,14 @@ protected:
 private:
     std::size_t verticesPerSphere() const;
     std::size_t indicesPerSphere() const;
-    bool buildTemplate(std::size_t quota);
+    void buildTemplate();
+    // Grows the vertex and index arrays to hold `spheres`; the indices of a
+    // sphere depend only on its place in its batch, so they are made once.
+    void growArrays(std::size_t spheres);
 
     uint16_t _numberOfRings = 16;
     uint16_t _numberOfSegments = 16;
     std::vector<PSParticleVertex> _sphereTemplate;
-    std::size_t _capacity = 0;
 };
 
 }  // namespace tessel

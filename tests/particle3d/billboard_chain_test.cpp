@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
+#include <functional>
 
 #include "particle_renderer_test_support.h"
 #include "tessel/particle3d/billboard_chain.h"
@@ -179,6 +181,65 @@ TEST_F(TrailTest, RemovedNodesFreeTheirChain) {
     EXPECT_EQ(trail.getFreeChains(), (std::vector<std::size_t>{0}));
     EXPECT_EQ(trail.getChainHead(0), PSBillboardChain::SEGMENT_EMPTY);
     EXPECT_EQ(trail.getChainIndexForNode(other), 1u);
+}
+
+TEST_F(TrailTest, FadingRunsWhileAnyChainBelowTheCountChanges) {
+    struct Step {
+        const char* what;
+        std::function<void(PSRibbonTrail&)> apply;
+        bool fading;
+    };
+    const Vec4 none(0, 0, 0, 0);
+    const Vec4 red(1, 0, 0, 0);
+    PSRibbonTrail trail("t", "", 2, 5);
+    const std::vector<Step> steps = {
+        {"colour on chain 3", [&](PSRibbonTrail& t) { t.setColourChange(3, red); }, true},
+        {"the same again", [&](PSRibbonTrail& t) { t.setColourChange(3, red); }, true},
+        {"width on chain 1", [&](PSRibbonTrail& t) { t.setWidthChange(1, 2.0f); }, true},
+        {"chain 3 back to none", [&](PSRibbonTrail& t) { t.setColourChange(3, none); }, true},
+        {"chain 1 back to none", [&](PSRibbonTrail& t) { t.setWidthChange(1, 0.0f); }, false},
+        {"a chain outside", [&](PSRibbonTrail& t) { t.setColourChange(7, red); }, false},
+        {"colour and width on chain 4", [&](PSRibbonTrail& t) {
+             t.setColourChange(4, red);
+             t.setWidthChange(4, 1.0f);
+         }, true},
+        {"only its colour goes", [&](PSRibbonTrail& t) { t.setColourChange(4, none); }, true},
+        {"chain 4 dropped", [&](PSRibbonTrail& t) { t.setNumberOfChains(3); }, false},
+        {"chains added back start without change", [&](PSRibbonTrail& t) { t.setNumberOfChains(6); }, false},
+        {"the new last chain", [&](PSRibbonTrail& t) { t.setColourChange(5, red); }, true},
+    };
+    for (const Step& step : steps) {
+        step.apply(trail);
+        EXPECT_EQ(trail.isTimeUpdateNeeded(), step.fading) << step.what;
+    }
+}
+
+// Making 100,000 chains and setting the changes of each in turn, as a
+// renderer's preparation does, stays linear in the chain count: it took
+// tens of seconds when each call looked at every chain, and seconds when
+// each new chain was put in front of the free list on its own. The bound is
+// loose, in processor time so that a busy machine does not fail it.
+TEST_F(TrailTest, PreparingManyChainsStaysLinear) {
+    constexpr std::size_t kChains = 100000;
+    const std::clock_t start = std::clock();
+    PSRibbonTrail trail("t", "", 1, kChains);
+    ASSERT_EQ(trail.getNumberOfChains(), kChains);
+    EXPECT_EQ(trail.getFreeChains().front(), kChains - 1);
+    EXPECT_EQ(trail.getFreeChains().back(), 0u);
+    for (const Vec4& change : {Vec4(0, 0, 0, 0), Vec4(0.5f, 0.5f, 0.5f, 0.5f), Vec4(0, 0, 0, 0)}) {
+        for (std::size_t i = 0; i < kChains; ++i) {
+            trail.setColourChange(i, change);
+            trail.setWidthChange(i, 0.0f);
+        }
+    }
+    EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 1.0);
+    EXPECT_FALSE(trail.isTimeUpdateNeeded());
+
+    // Added chains go in front of those still free, the last one first.
+    PSRibbonTrail small("s", "", 2, 2);
+    small.addNode(node);
+    small.setNumberOfChains(4);
+    EXPECT_EQ(small.getFreeChains(), (std::vector<std::size_t>{3, 2, 1}));
 }
 
 }  // namespace

@@ -257,5 +257,30 @@ TEST_F(BillboardTest, FiveHundredSpheresDrawInBatchesWithoutWrapping) {
     }
 }
 
+// Buffers and arrays follow the live spheres, not the quota: one sphere at a
+// quota of 10,000 once took 45 batches and arrays for every slot.
+TEST_F(BillboardTest, SpheresTakeBuffersForTheLiveParticlesOnly) {
+    PSSphereRender* render = PSSphereRender::create();
+    PSParticleSystem3D* system = technique(render, 10000);
+    addParticle(system, Vec3(0, 0, 0));
+    drawOnce(system);
+    EXPECT_EQ(render->getDraw().getBatchCount(), 1u);
+    EXPECT_EQ(render->getVertices().size(), 289u);
+    EXPECT_EQ(render->getIndices().size(), 1632u);
+
+    // Growing past a batch adds one; the new batch's indices start again.
+    const std::size_t perBatch = 65536 / 289;
+    for (std::size_t i = 1; i < perBatch + 10; ++i) addParticle(system, Vec3(0, 0, 0));
+    renderer()->clearDrawStats();
+    drawOnce(system);
+    EXPECT_EQ(render->getDraw().getBatchCount(), 2u);
+    EXPECT_EQ(renderer()->getDrawnVertices(), static_cast<long>((perBatch + 10) * 1632));
+    const auto& indices = render->getIndices();
+    ASSERT_EQ(indices.size(), (perBatch + 10) * 1632);
+    const auto second = indices.begin() + static_cast<std::ptrdiff_t>(perBatch * 1632);
+    EXPECT_EQ(std::vector<uint16_t>(second, second + 6), std::vector<uint16_t>(indices.begin(), indices.begin() + 6));
+    EXPECT_LT(*std::max_element(second, indices.end()), 10u * 289);
+}
+
 }  // namespace
 }  // namespace tessel::test

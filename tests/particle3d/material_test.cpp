@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "script_test_support.h"
 #include "tessel/particle3d/material.h"
+#include "tessel/particle3d/material_translator.h"
 #include "tessel/particle3d/translate_manager.h"
 
 namespace tessel {
@@ -118,6 +121,80 @@ TEST_F(MaterialTest, FirstMaterialOfANameWins) {
     EXPECT_EQ(cache->getMaterial("Smoke"), nullptr);
     EXPECT_EQ(first->getReferenceCount(), 2u);
     EXPECT_EQ(second->getReferenceCount(), 1u);
+}
+
+// Names are looked up by hash: 50,000 materials once took seconds to add,
+// each one compared with all before it. The bound is the loading budget, in
+// processor time so that a busy machine does not fail it.
+TEST_F(MaterialTest, ManyMaterialsAddAndResolveWithinTheBudget) {
+    constexpr int kMaterials = 50000;
+    PSMaterialCache* cache = PSMaterialCache::getInstance();
+    std::vector<PSMaterial*> made;
+    for (int i = 0; i < kMaterials; ++i) {
+        made.push_back(PSMaterial::create());
+        made.back()->name = "material" + std::to_string(i);
+    }
+    const std::clock_t start = std::clock();
+    for (PSMaterial* material : made) cache->addMaterial(material);
+    for (PSMaterial* material : made) cache->addMaterial(material);  // known already
+    int found = 0;
+    for (int i = 0; i < kMaterials; ++i) found += cache->getMaterial("material" + std::to_string(i)) == made[i];
+    EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 1.5);
+    EXPECT_EQ(found, kMaterials);
+    EXPECT_EQ(made.back()->getReferenceCount(), 2u);
+}
+
+struct BlockCapCase {
+    const char* what;
+    std::string text;
+    const char* logged;
+    float specular;       // from the last pass taken
+    std::string texture;  // from the last texture unit taken
+};
+
+// Each kind of block stops at its cap, counted over the whole material: the
+// blocks past it change nothing, with one log line.
+TEST_F(MaterialTest, BlocksPastTheirCapAreSkipped) {
+    const auto repeat = [](std::size_t count, const auto& block) {
+        std::string text;
+        for (std::size_t k = 0; k < count; ++k) text += block(k);
+        return text;
+    };
+    const auto pass = [](std::size_t k) { return "  pass {\n   specular " + std::to_string(k) + "\n  }\n"; };
+    const std::size_t techniques = PSMaterialTranslator::kMaxTechniques;
+    const std::size_t half = PSMaterialTranslator::kMaxPasses / 2 + 1;
+    const std::size_t halfUnits = PSMaterialTranslator::kMaxTextureUnits / 2 + 1;
+    const BlockCapCase cases[] = {
+        {"techniques", repeat(techniques + 1, [&](std::size_t k) { return " technique {\n" + pass(k) + " }\n"; }),
+         "material m has more than 64 techniques; the rest are skipped", 63.0f, ""},
+        {"passes over two techniques",
+         repeat(2, [&](std::size_t t) {
+             return " technique {\n" + repeat(half, [&](std::size_t k) { return pass(t * half + k); }) + " }\n";
+         }),
+         "material m has more than 256 passes; the rest are skipped", 255.0f, ""},
+        {"texture units over two passes",
+         " technique {\n" + repeat(2, [&](std::size_t p) {
+             return "  pass {\n" + repeat(halfUnits, [&](std::size_t k) {
+                        return "   texture_unit {\n    texture t" + std::to_string(p * halfUnits + k) + "\n   }\n";
+                    }) + "   specular 1\n  }\n";
+         }) + " }\n",
+         "material m has more than 1024 texture units; the rest are skipped", 1.0f, "t1023"},
+    };
+    PSMaterialCache* cache = PSMaterialCache::getInstance();
+    for (const BlockCapCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::testing::internal::CaptureStdout();
+        cache->loadMaterials(dir.write(std::string(c.what) + ".material", "material m {\n" + c.text + "}\n"));
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        PSMaterial* m = cache->getMaterial("m");
+        ASSERT_NE(m, nullptr);
+        EXPECT_NE(out.find(c.logged), std::string::npos) << out;
+        EXPECT_EQ(out.find("skipped"), out.rfind("skipped"));  // one line
+        EXPECT_EQ(m->specularColor.x, c.specular);
+        EXPECT_EQ(m->textureFile, c.texture);
+        PSMaterialCache::destroyInstance();
+        cache = PSMaterialCache::getInstance();
+    }
 }
 
 TEST_F(MaterialTest, TopLevelNodesThatAreNoObjectsAreSkipped) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "script_test_support.h"
+#include "support/allocations/allocation_counter.h"
 
 namespace tessel {
 namespace {
@@ -122,6 +123,43 @@ TEST_F(ScriptCompilerTest, DeepNestingCompilesClonesAndFreesWithinBounds) {
     }
     EXPECT_EQ(depth, ScriptParser::kMaxBlockDepth);
     EXPECT_NE((*nodes)[0]->clone(), nullptr);
+}
+
+// Tokens and both trees share the script's name: a copy in each token and
+// node took more memory than the text itself (a long path, short words).
+TEST_F(ScriptCompilerTest, TokensAndNodesShareTheFileName) {
+    constexpr long kWords = 10000;
+    std::string text = "values";
+    for (long i = 0; i < kWords; ++i) text += " a";
+    const std::string path = dir.write("a-script-with-a-name-longer-than-any-short-string.pu", text);
+    bool first = false;
+    long allocations = 0;
+    PSAbstractNodeList* nodes = nullptr;
+    {
+        test::AllocationCounter counter;
+        nodes = PSScriptCompiler::getInstance()->compile(path, first);
+        allocations = counter.count();
+    }
+    ASSERT_NE(nodes, nullptr);
+    const auto& values = static_cast<PSPropertyAbstractNode*>((*nodes)[0].get())->values;
+    ASSERT_EQ(values.size(), static_cast<std::size_t>(kWords));
+    EXPECT_EQ(values.back()->file, path);
+    // A token, a concrete node and an atom per word, and lists that grow.
+    EXPECT_LT(allocations, 4 * kWords);
+}
+
+TEST_F(ScriptCompilerTest, ScriptsPastTheSizeLimitAreNotRead) {
+    const std::string script = "system s {\n}\n";
+    for (const int64_t size : {PSScriptCompiler::kMaxScriptBytes, PSScriptCompiler::kMaxScriptBytes + 1}) {
+        const bool fits = size <= PSScriptCompiler::kMaxScriptBytes;
+        std::string text = script;
+        text.resize(static_cast<std::size_t>(size), ' ');
+        ::testing::internal::CaptureStdout();
+        PSAbstractNodeList* nodes = compileText("big" + std::to_string(size) + ".pu", text);
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(nodes != nullptr, fits) << size;
+        EXPECT_EQ(out.find("script larger than 1048576 bytes; not read") != std::string::npos, !fits) << out;
+    }
 }
 
 }  // namespace

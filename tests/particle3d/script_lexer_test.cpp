@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "script_test_support.h"
+#include "support/allocations/allocation_counter.h"
 #include "tessel/particle3d/script_lexer.h"
 
 namespace tessel {
@@ -62,6 +63,23 @@ TEST(ScriptLexer, UnterminatedQuotePrintsExceptionAndKeepsEarlierTokens) {
     PSScriptLexer().openLexer("x 1\n\"open", "fx.pu", tokens);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Exception\n");
     EXPECT_EQ(test::tokenStrings(tokens), (Tokens{"w:x@1", "w:1@1", "nl@1"}));
+}
+
+// One allocation per token: the file name is shared, not copied into each.
+TEST(ScriptLexer, TokensShareOneFileName) {
+    const std::string file = "/a/folder/name/long/enough/to/leave/any/short/string/buffer/fx.pu";
+    const std::string text(1000, ':');
+    PSScriptTokenList tokens;
+    tokens.reserve(text.size());
+    long allocations = 0;
+    {
+        test::AllocationCounter counter;
+        PSScriptLexer().openLexer(text, file, tokens);
+        allocations = counter.count();
+    }
+    ASSERT_EQ(tokens.size(), text.size());
+    EXPECT_EQ(tokens.back()->file, file);
+    EXPECT_LE(allocations, static_cast<long>(text.size()) + 2);
 }
 
 }  // namespace
