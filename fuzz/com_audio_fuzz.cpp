@@ -1,20 +1,21 @@
 // Audio-component records come from scene files: any JSON record must be
 // read, refused or played without a crash. Paths go through the file
 // utilities to the audio engine, so the harness keeps to relative names
-// inside an empty folder (nothing on the machine is opened), and audio goes
-// to OpenAL Soft's null output.
+// resolved inside an empty folder (nothing on the machine is opened), and
+// audio goes to OpenAL Soft's null output.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <rapidjson/document.h>
-#include <unistd.h>
 
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/director.h"
 #include "tessel/editor/animation/com_audio.h"
+#include "tessel/platform/linux/file_utils_linux.h"
 
 using namespace tessel;
 
@@ -32,15 +33,31 @@ bool leavesTheFolder(const rapidjson::Value& record) {
            text.find('\0') != std::string::npos;
 }
 
+std::string g_emptyFolder;
+
+void removeEmptyFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(g_emptyFolder, ec);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("ALSOFT_DRIVERS", "null", 1);
     setenv("ALSOFT_LOGLEVEL", "0", 1);
     if (!std::freopen("/dev/null", "w", stdout)) return 0;
+    // Relative names are looked up from the resource root (by default the
+    // executable's folder, where the fuzzer's own files lie). The current
+    // directory stays as it is: libFuzzer reads relative corpus paths
+    // after this.
     char folder[] = "/tmp/tessel-com-audio-fuzz-XXXXXX";
-    if (mkdtemp(folder) && chdir(folder) != 0) return 0;
+    if (!mkdtemp(folder)) std::abort();
+    g_emptyFolder = folder;
+    std::atexit(removeEmptyFolder);
     Director::getInstance();
+    auto* files = static_cast<FileUtilsLinux*>(FileUtils::getInstance());
+    if (!files) std::abort();
+    files->setResourceRoot(g_emptyFolder);
     return 0;
 }
 

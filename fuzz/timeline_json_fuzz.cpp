@@ -31,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             node->runAction(action);
             action->playFrom(0, false);
             action->step(0.5f);
+            // The action manager holds a running action and its node until
+            // they are stopped: without this every input stays in memory.
+            node->stopAllActions();
         }
     }
     AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();

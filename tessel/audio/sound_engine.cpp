@@ -116,9 +116,15 @@ bool AuSoundEngine::resizeBuffers(std::size_t total) {
 
 AuSoundEngine::~AuSoundEngine() {
     joinLoader();
+    // The deletions below act on the current context. Names count from 1 in
+    // every context, so through another engine's context they would delete
+    // that engine's sources and buffers, and through none (an interruption)
+    // they would delete nothing.
+    ALCcontext* const previous = alcGetCurrentContext();
+    if (_context && previous != _context) alcMakeContextCurrent(_context);
     if (_functioning) {
-        stopAllSounds();
         for (int i = 0; i < _sourceTotal; ++i) {
+            alSourceStop(_sources[i].name);
             alSourcei(_sources[i].name, AL_BUFFER, AL_NONE);
             alDeleteSources(1, &_sources[i].name);
         }
@@ -127,7 +133,9 @@ AuSoundEngine::~AuSoundEngine() {
         _lastErrorCode = alGetError();
     }
     if (_context) {
-        if (alcGetCurrentContext() == _context) alcMakeContextCurrent(nullptr);
+        // Our context stops being current before it goes, and the device
+        // after it; another engine's context is current again.
+        alcMakeContextCurrent(previous == _context ? nullptr : previous);
         alcDestroyContext(_context);
     }
     if (_device) alcCloseDevice(_device);

@@ -1,4 +1,5 @@
 #include <AL/al.h>
+#include <AL/alc.h>
 
 #include <chrono>
 #include <set>
@@ -47,7 +48,7 @@ protected:
     }
     void TearDown() override {
         drainPool();
-        engine->release();
+        if (engine) engine->release();
         AuNotificationCenter::instance().reset();
     }
     AuSoundEngine* engine = nullptr;
@@ -232,6 +233,31 @@ TEST_F(SoundEngineTest, HeldSourcesLeaveTheRotationUntilReleased) {
     for (int i = 0; i < 32; ++i) others.insert(engine->playSound(0, 0, 1, 0, 1, false));
     EXPECT_EQ(others.count(heldName), 1u);
     EXPECT_EQ(engine->soundSourceForSound(42, 0), nullptr);  // nothing loaded there
+}
+
+// Source and buffer names count from 1 in every context, so an engine that
+// tears down through whichever context is current deletes another engine's.
+TEST_F(SoundEngineTest, GoingAwayLeavesAnotherEnginesContextCurrentAndWhole) {
+    AuSoundEngine* other = AuSoundEngine::create();  // its context is now current
+    other->retain();
+    drainPool();
+    ASSERT_TRUE(other->functioning());
+    std::vector<uint8_t> blip(1764, 0);
+    ASSERT_TRUE(other->loadBufferFromData(0, blip.data(), kAuFormatMono16, 1764, 44100));
+    ASSERT_EQ(alcGetCurrentContext(), other->openALContext());
+    ASSERT_EQ(other->sourceName(0), engine->sourceName(0));
+
+    engine->release();
+    engine = nullptr;
+    EXPECT_EQ(alcGetCurrentContext(), other->openALContext());
+    EXPECT_TRUE(alIsSource(other->sourceName(0)));
+    const uint32_t played = other->playSound(0, 0, 1, 0, 1, false);
+    EXPECT_NE(played, kAuSoundNoSource);
+    EXPECT_EQ(sourceState(played), AL_PLAYING);
+
+    // The last engine leaves no context current.
+    other->release();
+    EXPECT_EQ(alcGetCurrentContext(), nullptr);
 }
 
 TEST_F(SoundEngineTest, BufferManagerLoadsEachFileOnceAndReusesFreedIds) {
