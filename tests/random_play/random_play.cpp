@@ -70,8 +70,8 @@ constexpr int kMoveWithinFrames = 900;
 // The longest session by default, and the shortest share of it a session
 // gets: short enough that a run of a few thousand frames starts the game
 // afresh several times.
-constexpr long kDefaultSessionFrames = 1000;
-constexpr long kSessionFramesDivisor = 4;
+constexpr long kDefaultSessionFrames = 1500;
+constexpr long kSessionFramesDivisor = 3;
 
 // Links are recorded, not opened: random play would start a browser.
 class RandomPlayApp : public AppDelegate {
