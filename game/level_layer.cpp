@@ -122,20 +122,11 @@ bool LevelLayer::init() {
     _currentPage = 0;
 
     if (_pageView) {
-        auto* listener = tessel::EventListenerTouchOneByOne::create();
-        listener->setSwallowTouches(false);
-        listener->onTouchBegan = [this](tessel::Touch* touch, tessel::Event*) {
-            _touchStart = touch->getLocation();
-            return true;
-        };
-        listener->onTouchEnded = [this](tessel::Touch* touch, tessel::Event* event) { onPageTouchEnded(touch, event); };
         // The page view's own listener swallows the touches it claims and,
         // registered first, would run first; a node inside the page view
-        // ranks above it, so swipes reach this listener too.
-        tessel::Node* swipeTarget = tessel::Node::create();
-        _pageView->addChild(swipeTarget);
-        tessel::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
-                                                                                                      swipeTarget);
+        // ranks above it, so swipes reach the swipe listener too.
+        _swipeTarget = tessel::Node::create();
+        _pageView->addChild(_swipeTarget);
     }
 
     if (pagePanel) pagePanel->setPositionY(win.height * 0.5f);
@@ -225,12 +216,41 @@ void LevelLayer::enterLevel() {
     dispatchGameEvent(GameEvent::START);
 }
 
+void LevelLayer::addSwipeListener() {
+    if (!_swipeTarget || _swipeListener) return;
+    auto* listener = tessel::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(false);
+    listener->onTouchBegan = [this](tessel::Touch* touch, tessel::Event*) {
+        _touchStarts[touch->getId()] = touch->getLocation();
+        return true;
+    };
+    listener->onTouchEnded = [this](tessel::Touch* touch, tessel::Event* event) {
+        onPageTouchEnded(touch, event);
+        _touchStarts.erase(touch->getId());
+    };
+    listener->onTouchCancelled = [this](tessel::Touch* touch, tessel::Event*) { _touchStarts.erase(touch->getId()); };
+    tessel::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                                  _swipeTarget);
+    _swipeListener = listener;
+}
+
+void LevelLayer::removeSwipeListener() {
+    // Touches that end while the list is out of the scene never reach its
+    // listener, which would keep them as claimed after they are freed: the
+    // listener goes with the list and a new one comes with its return.
+    if (_swipeListener) tessel::Director::getInstance()->getEventDispatcher()->removeEventListener(_swipeListener);
+    _swipeListener = nullptr;
+    _touchStarts.clear();
+}
+
 void LevelLayer::onEnter() {
     _tipState = -1;
     tessel::Layer::onEnter();
+    addSwipeListener();
 }
 
 void LevelLayer::onExit() {
+    removeSwipeListener();
     tessel::Layer::onExit();
     _resultAnimationRunning = false;
     if (_overlay) _overlay->removeAllChildren();
@@ -269,7 +289,8 @@ void LevelLayer::onListViewEvent(tessel::Ref*, tessel::ui::ListView::EventType t
 }
 
 void LevelLayer::onPageTouchEnded(tessel::Touch* touch, tessel::Event*) {
-    if (touch->getLocation().x < _touchStart.x) checkOutTips();
+    auto start = _touchStarts.find(touch->getId());
+    if (start != _touchStarts.end() && touch->getLocation().x < start->second.x) checkOutTips();
 }
 
 void LevelLayer::showResult() {

@@ -3,6 +3,8 @@
 // next when all its levels are passed and enough of them are perfect.
 #pragma once
 
+#include <map>
+
 #include "tessel/math/vec2.h"
 #include "tessel/scene/layer.h"
 #include "tessel/ui/list_view.h"
@@ -11,6 +13,7 @@
 class LevelItem;
 
 namespace tessel {
+class EventListenerTouchOneByOne;
 class Sprite;
 namespace ui {
 class Button;
@@ -65,6 +68,9 @@ public:
     tessel::ui::PageView* getPageView() const { return _pageView; }
     tessel::ui::ListView* getListView() const { return _listView; }
     tessel::ui::Button* getMainButton() const { return _mainButton; }
+    // The listener that tells swipes on the pages; null while the list is
+    // out of the scene.
+    tessel::EventListenerTouchOneByOne* getSwipeListener() const { return _swipeListener; }
     tessel::Layer* getOverlay() const { return _overlay; }
     LevelItem* getSelectedItem() const { return _selectedItem; }
     void setSelectedItem(LevelItem* item) { _selectedItem = item; }
@@ -82,6 +88,8 @@ private:
     tessel::ui::Layout* createPage(int area, bool shifted, int& perfects, bool& fullyPassed);
     tessel::ui::Layout* appendTab(int area, const char* background, const char* label);
     void onItemTapped(LevelItem* item);
+    void addSwipeListener();
+    void removeSwipeListener();
     void onMainClicked();
     // Perfect results of the area's nine levels; -1 when one is not passed.
     static int perfectsOfArea(int area);
@@ -97,5 +105,8 @@ private:
     bool _resultAnimationRunning = false;
     tessel::Layer* _overlay = nullptr;
     int _tipState = -1;
-    tessel::Vec2 _touchStart;
+    tessel::Node* _swipeTarget = nullptr;  // a child of the page view
+    tessel::EventListenerTouchOneByOne* _swipeListener = nullptr;  // held by the dispatcher
+    // Where each touch on the pages began, by touch id, until it ends.
+    std::map<int, tessel::Vec2> _touchStarts;
 };

@@ -1,8 +1,10 @@
 #include "user_data_util.h"
 
+#include "tessel/core/log.h"
 #include "tessel/core/user_default.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -27,7 +29,18 @@ void UserDataUtil::setCoin(int coins) { store()->setIntegerForKey(kCoin, coins);
 int UserDataUtil::getBestScore() { return store()->getIntegerForKey(kBestScore, 0); }
 
 int UserDataUtil::getLevelResult(int area, int order) {
-    return store()->getIntegerForKey(resultKey(area, order).c_str(), 0);
+    // Read wide too, so that a real number, however large or not a number
+    // at all, is seen as it is stored rather than cut to an integer.
+    const std::string key = resultKey(area, order);
+    const int result = store()->getIntegerForKey(key.c_str(), 0);
+    const double stored = store()->getDoubleForKey(key.c_str(), 0.0);
+    if (result >= 0 && result <= 2 && stored == static_cast<double>(result)) return result;
+    // The game writes nothing else: a damaged store. Not played is all it
+    // can mean; storing that says so once, not at every read.
+    tessel::log("flood: the stored result %g of level %d-%d is none the game writes; read as not played", stored,
+                area, order);
+    store()->setIntegerForKey(key.c_str(), 0);
+    return 0;
 }
 
 void UserDataUtil::setLevelResult(int area, int order, int result) {

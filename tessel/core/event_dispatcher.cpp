@@ -302,8 +302,13 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const EventListener
 
 // In drawing order: the children with a negative local z order, the node,
 // then its other children. Nodes with listeners are grouped by global z.
+// Children added since the last draw are not in that order yet; they are
+// sorted as the draw would sort them, or a touch between the adding and the
+// draw would rank the listeners differently from what the player sees, and
+// the ranking would stay so, as the draw's sort marks nothing dirty.
 void EventDispatcher::visitTarget(Node* node, bool isRootNode) {
     SceneGraphAccess* access = SceneGraphAccess::get();
+    access->sortChildren(node);
     const size_t childCount = access->getChildCount(node);
     size_t i = 0;
     for (; i < childCount; ++i) {

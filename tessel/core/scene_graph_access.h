@@ -20,7 +20,10 @@ class SceneGraphAccess {
 public:
     virtual ~SceneGraphAccess() = default;
 
-    // The tree, as the event dispatcher walks it.
+    // The tree, as the event dispatcher walks it. Children are read after
+    // sortChildren, so that listeners rank in the order the nodes are drawn
+    // even before the first draw has sorted them.
+    virtual void sortChildren(Node* /*node*/) {}
     virtual std::size_t getChildCount(Node* node) const = 0;
     virtual Node* getChildAt(Node* node, std::size_t index) const = 0;
     virtual int getLocalZOrder(Node* node) const = 0;

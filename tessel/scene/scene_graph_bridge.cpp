@@ -13,6 +13,7 @@ namespace {
 
 class SceneGraphBridge final : public SceneGraphAccess {
 public:
+    void sortChildren(Node* node) override { node->sortAllChildren(); }
     std::size_t getChildCount(Node* node) const override { return node->getChildrenCount(); }
     Node* getChildAt(Node* node, std::size_t index) const override {
         return node->getChildren().at(index);

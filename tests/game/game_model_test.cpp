@@ -15,6 +15,7 @@
 #include "tessel/core/log.h"
 #include "tessel/core/user_default.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -155,6 +156,32 @@ TEST_F(GameModelTest, ADamagedNegativeCoinCountReadsAsNoCoinsAndKeepsTheRest) {
     // A coin earned then counts from nothing.
     GameState::getInstance()->addCoin();
     EXPECT_EQ(UserDataUtil::getCoin(), 1);
+}
+
+// Values the game never writes, in a store that reads back whole (its
+// checksum holds): each reads as not played, says so in one line, and the
+// level takes a result again.
+TEST_F(GameModelTest, StoredResultsOutOfRangeReadAsNotPlayed) {
+    const struct {
+        bool real;
+        double value;
+    } cases[] = {{false, 99}, {false, 2147483647}, {false, -1}, {true, 1e300}, {true, std::nan("")}, {true, 1.5}};
+    for (const auto& c : cases) {
+        tessel::UserDefault* store = tessel::UserDefault::getInstance();
+        if (c.real) store->setDoubleForKey("1_4", c.value);
+        else store->setIntegerForKey("1_4", static_cast<int>(c.value));
+        store->setIntegerForKey("1_5", 2);
+        tessel::UserDefault::destroyInstance();  // written, read back at the next use
+        logLines().clear();
+        EXPECT_EQ(UserDataUtil::getLevelResult(1, 4), 0) << c.value;
+        EXPECT_EQ(UserDataUtil::getLevelResult(1, 4), 0) << c.value;
+        EXPECT_EQ(UserDataUtil::getLevelResult(1, 5), 2) << c.value;
+        int lines = 0;
+        for (const auto& line : logLines()) lines += line.find("level 1-4") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(lines, 1) << c.value;
+        UserDataUtil::setLevelResult(1, 4, 1);
+        EXPECT_EQ(UserDataUtil::getLevelResult(1, 4), 1) << c.value;
+    }
 }
 
 TEST_F(GameModelTest, LevelTableRules) {

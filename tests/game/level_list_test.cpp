@@ -13,6 +13,7 @@
 
 #include "tessel/core/director.h"
 #include "tessel/core/event_listener_custom.h"
+#include "tessel/core/event_listener_touch.h"
 #include "tessel/scene/scene.h"
 #include "tessel/scene/sprite.h"
 #include "tessel/scene/sprite_frame_cache.h"
@@ -396,6 +397,28 @@ TEST_F(LevelListTest, SwipeThatBeginsOnACardTurnsThePage) {
         advance(1.0);
         EXPECT_EQ(list->getPageView()->getCurrentPageIndex(), 1 - from);
         EXPECT_TRUE(log.events.empty()) << "a swipe from page " << from << " opened a level";
+    }
+}
+
+// A touch that ends while the list is out of the scene never reaches the
+// list's swipe listener; once back, the list holds no claim on it (the
+// touch is freed at its end).
+TEST_F(LevelListTest, TouchesEndingWhileTheListIsAwayAreNotKept) {
+    levels(1, 0);
+    show();
+    tessel::ui::Layout* area = list->findLevelItem(0, 5)->getPictureArea();
+    const Vec2 at = area->convertToWorldSpace(Vec2(area->getContentSize().width / 2, area->getContentSize().height / 2));
+    tessel::Node* scene = list->getParent();
+    for (int round = 0; round < 3; ++round) {
+        touchDown(at);
+        list->retain();
+        list->removeFromParent();
+        touchUp(at);
+        scene->addChild(list);
+        list->release();
+        stepFrame();
+        ASSERT_NE(list->getSwipeListener(), nullptr);
+        EXPECT_TRUE(list->getSwipeListener()->getClaimedTouches().empty()) << "round " << round;
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include "tessel/scene/scene.h"
 #include "tessel/ui/button.h"
+#include "tessel/ui/layout.h"
 
 #include <cstdint>
 #include <string>
@@ -124,6 +125,31 @@ TEST_F(MainSceneTest, NextLevelKeepsTheListUnderTheBoardForAMoment) {
     EXPECT_TRUE(inScene(list));
     EXPECT_EQ(scene->getCurrentScreen(), list);
     EXPECT_EQ(list->getLocalZOrder(), MainScene::kLevelListZOrder);
+}
+
+// Both taps of a quick double tap on a level card land in one frame: the
+// second reaches the board before the board was first drawn. The board
+// still takes a move afterwards.
+TEST_F(MainSceneTest, BoardOpenedByTwoTapsInOneFrameTakesAMove) {
+    writeAreas(1, 3);
+    start();
+    dispatchGameEvent(GameEvent::LEVEL_DONE);
+    advance(0.5);
+    tessel::ui::Layout* picture = scene->getLevelList()->findLevelItem(0, 1)->getPictureArea();
+    const Vec2 card = picture->convertToWorldSpace(
+        Vec2(picture->getContentSize().width / 2, picture->getContentSize().height / 2));
+    tap(card);
+    tap(card);
+    ASSERT_EQ(scene->getCurrentScreen(), scene->getBoard());
+    advance(0.5);
+
+    TiledLayer* board = scene->getBoard();
+    CellSprite* other = nullptr;
+    for (int i = 0; i < board->getCellsInUse() && !other; ++i)
+        if (board->getCellPool().at(i)->getColorIndex() != board->getSelectedColor()) other = board->getCellPool().at(i);
+    ASSERT_NE(other, nullptr);
+    tapNode(other);
+    EXPECT_EQ(board->getSteps(), 1);
 }
 
 TEST_F(MainSceneTest, NextAfterTheLastLevelEndsOnTheListOnce) {

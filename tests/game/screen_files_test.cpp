@@ -218,6 +218,21 @@ TEST_F(ScreenFilesTest, EverySpriteIsSizedAsItsImage) {
     }
 }
 
+// The result dialog's two words head one row of numbers: one size of type.
+TEST_F(ScreenFilesTest, ResultDialogWordsAreOneSize) {
+    for (const char* language : {"en", "cn"}) {
+        useLanguage(language);
+        tessel::Node* root = tessel::CSLoader::createNodeFromFile("ResutlLayer.csb");
+        ASSERT_NE(root, nullptr);
+        tessel::Node* steps = findPath(root, "bg/step_word");
+        tessel::Node* goal = findPath(root, "bg/min_word");
+        ASSERT_TRUE(steps && goal) << language;
+        EXPECT_FLOAT_EQ(steps->getContentSize().height * steps->getScaleY(),
+                        goal->getContentSize().height * goal->getScaleY())
+            << language;
+    }
+}
+
 TEST_F(ScreenFilesTest, ShippedScreensAreWhatTheBuildCompilesFromTheirSources) {
     std::set<std::string> sources;
     const std::string sourceFolder = sourceDir() + "tools/screens";

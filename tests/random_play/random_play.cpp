@@ -1,17 +1,27 @@
 // The flood game under random play: the real application, launched as the
 // program launches it on a headless view of one device profile, driven by
 // random taps, holds, drags, swipes and multi-finger touches drawn from a
-// seed. After every frame it checks that something on screen takes touches,
-// and that the board, once its dialogs are closed, accepts a move within a
-// bounded number of frames (it makes one through a touch to see). At the end
-// the stored player data must read back valid. It reports the resident size
-// of the process as it goes, so a long run shows whether memory stays flat.
+// seed, some of them several in one frame (double taps, a tap while another
+// finger lifts, a tap in the frame a touch changed the screen). After every
+// frame it checks that something on screen takes touches, and that the
+// board, once its dialogs are closed, accepts a move within a bounded number
+// of frames (it makes one through a touch to see; also at the end of a
+// session when the board is idle). At the end the stored player data must
+// read back valid. It reports the resident size of the process as it goes,
+// so a long run shows whether memory stays flat.
+//
+// Faults that show only on a screen's first appearance in a process need
+// many first appearances: the run is cut into sessions of random length, up
+// to --session-frames each, every one in a new process of this program
+// (half of them with the player data wiped first). --session-frames 0 plays
+// the whole run in this process, as the long memory runs want.
 //
 //   flood_random_play [--seed N] [--frames N] [--profile pad|tall-phone]
-//                     [--report-every N]
+//                     [--session-frames N] [--report-every N]
 //
 // Exit status 0 when every check held, 1 at the first failed check (with the
-// seed, the frame and what failed), 2 for a bad command line.
+// seed, the frame and what failed, and the command that plays the failing
+// session again), 2 for a bad command line.
 #include "app_delegate.h"
 #include "data_util.h"
 #include "game_state.h"
@@ -35,9 +45,12 @@
 #include "tessel/scene/scene.h"
 #include "tessel/ui/widget.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +67,11 @@ constexpr double kFrameSeconds = 1.0 / 60;
 // board appearing), before it must take a move: the longest hint display
 // (six markers 0.8 s apart) and the longest wave fit well inside.
 constexpr int kMoveWithinFrames = 900;
+// The longest session by default, and the shortest share of it a session
+// gets: short enough that a run of a few thousand frames starts the game
+// afresh several times.
+constexpr long kDefaultSessionFrames = 1500;
+constexpr long kSessionFramesDivisor = 3;
 
 // Links are recorded, not opened: random play would start a browser.
 class RandomPlayApp : public AppDelegate {
@@ -97,6 +115,8 @@ public:
     bool launch();
     // One frame: the gesture's next touches, the frame, the checks.
     bool step(int frame);
+    // At the end of a session: an idle board must still take a move.
+    bool checkIdleBoard(int frame);
     bool checkPlayerData();
     void finish();
     int linksOpened() const { return _app.linksOpened; }
@@ -120,6 +140,8 @@ private:
     tessel::Vec2 randomPoint();
     void nextGesture();
     void playGesture();
+    // A touch down and up in the same frame.
+    void tapNow(const tessel::Vec2& at);
     void touch(int phase, const std::vector<Finger>& fingers);
     bool fail(int frame, const std::string& what);
     bool probeMove(int frame);
@@ -135,7 +157,9 @@ private:
     std::vector<tessel::Vec2> _targets;
 
     // The gesture in progress.
-    enum class Kind { Idle, Tap, Hold, Drag, Swipe, Fingers };
+    // DoubleTap: two taps in one frame. TapAndLift: one finger held, then in
+    // one frame a tap of another finger and the first one lifting.
+    enum class Kind { Idle, Tap, DoubleTap, Hold, Drag, Swipe, Fingers, TapAndLift };
     Kind _kind = Kind::Idle;
     int _frames = 0;  // frames left in it
     int _length = 0;
@@ -200,9 +224,18 @@ void RandomPlay::nextGesture() {
     _cancel = false;
     auto frames = [this](int low, int high) { return std::uniform_int_distribution<int>(low, high)(_random); };
     const tessel::Vec2 at = randomPoint();
-    if (roll < 40) {
+    if (roll < 34) {
         _kind = Kind::Tap;
         _length = frames(1, 3);
+        _fingers.push_back({_nextId++, at, at});
+    } else if (roll < 40) {
+        _kind = Kind::DoubleTap;
+        _length = 0;
+        tapNow(at);
+        tapNow(at + tessel::Vec2(static_cast<float>(frames(-3, 3)), static_cast<float>(frames(-3, 3))));
+    } else if (roll < 45) {
+        _kind = Kind::TapAndLift;
+        _length = frames(2, 30);
         _fingers.push_back({_nextId++, at, at});
     } else if (roll < 50) {
         _kind = Kind::Hold;
@@ -212,12 +245,12 @@ void RandomPlay::nextGesture() {
         _kind = Kind::Drag;
         _length = frames(5, 40);
         _fingers.push_back({_nextId++, at, randomPoint()});
-    } else if (roll < 77) {
+    } else if (roll < 75) {
         _kind = Kind::Swipe;
         _length = frames(3, 10);
         const float dx = static_cast<float>(frames(150, 500)) * (percent(_random) < 50 ? -1.0f : 1.0f);
         _fingers.push_back({_nextId++, at, at + tessel::Vec2(dx, static_cast<float>(frames(-40, 40)))});
-    } else if (roll < 87) {
+    } else if (roll < 86) {
         _kind = Kind::Fingers;
         _length = frames(2, 40);
         const int count = frames(2, 4);
@@ -233,6 +266,12 @@ void RandomPlay::nextGesture() {
     }
     _frames = _length;
     if (_kind != Kind::Idle) touch(0, _fingers);
+}
+
+void RandomPlay::tapNow(const tessel::Vec2& at) {
+    const std::vector<Finger> finger = {{_nextId++, at, at}};
+    touch(0, finger);
+    touch(2, finger);
 }
 
 void RandomPlay::touch(int phase, const std::vector<Finger>& fingers) {
@@ -270,6 +309,13 @@ void RandomPlay::playGesture() {
         // The fingers leave one by one, in a shuffled order.
         std::shuffle(_fingers.begin(), _fingers.end(), _random);
         for (const Finger& f : _fingers) touch(_cancel ? 3 : 2, {f});
+    } else if (_kind == Kind::TapAndLift) {
+        // Another finger's tap and the held finger's lift, in either order.
+        const bool tapFirst = std::uniform_int_distribution<int>(0, 1)(_random) == 1;
+        const tessel::Vec2 other = randomPoint();
+        if (tapFirst) tapNow(other);
+        touch(2, _fingers);
+        if (!tapFirst) tapNow(other);
     } else {
         touch(2, _fingers);
     }
@@ -306,7 +352,16 @@ bool RandomPlay::probeMove(int frame) {
 }
 
 bool RandomPlay::step(int frame) {
-    if (frame >= 0) playGesture();
+    if (frame >= 0) {
+        // A player's next tap may come in the very frame in which the last
+        // one changed the screen, before the new screen was ever drawn.
+        const tessel::Node* before = _scene ? _scene->getCurrentScreen() : nullptr;
+        const bool dialogBefore = _scene && _scene->getBoard()->isDialogShown();
+        playGesture();
+        const bool changed = _scene && (_scene->getCurrentScreen() != before ||
+                                        _scene->getBoard()->isDialogShown() != dialogBefore);
+        if (changed && std::uniform_int_distribution<int>(0, 1)(_random) == 1) tapNow(randomPoint());
+    }
     _clock.advance(kFrameSeconds);
     _view->makeCurrent();
     tessel::Director::getInstance()->mainLoop();
@@ -350,6 +405,15 @@ bool RandomPlay::step(int frame) {
     return true;
 }
 
+bool RandomPlay::checkIdleBoard(int frame) {
+    TiledLayer* board = _scene->getBoard();
+    if (_scene->getCurrentScreen() != board || board->isDialogShown() || board->getHintsPending() > 0 ||
+        board->getRunningCellActions() > 0)
+        return true;
+    ++_tally.probes;
+    return probeMove(frame);
+}
+
 bool RandomPlay::checkPlayerData() {
     // Read back from the file, as the next start would.
     tessel::UserDefault::destroyInstance();
@@ -375,18 +439,129 @@ void RandomPlay::finish() {
 int usage(const char* why) {
     std::fprintf(stderr,
                  "%s\nusage: flood_random_play [--seed N] [--frames N] [--profile pad|tall-phone] "
-                 "[--report-every N]\n",
+                 "[--session-frames N] [--report-every N] [--data-dir DIR]\n",
                  why);
     return 2;
+}
+
+struct Options {
+    unsigned seed = 1;
+    long frames = 3000;
+    long reportEvery = 10000;
+    long sessionFrames = kDefaultSessionFrames;
+    std::string profile = "pad";
+    // Player data and screenshots go here, kept; a folder of the run's own
+    // (removed at the end) when empty.
+    std::string dataDir;
+};
+
+// Plays the launched game for the whole run; the exit status.
+int playLaunched(RandomPlay& play, const Options& options) {
+    int status = 0;
+    const double start = residentMegabytes();
+    std::printf("random play: seed %u, %s, %ld frames; resident at the start %.1f MB\n", options.seed,
+                options.profile.c_str(), options.frames, start);
+    std::fflush(stdout);
+    for (long f = 0; f < options.frames; ++f) {
+        if (!play.step(static_cast<int>(f))) {
+            status = 1;
+            break;
+        }
+        if ((f + 1) % options.reportEvery == 0 && f + 1 < options.frames) {
+            std::printf("  frame %ld: resident %.1f MB\n", f + 1, residentMegabytes());
+            std::fflush(stdout);
+        }
+    }
+    if (status == 0 && !play.checkIdleBoard(static_cast<int>(options.frames - 1))) status = 1;
+    const double end = residentMegabytes();
+    if (status == 0 && !play.checkPlayerData()) status = 1;
+    const auto& t = play.tally();
+    std::printf("random play: %ld frames on the board, %ld levels loaded, %ld moves, %ld results, %ld probe "
+                "moves, %d links asked for\n",
+                t.boardFrames, t.levelsLoaded, t.moves, t.results, t.probes, play.linksOpened());
+    std::printf("random play: %s; resident at the end %.1f MB (%+.1f MB)\n",
+                status == 0 ? "every check held" : "FAILED", end, end - start);
+    std::fflush(stdout);
+    return status;
+}
+
+// Plays the whole run in this process; the exit status.
+int playOneSession(const Options& options) {
+    int status = 1;
+    {
+        RandomPlay play(options.seed, options.profile == "tall-phone");
+        if (play.launch()) {
+            status = playLaunched(play, options);
+            play.finish();
+        }
+    }
+    SoundManager::destroyInstance();
+    tessel::SimpleAudioEngine::end();
+    return status;
+}
+
+// Runs this program once more for one session; its exit status.
+int runSession(const Options& session) {
+    const std::vector<std::string> args = {"flood_random_play", "--seed", std::to_string(session.seed), "--frames",
+                                           std::to_string(session.frames), "--profile", session.profile,
+                                           "--session-frames", "0", "--report-every",
+                                           std::to_string(session.reportEvery), "--data-dir", session.dataDir};
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int error = posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv.data(), environ);
+    if (error != 0) {
+        std::fprintf(stderr, "random play: cannot start a session: %s\n", std::strerror(error));
+        return 1;
+    }
+    int wait = 0;
+    while (waitpid(child, &wait, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(wait) ? WEXITSTATUS(wait) : 1;
+}
+
+// Cuts the run into sessions of random length, each in a new process, half
+// of them (and the first) on wiped player data.
+int playInSessions(const Options& options) {
+    std::mt19937 random(options.seed);
+    std::fflush(stdout);
+    long played = 0;
+    int sessions = 0;
+    while (played < options.frames) {
+        const long shortest = std::max(1L, options.sessionFrames / kSessionFramesDivisor);
+        Options session = options;
+        session.frames =
+            std::min(options.frames - played, std::uniform_int_distribution<long>(shortest, options.sessionFrames)(random));
+        session.seed = static_cast<unsigned>(random());
+        const bool wipe = sessions == 0 || std::uniform_int_distribution<int>(0, 1)(random) == 1;
+        if (wipe) {
+            std::error_code ignored;
+            std::filesystem::remove_all(options.dataDir, ignored);
+            std::filesystem::create_directories(options.dataDir, ignored);
+        }
+        ++sessions;
+        const int status = runSession(session);
+        if (status != 0) {
+            std::fprintf(stderr,
+                         "random play: session %d of seed %u (%s, frames %ld to %ld of the run, %s) failed; "
+                         "it alone: flood_random_play --seed %u --frames %ld --profile %s --session-frames 0\n",
+                         sessions, options.seed, options.profile.c_str(), played, played + session.frames - 1,
+                         wipe ? "fresh player data" : "the player data of the sessions before it", session.seed,
+                         session.frames, options.profile.c_str());
+            return status;
+        }
+        played += session.frames;
+    }
+    std::printf("random play: seed %u, %s: %ld frames in %d sessions, every check held\n", options.seed,
+                options.profile.c_str(), played, sessions);
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    unsigned seed = 1;
-    long frames = 3000;
-    long reportEvery = 10000;
-    std::string profile = "pad";
+    Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return usage(("missing value after " + arg).c_str());
@@ -394,57 +569,33 @@ int main(int argc, char** argv) {
         char* end = nullptr;
         const long number = std::strtol(value, &end, 10);
         const bool isNumber = end && *end == '\0' && number >= 0;
-        if (arg == "--seed" && isNumber) seed = static_cast<unsigned>(number);
-        else if (arg == "--frames" && isNumber && number > 0) frames = number;
-        else if (arg == "--report-every" && isNumber && number > 0) reportEvery = number;
+        if (arg == "--seed" && isNumber) options.seed = static_cast<unsigned>(number);
+        else if (arg == "--frames" && isNumber && number > 0) options.frames = number;
+        else if (arg == "--report-every" && isNumber && number > 0) options.reportEvery = number;
+        else if (arg == "--session-frames" && isNumber) options.sessionFrames = number;
+        else if (arg == "--data-dir" && *value) options.dataDir = value;
         else if (arg == "--profile" && (std::strcmp(value, "pad") == 0 || std::strcmp(value, "tall-phone") == 0))
-            profile = value;
+            options.profile = value;
         else return usage(("bad option " + arg + " " + value).c_str());
     }
 
     // Player data and screenshots go to a folder of this run's own; sound
     // goes nowhere.
     char scratch[] = "/tmp/flood-random-play-XXXXXX";
-    if (!mkdtemp(scratch)) return usage("no scratch folder");
-    ::setenv("XDG_DATA_HOME", scratch, 1);
-    ::setenv("XDG_CACHE_HOME", scratch, 1);
+    const bool ownData = options.dataDir.empty();
+    if (ownData) {
+        if (!mkdtemp(scratch)) return usage("no scratch folder");
+        options.dataDir = scratch;
+    }
+    ::setenv("XDG_DATA_HOME", options.dataDir.c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", options.dataDir.c_str(), 1);
     ::setenv("ALSOFT_DRIVERS", "null", 0);
     ::setenv("LANGUAGE", "en", 0);
 
-    int status = 0;
-    {
-        RandomPlay play(seed, profile == "tall-phone");
-        if (!play.launch()) {
-            status = 1;
-        } else {
-            const double start = residentMegabytes();
-            std::printf("random play: seed %u, %s, %ld frames; resident at the start %.1f MB\n", seed,
-                        profile.c_str(), frames, start);
-            std::fflush(stdout);
-            for (long f = 0; f < frames; ++f) {
-                if (!play.step(static_cast<int>(f))) {
-                    status = 1;
-                    break;
-                }
-                if ((f + 1) % reportEvery == 0 && f + 1 < frames) {
-                    std::printf("  frame %ld: resident %.1f MB\n", f + 1, residentMegabytes());
-                    std::fflush(stdout);
-                }
-            }
-            const double end = residentMegabytes();
-            if (status == 0 && !play.checkPlayerData()) status = 1;
-            const auto& t = play.tally();
-            std::printf("random play: %ld frames on the board, %ld levels loaded, %ld moves, %ld results, %ld probe "
-                        "moves, %d links asked for\n",
-                        t.boardFrames, t.levelsLoaded, t.moves, t.results, t.probes, play.linksOpened());
-            std::printf("random play: %s; resident at the end %.1f MB (%+.1f MB)\n",
-                        status == 0 ? "every check held" : "FAILED", end, end - start);
-            play.finish();
-        }
+    const int status = options.sessionFrames > 0 ? playInSessions(options) : playOneSession(options);
+    if (ownData) {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch, ignored);
     }
-    SoundManager::destroyInstance();
-    tessel::SimpleAudioEngine::end();
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch, ignored);
     return status;
 }

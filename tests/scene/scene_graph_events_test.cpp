@@ -32,14 +32,15 @@ protected:
     }
 
     // A node with a one-by-one listener that notes its name and lets the
-    // touch through.
-    Node* listening(const std::string& name) {
+    // touch through, or claims and swallows it.
+    Node* listening(const std::string& name, bool swallow = false) {
         Node* node = Node::create();
         node->setName(name);
         auto* listener = EventListenerTouchOneByOne::create();
-        listener->onTouchBegan = [name](Touch*, Event*) {
+        listener->setSwallowTouches(swallow);
+        listener->onTouchBegan = [name, swallow](Touch*, Event*) {
             note(name);
-            return false;
+            return swallow;
         };
         director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
         return node;
@@ -89,6 +90,20 @@ TEST_F(SceneGraphEventsTest, ChildBelowItsParentIsCalledAfterIt) {
     scene->addChild(parent);
     touch();
     EXPECT_THAT(events, ElementsAre("above", "parent", "below"));
+}
+
+// Children added in an order other than their z order are sorted only when
+// first drawn; a touch before that draw, and every touch after it, still
+// goes first to the child drawn last.
+TEST_F(SceneGraphEventsTest, TouchesFollowTheDrawingOrderBeforeAndAfterTheFirstDraw) {
+    Node* parent = Node::create();
+    scene->addChild(parent);
+    parent->addChild(listening("front", true), 0);
+    parent->addChild(listening("back", true), -1);
+    touch();
+    stepFrame();
+    touch();
+    EXPECT_THAT(events, ElementsAre("front", "front"));
 }
 
 TEST_F(SceneGraphEventsTest, ListenersOfNodesOutsideTheSceneAreNotCalled) {
