@@ -50,6 +50,8 @@ public:
     PSMaterial* getMaterial(const std::string& name) const;
     // Retains and appends the material unless one of its name is cached.
     void addMaterial(PSMaterial* material);
+    // The two loaders below are defined with the translators
+    // (material_loading.cpp): the runtime itself reads no scripts.
     // Compiles the script and, when this call compiled it, translates its
     // materials into the cache. False when the file yields no nodes.
     bool loadMaterials(const std::string& filePath);

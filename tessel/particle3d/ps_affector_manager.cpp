@@ -2,20 +2,16 @@
 
 #include "tessel/particle3d/ps_affector.h"
 #include "tessel/particle3d/ps_align_affector.h"
-#include "tessel/particle3d/ps_appearance_affector_translators.h"
 #include "tessel/particle3d/ps_box_collider.h"
-#include "tessel/particle3d/ps_collider_translators.h"
 #include "tessel/particle3d/ps_colour_affector.h"
 #include "tessel/particle3d/ps_flock_centering_affector.h"
 #include "tessel/particle3d/ps_force_field_affector.h"
-#include "tessel/particle3d/ps_force_translators.h"
 #include "tessel/particle3d/ps_geometry_rotator.h"
 #include "tessel/particle3d/ps_gravity.h"
 #include "tessel/particle3d/ps_inter_particle_collider.h"
 #include "tessel/particle3d/ps_jet.h"
 #include "tessel/particle3d/ps_line_affector.h"
 #include "tessel/particle3d/ps_linear_force.h"
-#include "tessel/particle3d/ps_motion_affector_translators.h"
 #include "tessel/particle3d/ps_particle_follower.h"
 #include "tessel/particle3d/ps_path_follower.h"
 #include "tessel/particle3d/ps_plane_collider.h"
@@ -40,54 +36,37 @@ PSAffector* createKind() {
     return Kind::create();
 }
 
-using AffectorTranslatorGetter = PSScriptTranslator* (*)();
-
-// One translator per kind for the life of the process; they keep no state.
-// A kind's row names it as &kindTranslator<ThatKindsTranslator>.
-template <class Translator>
-PSScriptTranslator* kindTranslator() {
-    static Translator translator;
-    return &translator;
-}
-
 struct AffectorKind {
     const char* type;
-    // Null for the two shared property sets, which have no affector, and
-    // for kinds whose affector is not built yet.
     AffectorCreator create;
-    // Null for kinds whose script translator is not built yet: their blocks
-    // are skipped whole.
-    AffectorTranslatorGetter translator;
 };
 
 // In lookup order: the first exact match wins.
 const AffectorKind kAffectorKinds[] = {
-    {"Align", &createKind<PSAlignAffector>, &kindTranslator<PSAlignAffectorTranslator>},
-    {"Dummy02", nullptr, &kindTranslator<PSBaseColliderTranslator>},
-    {"Dummy01", nullptr, &kindTranslator<PSBaseForceAffectorTranslator>},
-    {"BoxCollider", &createKind<PSBoxCollider>, &kindTranslator<PSBoxColliderTranslator>},
-    {"CollisionAvoidance", &createKind<PSCollisionAvoidanceAffector>, &kindTranslator<PSCollisionAvoidanceAffectorTranslator>},
-    {"Colour", &createKind<PSColorAffector>, &kindTranslator<PSColorAffectorTranslator>},
-    {"FlockCentering", &createKind<PSFlockCenteringAffector>, &kindTranslator<PSFlockCenteringAffectorTranslator>},
-    {"ForceField", &createKind<PSForceFieldAffector>, &kindTranslator<PSForceFieldAffectorTranslator>},
-    {"GeometryRotator", &createKind<PSGeometryRotator>, &kindTranslator<PSGeometryRotatorTranslator>},
-    {"Gravity", &createKind<PSGravityAffector>, &kindTranslator<PSGravityAffectorTranslator>},
-    {"InterParticleCollider", &createKind<PSParticle3DInterParticleCollider>, &kindTranslator<PSInterParticleColliderTranslator>},
-    {"Jet", &createKind<PSJetAffector>, &kindTranslator<PSJetAffectorTranslator>},
-    {"Line", &createKind<PSLineAffector>, &kindTranslator<PSLineAffectorTranslator>},
-    {"LinearForce", &createKind<PSLinearForceAffector>, &kindTranslator<PSLinearForceAffectorTranslator>},
-    {"ParticleFollower", &createKind<PSParticleFollower>, &kindTranslator<PSParticleFollowerTranslator>},
-    {"PathFollower", &createKind<PSPathFollower>, &kindTranslator<PSPathFollowerTranslator>},
-    {"PlaneCollider", &createKind<PSPlaneCollider>, &kindTranslator<PSPlaneColliderTranslator>},
-    {"Randomiser", &createKind<PSRandomiser>, &kindTranslator<PSRandomiserTranslator>},
-    {"Scale", &createKind<PSScaleAffector>, &kindTranslator<PSScaleAffectorTranslator>},
-    {"ScaleVelocity", &createKind<PSScaleVelocityAffector>, &kindTranslator<PSScaleVelocityAffectorTranslator>},
-    {"SineForce", &createKind<PSSineForceAffector>, &kindTranslator<PSSineForceAffectorTranslator>},
-    {"SphereCollider", &createKind<PSSphereCollider>, &kindTranslator<PSSphereColliderTranslator>},
-    {"TextureAnimator", &createKind<PSTextureAnimator>, &kindTranslator<PSTextureAnimatorTranslator>},
-    {"TextureRotator", &createKind<PSTextureRotator>, &kindTranslator<PSTextureRotatorTranslator>},
-    {"VelocityMatching", &createKind<PSVelocityMatchingAffector>, &kindTranslator<PSVelocityMatchingAffectorTranslator>},
-    {"Vortex", &createKind<PSVortexAffector>, &kindTranslator<PSVortexAffectorTranslator>},
+    {"Align", &createKind<PSAlignAffector>},
+    {"BoxCollider", &createKind<PSBoxCollider>},
+    {"CollisionAvoidance", &createKind<PSCollisionAvoidanceAffector>},
+    {"Colour", &createKind<PSColorAffector>},
+    {"FlockCentering", &createKind<PSFlockCenteringAffector>},
+    {"ForceField", &createKind<PSForceFieldAffector>},
+    {"GeometryRotator", &createKind<PSGeometryRotator>},
+    {"Gravity", &createKind<PSGravityAffector>},
+    {"InterParticleCollider", &createKind<PSParticle3DInterParticleCollider>},
+    {"Jet", &createKind<PSJetAffector>},
+    {"Line", &createKind<PSLineAffector>},
+    {"LinearForce", &createKind<PSLinearForceAffector>},
+    {"ParticleFollower", &createKind<PSParticleFollower>},
+    {"PathFollower", &createKind<PSPathFollower>},
+    {"PlaneCollider", &createKind<PSPlaneCollider>},
+    {"Randomiser", &createKind<PSRandomiser>},
+    {"Scale", &createKind<PSScaleAffector>},
+    {"ScaleVelocity", &createKind<PSScaleVelocityAffector>},
+    {"SineForce", &createKind<PSSineForceAffector>},
+    {"SphereCollider", &createKind<PSSphereCollider>},
+    {"TextureAnimator", &createKind<PSTextureAnimator>},
+    {"TextureRotator", &createKind<PSTextureRotator>},
+    {"VelocityMatching", &createKind<PSVelocityMatchingAffector>},
+    {"Vortex", &createKind<PSVortexAffector>},
 };
 
 }  // namespace
@@ -95,13 +74,6 @@ const AffectorKind kAffectorKinds[] = {
 PSAffectorManager* PSAffectorManager::getInstance() {
     static PSAffectorManager instance;
     return &instance;
-}
-
-PSScriptTranslator* PSAffectorManager::getTranslator(const std::string& type) {
-    for (const AffectorKind& kind : kAffectorKinds) {
-        if (type == kind.type) return kind.translator ? kind.translator() : nullptr;
-    }
-    return nullptr;
 }
 
 PSAffector* PSAffectorManager::createAffector(const std::string& type) {

@@ -14,6 +14,8 @@ public:
 
     // The script translator of the type (names compared exactly), or null:
     // null for unknown names and for kinds whose translator is not built yet.
+    // Defined with the translators (ps_kind_translators.cpp): the runtime
+    // itself reads no scripts.
     PSScriptTranslator* getTranslator(const std::string& type);
     // A new autoreleased affector of the kind (names compared exactly); null
     // for "Dummy01", "Dummy02", unknown names and kinds not built yet.

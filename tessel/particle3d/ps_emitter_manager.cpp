@@ -2,7 +2,6 @@
 
 #include "tessel/particle3d/ps_emitter.h"
 #include "tessel/particle3d/ps_emitter_kinds.h"
-#include "tessel/particle3d/ps_emitter_translators.h"
 #include "tessel/particle3d/ps_point_emitter.h"
 
 namespace tessel {
@@ -16,29 +15,21 @@ PSEmitter* createKind() {
     return Kind::create();
 }
 
-// One translator per kind for the life of the process; they keep no state.
-template <class Translator>
-PSScriptTranslator* kindTranslator() {
-    static Translator translator;
-    return &translator;
-}
-
 struct EmitterKind {
     const char* type;
     EmitterCreator create;
-    PSScriptTranslator* (*translator)();
 };
 
 // In lookup order.
 const EmitterKind kEmitterKinds[] = {
-    {"Box", &createKind<PSBoxEmitter>, &kindTranslator<PSBoxEmitterTranslator>},
-    {"Circle", &createKind<PSCircleEmitter>, &kindTranslator<PSCircleEmitterTranslator>},
-    {"Line", &createKind<PSLineEmitter>, &kindTranslator<PSLineEmitterTranslator>},
-    {"MeshSurface", &createKind<PSMeshSurfaceEmitter>, &kindTranslator<PSMeshSurfaceEmitterTranslator>},
-    {"Point", &createKind<PSPointEmitter>, &kindTranslator<PSPointEmitterTranslator>},
-    {"Position", &createKind<PSPositionEmitter>, &kindTranslator<PSPositionEmitterTranslator>},
-    {"Slave", &createKind<PSSlaveEmitter>, &kindTranslator<PSSlaveEmitterTranslator>},
-    {"SphereSurface", &createKind<PSSphereSurfaceEmitter>, &kindTranslator<PSSphereSurfaceEmitterTranslator>},
+    {"Box", &createKind<PSBoxEmitter>},
+    {"Circle", &createKind<PSCircleEmitter>},
+    {"Line", &createKind<PSLineEmitter>},
+    {"MeshSurface", &createKind<PSMeshSurfaceEmitter>},
+    {"Point", &createKind<PSPointEmitter>},
+    {"Position", &createKind<PSPositionEmitter>},
+    {"Slave", &createKind<PSSlaveEmitter>},
+    {"SphereSurface", &createKind<PSSphereSurfaceEmitter>},
 };
 
 }  // namespace
@@ -46,13 +37,6 @@ const EmitterKind kEmitterKinds[] = {
 PSEmitterManager* PSEmitterManager::getInstance() {
     static PSEmitterManager instance;
     return &instance;
-}
-
-PSScriptTranslator* PSEmitterManager::getTranslator(const std::string& type) {
-    for (const EmitterKind& kind : kEmitterKinds) {
-        if (type == kind.type) return kind.translator ? kind.translator() : nullptr;
-    }
-    return nullptr;
 }
 
 PSEmitter* PSEmitterManager::createEmitter(const std::string& type) {

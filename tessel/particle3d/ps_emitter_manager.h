@@ -13,6 +13,8 @@ public:
     static PSEmitterManager* getInstance();
 
     // The script translator of the kind (names compared exactly), or null.
+    // Defined with the translators (ps_kind_translators.cpp): the runtime
+    // itself reads no scripts.
     PSScriptTranslator* getTranslator(const std::string& type);
     // A new autoreleased emitter of the kind (names compared exactly), or null.
     PSEmitter* createEmitter(const std::string& type);

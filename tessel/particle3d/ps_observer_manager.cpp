@@ -2,7 +2,6 @@
 
 #include "tessel/particle3d/ps_observer.h"
 #include "tessel/particle3d/ps_observer_kinds.h"
-#include "tessel/particle3d/ps_observer_translators.h"
 
 namespace tessel {
 
@@ -15,32 +14,24 @@ PSObserver* createKind() {
     return Kind::create();
 }
 
-// One translator per kind for the life of the process; they keep no state.
-template <class Translator>
-PSScriptTranslator* kindTranslator() {
-    static Translator translator;
-    return &translator;
-}
-
 struct ObserverKind {
     const char* type;
     ObserverCreator create;
-    PSScriptTranslator* (*translator)();
 };
 
 // In lookup order.
 const ObserverKind kObserverKinds[] = {
-    {"OnClear", &createKind<PSOnClearObserver>, &kindTranslator<PSOnClearObserverTranslator>},
-    {"OnCollision", &createKind<PSOnCollisionObserver>, &kindTranslator<PSOnCollisionObserverTranslator>},
-    {"OnCount", &createKind<PSOnCountObserver>, &kindTranslator<PSOnCountObserverTranslator>},
-    {"OnEmission", &createKind<PSOnEmissionObserver>, &kindTranslator<PSOnEmissionObserverTranslator>},
-    {"OnEventFlag", &createKind<PSOnEventFlagObserver>, &kindTranslator<PSOnEventFlagObserverTranslator>},
-    {"OnExpire", &createKind<PSOnExpireObserver>, &kindTranslator<PSOnExpireObserverTranslator>},
-    {"OnPosition", &createKind<PSOnPositionObserver>, &kindTranslator<PSOnPositionObserverTranslator>},
-    {"OnQuota", &createKind<PSOnQuotaObserver>, &kindTranslator<PSOnQuotaObserverTranslator>},
-    {"OnRandom", &createKind<PSOnRandomObserver>, &kindTranslator<PSOnRandomObserverTranslator>},
-    {"OnTime", &createKind<PSOnTimeObserver>, &kindTranslator<PSOnTimeObserverTranslator>},
-    {"OnVelocity", &createKind<PSOnVelocityObserver>, &kindTranslator<PSOnVelocityObserverTranslator>},
+    {"OnClear", &createKind<PSOnClearObserver>},
+    {"OnCollision", &createKind<PSOnCollisionObserver>},
+    {"OnCount", &createKind<PSOnCountObserver>},
+    {"OnEmission", &createKind<PSOnEmissionObserver>},
+    {"OnEventFlag", &createKind<PSOnEventFlagObserver>},
+    {"OnExpire", &createKind<PSOnExpireObserver>},
+    {"OnPosition", &createKind<PSOnPositionObserver>},
+    {"OnQuota", &createKind<PSOnQuotaObserver>},
+    {"OnRandom", &createKind<PSOnRandomObserver>},
+    {"OnTime", &createKind<PSOnTimeObserver>},
+    {"OnVelocity", &createKind<PSOnVelocityObserver>},
 };
 
 }  // namespace
@@ -48,13 +39,6 @@ const ObserverKind kObserverKinds[] = {
 PSObserverManager* PSObserverManager::getInstance() {
     static PSObserverManager instance;
     return &instance;
-}
-
-PSScriptTranslator* PSObserverManager::getTranslator(const std::string& type) {
-    for (const ObserverKind& kind : kObserverKinds) {
-        if (type == kind.type) return kind.translator ? kind.translator() : nullptr;
-    }
-    return nullptr;
 }
 
 PSObserver* PSObserverManager::createObserver(const std::string& type) {

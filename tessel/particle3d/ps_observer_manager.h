@@ -13,6 +13,8 @@ public:
     static PSObserverManager* getInstance();
 
     // The script translator of the kind (names compared exactly), or null.
+    // Defined with the translators (ps_kind_translators.cpp): the runtime
+    // itself reads no scripts.
     PSScriptTranslator* getTranslator(const std::string& type);
     // A new autoreleased observer of the kind (names compared exactly), or null.
     PSObserver* createObserver(const std::string& type);

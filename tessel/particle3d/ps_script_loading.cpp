@@ -4,30 +4,20 @@
 #include <set>
 
 #include "tessel/core/reset_purges.h"
-#include "tessel/particle3d/material.h"
-#include "tessel/particle3d/script_compiler.h"
-#include "tessel/particle3d/translate_manager.h"
 
 namespace tessel {
 
 namespace {
 
-void loadFolderIntoMaterialCache(const std::string& folder) {
-    PSMaterialCache::getInstance()->loadMaterialsFromSearchPath(folder);
-}
+void loadNoFolder(const std::string&) {}
 
-// Compiles the script (or takes its cached tree) and translates it into the
-// system; every system gets its own techniques and parts.
-bool compileAndTranslate(PSParticleSystem3D* system, const std::string& fullPath) {
-    bool isFirstCompile = false;
-    PSAbstractNodeList* nodes = PSScriptCompiler::getInstance()->compile(fullPath, isFirstCompile);
-    if (!nodes || nodes->empty()) return false;
-    PSTranslateManager::getInstance()->translateParticleSystem(system, *nodes);
-    return true;
-}
+bool translateNoScript(PSParticleSystem3D*, const std::string&) { return false; }
 
-PSMaterialFolderLoader g_folderLoader = &loadFolderIntoMaterialCache;
-PSScriptSystemTranslator g_systemTranslator = &compileAndTranslate;
+// The loaders the translators installed, and the ones in use.
+PSMaterialFolderLoader g_installedFolderLoader = &loadNoFolder;
+PSScriptSystemTranslator g_installedSystemTranslator = &translateNoScript;
+PSMaterialFolderLoader g_folderLoader = &loadNoFolder;
+PSScriptSystemTranslator g_systemTranslator = &translateNoScript;
 
 std::set<std::string>& loadedFolders() {
     static std::set<std::string> folders;
@@ -36,9 +26,15 @@ std::set<std::string>& loadedFolders() {
 
 }  // namespace
 
+void installPSScriptLoaders(PSMaterialFolderLoader folderLoader, PSScriptSystemTranslator systemTranslator) {
+    g_installedFolderLoader = folderLoader ? folderLoader : &loadNoFolder;
+    g_installedSystemTranslator = systemTranslator ? systemTranslator : &translateNoScript;
+    setPSScriptLoaders(nullptr, nullptr);
+}
+
 void setPSScriptLoaders(PSMaterialFolderLoader folderLoader, PSScriptSystemTranslator systemTranslator) {
-    g_folderLoader = folderLoader ? folderLoader : &loadFolderIntoMaterialCache;
-    g_systemTranslator = systemTranslator ? systemTranslator : &compileAndTranslate;
+    g_folderLoader = folderLoader ? folderLoader : g_installedFolderLoader;
+    g_systemTranslator = systemTranslator ? systemTranslator : g_installedSystemTranslator;
 }
 
 std::string materialsFolderForScript(const std::string& fullPath) {

@@ -6,12 +6,15 @@ namespace tessel {
 
 class PSParticleSystem3D;
 
-// How a particle system made from a script reaches the script side: the
-// material cache loads a materials folder, the script compiler and the
-// translate manager fill the system. Tests may put their own in; null puts
-// back the built-in one.
+// How a particle system made from a script reaches the script side, which
+// stands above the runtime: the translators install the built-in loaders
+// when they are linked in (the material cache loads a materials folder, the
+// script compiler and the translate manager fill the system). Until then a
+// folder loads nothing and a script fills no system. Tests may put their own
+// in; null puts back the installed one.
 using PSMaterialFolderLoader = void (*)(const std::string& folder);
 using PSScriptSystemTranslator = bool (*)(PSParticleSystem3D* system, const std::string& fullPath);
+void installPSScriptLoaders(PSMaterialFolderLoader folderLoader, PSScriptSystemTranslator systemTranslator);
 void setPSScriptLoaders(PSMaterialFolderLoader folderLoader, PSScriptSystemTranslator systemTranslator);
 
 // The "materials" folder beside the script's folder: 'a/b/scripts/x.pu'
