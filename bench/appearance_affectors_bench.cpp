@@ -8,11 +8,11 @@
 
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/string_utils.h"
-#include "tessel/particle3d/ps_colour_affector.h"
-#include "tessel/particle3d/ps_dynamic_attribute.h"
-#include "tessel/particle3d/ps_particle.h"
-#include "tessel/particle3d/ps_scale_affector.h"
-#include "tessel/particle3d/ps_texture_animator.h"
+#include "tessel/particle3d/runtime/affectors/ps_colour_affector.h"
+#include "tessel/particle3d/runtime/ps_dynamic_attribute.h"
+#include "tessel/particle3d/runtime/ps_particle.h"
+#include "tessel/particle3d/runtime/affectors/ps_scale_affector.h"
+#include "tessel/particle3d/runtime/affectors/ps_texture_animator.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/director.h"
 #include "tessel/core/gl_view.h"
-#include "tessel/editor/animation/armature.h"
-#include "tessel/editor/animation/armature_animation.h"
-#include "tessel/editor/animation/armature_data_manager.h"
+#include "tessel/editor/animation/armatures/armature.h"
+#include "tessel/editor/animation/armatures/armature_animation.h"
+#include "tessel/editor/animation/armatures/armature_data_manager.h"
 #include "tessel/platform/linux/gl_view_impl.h"
 #include "tessel/renderer/gl_state_cache.h"
 

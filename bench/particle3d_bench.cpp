@@ -10,14 +10,14 @@
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/director.h"
 #include "tessel/core/string_utils.h"
-#include "tessel/particle3d/ps_affector.h"
-#include "tessel/particle3d/ps_catmull_rom_spline.h"
-#include "tessel/particle3d/ps_emitter_kinds.h"
-#include "tessel/particle3d/ps_event_handler_kinds.h"
-#include "tessel/particle3d/ps_observer_kinds.h"
-#include "tessel/particle3d/ps_particle.h"
-#include "tessel/particle3d/ps_particle_system_3d.h"
-#include "tessel/particle3d/ps_point_emitter.h"
+#include "tessel/particle3d/runtime/affectors/ps_affector.h"
+#include "tessel/particle3d/runtime/ps_catmull_rom_spline.h"
+#include "tessel/particle3d/runtime/emitters/ps_emitter_kinds.h"
+#include "tessel/particle3d/runtime/observers/ps_event_handler_kinds.h"
+#include "tessel/particle3d/runtime/observers/ps_observer_kinds.h"
+#include "tessel/particle3d/runtime/ps_particle.h"
+#include "tessel/particle3d/runtime/ps_particle_system_3d.h"
+#include "tessel/particle3d/runtime/emitters/ps_point_emitter.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "tessel/core/autorelease_pool.h"
-#include "tessel/particle3d/ps_box_collider.h"
-#include "tessel/particle3d/ps_force_field_affector.h"
-#include "tessel/particle3d/ps_particle.h"
-#include "tessel/particle3d/ps_plane_collider.h"
-#include "tessel/particle3d/ps_sphere_collider.h"
+#include "tessel/particle3d/runtime/affectors/ps_box_collider.h"
+#include "tessel/particle3d/runtime/affectors/ps_force_field_affector.h"
+#include "tessel/particle3d/runtime/ps_particle.h"
+#include "tessel/particle3d/runtime/affectors/ps_plane_collider.h"
+#include "tessel/particle3d/runtime/affectors/ps_sphere_collider.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "tessel/core/autorelease_pool.h"
-#include "tessel/particle3d/material.h"
-#include "tessel/particle3d/script_compiler.h"
-#include "tessel/particle3d/translate_manager.h"
+#include "tessel/particle3d/runtime/material.h"
+#include "tessel/particle3d/script/script_compiler.h"
+#include "tessel/particle3d/translators/translate_manager.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "tessel/core/action_manager.h"
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/director.h"
-#include "tessel/editor/animation/action_timeline.h"
-#include "tessel/editor/animation/object_extension_data.h"
+#include "tessel/editor/animation/timelines/action_timeline.h"
+#include "tessel/editor/animation/timelines/object_extension_data.h"
 #include "tessel/scene/node.h"
 
 namespace {

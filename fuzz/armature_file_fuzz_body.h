@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <string>
 
-#include "tessel/editor/animation/armature_data_manager.h"
-#include "tessel/editor/animation/data_reader_helper.h"
+#include "tessel/editor/animation/armatures/armature_data_manager.h"
+#include "tessel/editor/animation/armatures/data_reader_helper.h"
 
 namespace fuzzsupport {
 

@@ -15,12 +15,12 @@
 
 #include "headless_director.h"
 #include "tessel/core/director.h"
-#include "tessel/editor/animation/armature.h"
-#include "tessel/editor/animation/armature_animation.h"
-#include "tessel/editor/animation/armature_data_manager.h"
-#include "tessel/editor/animation/data_reader_helper.h"
-#include "tessel/editor/animation/datas_movement.h"
-#include "tessel/editor/animation/display_manager.h"
+#include "tessel/editor/animation/armatures/armature.h"
+#include "tessel/editor/animation/armatures/armature_animation.h"
+#include "tessel/editor/animation/armatures/armature_data_manager.h"
+#include "tessel/editor/animation/armatures/data_reader_helper.h"
+#include "tessel/editor/animation/armatures/datas_movement.h"
+#include "tessel/editor/animation/armatures/display_manager.h"
 #include "tessel/math/mat4.h"
 #include "tessel/renderer/renderer.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "headless_director.h"
-#include "tessel/particle3d/billboard_chain.h"
-#include "tessel/particle3d/ribbon_trail.h"
+#include "tessel/particle3d/runtime/renderers/billboard_chain.h"
+#include "tessel/particle3d/runtime/renderers/ribbon_trail.h"
 #include "tessel/renderer/renderer.h"
 #include "tessel/scene/node.h"
 

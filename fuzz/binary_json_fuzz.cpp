@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "headless_director.h"
-#include "tessel/editor/animation/binary_json.h"
+#include "tessel/editor/animation/shared/binary_json.h"
 #include "tessel/editor/loader/widget_properties_reader.h"
 #include "tessel/ui/widget.h"
 

@@ -14,7 +14,7 @@
 
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/director.h"
-#include "tessel/editor/animation/com_audio.h"
+#include "tessel/editor/animation/actions/com_audio.h"
 #include "tessel/platform/linux/file_utils_linux.h"
 
 using namespace tessel;

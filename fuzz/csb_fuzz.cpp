@@ -14,7 +14,7 @@
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/director.h"
 #include "tessel/core/file_utils.h"
-#include "tessel/editor/animation/action_timeline_cache.h"
+#include "tessel/editor/animation/timelines/action_timeline_cache.h"
 #include "tessel/editor/loader/cs_loader.h"
 #include "tessel/scene/node.h"
 #include "tessel/scene/sprite_frame_cache.h"

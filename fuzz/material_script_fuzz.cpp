@@ -10,9 +10,9 @@
 #include <string>
 
 #include "tessel/core/autorelease_pool.h"
-#include "tessel/particle3d/material.h"
-#include "tessel/particle3d/script_compiler.h"
-#include "tessel/particle3d/translate_manager.h"
+#include "tessel/particle3d/runtime/material.h"
+#include "tessel/particle3d/script/script_compiler.h"
+#include "tessel/particle3d/translators/translate_manager.h"
 
 using namespace tessel;
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "headless_director.h"
-#include "tessel/particle3d/ps_limits.h"
-#include "tessel/particle3d/ps_particle_system_3d.h"
+#include "tessel/particle3d/runtime/ps_limits.h"
+#include "tessel/particle3d/runtime/ps_particle_system_3d.h"
 #include "tessel/scene/scene.h"
 
 using namespace tessel;

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "tessel/particle3d/script_compiler.h"
+#include "tessel/particle3d/script/script_compiler.h"
 
 using namespace tessel;
 

@@ -8,7 +8,7 @@
 
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/director.h"
-#include "tessel/editor/animation/action_timeline_cache.h"
+#include "tessel/editor/animation/timelines/action_timeline_cache.h"
 #include "tessel/scene/node.h"
 
 using namespace tessel;

@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "ps_test_support.h"
-#include "tessel/particle3d/ps_affector_manager.h"
+#include "tessel/particle3d/runtime/affectors/ps_affector_manager.h"
 
 namespace tessel {
 namespace test {

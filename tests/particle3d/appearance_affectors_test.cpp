@@ -2,13 +2,13 @@
 #include <vector>
 
 #include "ps_test_support.h"
-#include "tessel/particle3d/ps_affector_manager.h"
-#include "tessel/particle3d/ps_colour_affector.h"
-#include "tessel/particle3d/ps_geometry_rotator.h"
-#include "tessel/particle3d/ps_scale_affector.h"
-#include "tessel/particle3d/ps_scale_velocity_affector.h"
-#include "tessel/particle3d/ps_texture_animator.h"
-#include "tessel/particle3d/ps_texture_rotator.h"
+#include "tessel/particle3d/runtime/affectors/ps_affector_manager.h"
+#include "tessel/particle3d/runtime/affectors/ps_colour_affector.h"
+#include "tessel/particle3d/runtime/affectors/ps_geometry_rotator.h"
+#include "tessel/particle3d/runtime/affectors/ps_scale_affector.h"
+#include "tessel/particle3d/runtime/affectors/ps_scale_velocity_affector.h"
+#include "tessel/particle3d/runtime/affectors/ps_texture_animator.h"
+#include "tessel/particle3d/runtime/affectors/ps_texture_rotator.h"
 
 namespace tessel {
 namespace test {

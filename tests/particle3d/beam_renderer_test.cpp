@@ -4,8 +4,8 @@
 
 #include "particle_renderer_test_support.h"
 #include "ps_test_support.h"
-#include "tessel/particle3d/beam_renderer.h"
-#include "tessel/particle3d/ribbon_trail_renderer.h"
+#include "tessel/particle3d/runtime/renderers/beam_renderer.h"
+#include "tessel/particle3d/runtime/renderers/ribbon_trail_renderer.h"
 
 namespace tessel::test {
 namespace {

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "particle_renderer_test_support.h"
-#include "tessel/particle3d/billboard_chain.h"
-#include "tessel/particle3d/ribbon_trail.h"
+#include "tessel/particle3d/runtime/renderers/billboard_chain.h"
+#include "tessel/particle3d/runtime/renderers/ribbon_trail.h"
 #include "tessel/scene/node.h"
 
 namespace tessel::test {

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "particle_renderer_test_support.h"
-#include "tessel/particle3d/billboard_renderer.h"
-#include "tessel/particle3d/box_renderer.h"
-#include "tessel/particle3d/sphere_renderer.h"
+#include "tessel/particle3d/runtime/renderers/billboard_renderer.h"
+#include "tessel/particle3d/runtime/renderers/box_renderer.h"
+#include "tessel/particle3d/runtime/renderers/sphere_renderer.h"
 #include "tessel/renderer/mesh_command.h"
 
 namespace tessel::test {

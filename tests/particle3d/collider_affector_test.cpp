@@ -1,11 +1,11 @@
 #include <cstdlib>
 
 #include "ps_test_support.h"
-#include "tessel/particle3d/ps_affector_manager.h"
-#include "tessel/particle3d/ps_box_collider.h"
-#include "tessel/particle3d/ps_inter_particle_collider.h"
-#include "tessel/particle3d/ps_plane_collider.h"
-#include "tessel/particle3d/ps_sphere_collider.h"
+#include "tessel/particle3d/runtime/affectors/ps_affector_manager.h"
+#include "tessel/particle3d/runtime/affectors/ps_box_collider.h"
+#include "tessel/particle3d/runtime/affectors/ps_inter_particle_collider.h"
+#include "tessel/particle3d/runtime/affectors/ps_plane_collider.h"
+#include "tessel/particle3d/runtime/affectors/ps_sphere_collider.h"
 
 namespace tessel {
 namespace test {

@@ -2,16 +2,16 @@
 
 #include "script_test_support.h"
 #include "tessel/core/director.h"
-#include "tessel/particle3d/ps_particle_system_3d.h"
-#include "tessel/particle3d/ps_script_loading.h"
-#include "tessel/particle3d/ps_box_collider.h"
-#include "tessel/particle3d/ps_collider_translators.h"
-#include "tessel/particle3d/ps_force_field_affector.h"
-#include "tessel/particle3d/ps_force_translators.h"
-#include "tessel/particle3d/ps_inter_particle_collider.h"
-#include "tessel/particle3d/ps_jet.h"
-#include "tessel/particle3d/ps_linear_force.h"
-#include "tessel/particle3d/ps_vortex.h"
+#include "tessel/particle3d/runtime/ps_particle_system_3d.h"
+#include "tessel/particle3d/runtime/ps_script_loading.h"
+#include "tessel/particle3d/runtime/affectors/ps_box_collider.h"
+#include "tessel/particle3d/translators/ps_collider_translators.h"
+#include "tessel/particle3d/runtime/affectors/ps_force_field_affector.h"
+#include "tessel/particle3d/translators/ps_force_translators.h"
+#include "tessel/particle3d/runtime/affectors/ps_inter_particle_collider.h"
+#include "tessel/particle3d/runtime/affectors/ps_jet.h"
+#include "tessel/particle3d/runtime/affectors/ps_linear_force.h"
+#include "tessel/particle3d/runtime/affectors/ps_vortex.h"
 
 namespace tessel::test {
 namespace {

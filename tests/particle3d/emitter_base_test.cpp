@@ -3,8 +3,8 @@
 #include <set>
 
 #include "ps_test_support.h"
-#include "tessel/particle3d/ps_limits.h"
-#include "tessel/particle3d/ps_vector_util.h"
+#include "tessel/particle3d/runtime/ps_limits.h"
+#include "tessel/particle3d/runtime/ps_vector_util.h"
 
 namespace tessel {
 namespace test {

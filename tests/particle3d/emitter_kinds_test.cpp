@@ -3,9 +3,9 @@
 
 #include "ps_test_support.h"
 #include "tessel/math/mat4.h"
-#include "tessel/particle3d/ps_behaviour.h"
-#include "tessel/particle3d/ps_emitter_kinds.h"
-#include "tessel/particle3d/ps_emitter_manager.h"
+#include "tessel/particle3d/runtime/ps_behaviour.h"
+#include "tessel/particle3d/runtime/emitters/ps_emitter_kinds.h"
+#include "tessel/particle3d/runtime/emitters/ps_emitter_manager.h"
 
 namespace tessel {
 namespace test {

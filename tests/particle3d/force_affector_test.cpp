@@ -1,12 +1,12 @@
 #include <cmath>
 
 #include "ps_test_support.h"
-#include "tessel/particle3d/ps_affector_manager.h"
-#include "tessel/particle3d/ps_gravity.h"
-#include "tessel/particle3d/ps_jet.h"
-#include "tessel/particle3d/ps_linear_force.h"
-#include "tessel/particle3d/ps_sine_force.h"
-#include "tessel/particle3d/ps_vortex.h"
+#include "tessel/particle3d/runtime/affectors/ps_affector_manager.h"
+#include "tessel/particle3d/runtime/affectors/ps_gravity.h"
+#include "tessel/particle3d/runtime/affectors/ps_jet.h"
+#include "tessel/particle3d/runtime/affectors/ps_linear_force.h"
+#include "tessel/particle3d/runtime/affectors/ps_sine_force.h"
+#include "tessel/particle3d/runtime/affectors/ps_vortex.h"
 
 namespace tessel {
 namespace test {

@@ -2,9 +2,9 @@
 #include <limits>
 
 #include "ps_test_support.h"
-#include "tessel/particle3d/ps_affector_manager.h"
-#include "tessel/particle3d/ps_force_field_affector.h"
-#include "tessel/particle3d/ps_noise.h"
+#include "tessel/particle3d/runtime/affectors/ps_affector_manager.h"
+#include "tessel/particle3d/runtime/affectors/ps_force_field_affector.h"
+#include "tessel/particle3d/runtime/affectors/ps_noise.h"
 
 namespace tessel {
 namespace test {

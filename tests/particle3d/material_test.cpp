@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "script_test_support.h"
-#include "tessel/particle3d/material.h"
-#include "tessel/particle3d/material_translator.h"
-#include "tessel/particle3d/translate_manager.h"
+#include "tessel/particle3d/runtime/material.h"
+#include "tessel/particle3d/translators/material_translator.h"
+#include "tessel/particle3d/translators/translate_manager.h"
 
 namespace tessel {
 namespace {

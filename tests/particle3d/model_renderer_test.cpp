@@ -7,7 +7,7 @@
 #include "particle_renderer_test_support.h"
 #include "support/frame_capture.h"
 #include "tessel/3d/sprite3d.h"
-#include "tessel/particle3d/model_renderer.h"
+#include "tessel/particle3d/runtime/renderers/model_renderer.h"
 
 namespace tessel::test {
 namespace {

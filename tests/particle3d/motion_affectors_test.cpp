@@ -2,14 +2,14 @@
 #include <cstdlib>
 
 #include "ps_test_support.h"
-#include "tessel/particle3d/ps_affector_manager.h"
-#include "tessel/particle3d/ps_align_affector.h"
-#include "tessel/particle3d/ps_flock_centering_affector.h"
-#include "tessel/particle3d/ps_line_affector.h"
-#include "tessel/particle3d/ps_particle_follower.h"
-#include "tessel/particle3d/ps_path_follower.h"
-#include "tessel/particle3d/ps_randomiser.h"
-#include "tessel/particle3d/ps_velocity_matching_affector.h"
+#include "tessel/particle3d/runtime/affectors/ps_affector_manager.h"
+#include "tessel/particle3d/runtime/affectors/ps_align_affector.h"
+#include "tessel/particle3d/runtime/affectors/ps_flock_centering_affector.h"
+#include "tessel/particle3d/runtime/affectors/ps_line_affector.h"
+#include "tessel/particle3d/runtime/affectors/ps_particle_follower.h"
+#include "tessel/particle3d/runtime/affectors/ps_path_follower.h"
+#include "tessel/particle3d/runtime/affectors/ps_randomiser.h"
+#include "tessel/particle3d/runtime/affectors/ps_velocity_matching_affector.h"
 
 namespace tessel {
 namespace test {

@@ -1,8 +1,8 @@
 #include "ps_test_support.h"
-#include "tessel/particle3d/ps_event_handler_kinds.h"
-#include "tessel/particle3d/ps_event_handler_manager.h"
-#include "tessel/particle3d/ps_observer_kinds.h"
-#include "tessel/particle3d/ps_observer_manager.h"
+#include "tessel/particle3d/runtime/observers/ps_event_handler_kinds.h"
+#include "tessel/particle3d/runtime/observers/ps_event_handler_manager.h"
+#include "tessel/particle3d/runtime/observers/ps_observer_kinds.h"
+#include "tessel/particle3d/runtime/observers/ps_observer_manager.h"
 
 namespace tessel {
 namespace test {

@@ -9,12 +9,12 @@
 #include "ps_test_support.h"
 #include "support/frame_capture.h"
 #include "support/scratch_dir.h"
-#include "tessel/particle3d/beam_renderer.h"
-#include "tessel/particle3d/billboard_renderer.h"
-#include "tessel/particle3d/box_renderer.h"
-#include "tessel/particle3d/renderer_translator.h"
-#include "tessel/particle3d/ribbon_trail_renderer.h"
-#include "tessel/particle3d/sphere_renderer.h"
+#include "tessel/particle3d/runtime/renderers/beam_renderer.h"
+#include "tessel/particle3d/runtime/renderers/billboard_renderer.h"
+#include "tessel/particle3d/runtime/renderers/box_renderer.h"
+#include "tessel/particle3d/translators/renderer_translator.h"
+#include "tessel/particle3d/runtime/renderers/ribbon_trail_renderer.h"
+#include "tessel/particle3d/runtime/renderers/sphere_renderer.h"
 
 namespace tessel::test {
 namespace {

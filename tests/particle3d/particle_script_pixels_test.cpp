@@ -9,9 +9,9 @@
 #include "ps_test_support.h"
 #include "support/frame_capture.h"
 #include "support/scratch_dir.h"
-#include "tessel/particle3d/billboard_renderer.h"
-#include "tessel/particle3d/ps_colour_affector.h"
-#include "tessel/particle3d/ps_script_loading.h"
+#include "tessel/particle3d/runtime/renderers/billboard_renderer.h"
+#include "tessel/particle3d/runtime/affectors/ps_colour_affector.h"
+#include "tessel/particle3d/runtime/ps_script_loading.h"
 
 namespace tessel::test {
 namespace {

@@ -1,6 +1,6 @@
 #include "ps_test_support.h"
-#include "tessel/particle3d/ps_behaviour.h"
-#include "tessel/particle3d/ps_behaviour_manager.h"
+#include "tessel/particle3d/runtime/ps_behaviour.h"
+#include "tessel/particle3d/runtime/ps_behaviour_manager.h"
 
 namespace tessel {
 namespace test {

@@ -9,14 +9,14 @@
 #include "tessel/core/director.h"
 #include "tessel/core/string_utils.h"
 #include "tessel/math/vec3.h"
-#include "tessel/particle3d/ps_affector.h"
-#include "tessel/particle3d/ps_dynamic_attribute.h"
-#include "tessel/particle3d/ps_event_handler.h"
-#include "tessel/particle3d/ps_observer.h"
-#include "tessel/particle3d/ps_particle.h"
-#include "tessel/particle3d/ps_particle_system_3d.h"
-#include "tessel/particle3d/ps_point_emitter.h"
-#include "tessel/particle3d/ps_render.h"
+#include "tessel/particle3d/runtime/affectors/ps_affector.h"
+#include "tessel/particle3d/runtime/ps_dynamic_attribute.h"
+#include "tessel/particle3d/runtime/observers/ps_event_handler.h"
+#include "tessel/particle3d/runtime/observers/ps_observer.h"
+#include "tessel/particle3d/runtime/ps_particle.h"
+#include "tessel/particle3d/runtime/ps_particle_system_3d.h"
+#include "tessel/particle3d/runtime/emitters/ps_point_emitter.h"
+#include "tessel/particle3d/runtime/renderers/ps_render.h"
 
 namespace tessel {
 namespace test {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tessel/particle3d/script_keywords.h"
+#include "tessel/particle3d/script/script_keywords.h"
 
 namespace tessel {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "script_test_support.h"
 #include "support/allocations/allocation_counter.h"
-#include "tessel/particle3d/script_lexer.h"
+#include "tessel/particle3d/script/script_lexer.h"
 
 namespace tessel {
 namespace {

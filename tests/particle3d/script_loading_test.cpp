@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "ps_test_support.h"
-#include "tessel/particle3d/ps_script_loading.h"
+#include "tessel/particle3d/runtime/ps_script_loading.h"
 
 namespace tessel {
 namespace test {

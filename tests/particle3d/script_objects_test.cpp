@@ -5,13 +5,13 @@
 #include "ps_test_support.h"
 #include "script_test_support.h"
 #include "tessel/core/log.h"
-#include "tessel/particle3d/ps_affector_translator.h"
-#include "tessel/particle3d/ps_behaviour.h"
-#include "tessel/particle3d/ps_emitter_kinds.h"
-#include "tessel/particle3d/ps_event_handler_kinds.h"
-#include "tessel/particle3d/ps_limits.h"
-#include "tessel/particle3d/ps_observer_kinds.h"
-#include "tessel/particle3d/ps_script_loading.h"
+#include "tessel/particle3d/translators/ps_affector_translator.h"
+#include "tessel/particle3d/runtime/ps_behaviour.h"
+#include "tessel/particle3d/runtime/emitters/ps_emitter_kinds.h"
+#include "tessel/particle3d/runtime/observers/ps_event_handler_kinds.h"
+#include "tessel/particle3d/runtime/ps_limits.h"
+#include "tessel/particle3d/runtime/observers/ps_observer_kinds.h"
+#include "tessel/particle3d/runtime/ps_script_loading.h"
 
 namespace tessel::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "script_test_support.h"
-#include "tessel/particle3d/script_parser.h"
+#include "tessel/particle3d/script/script_parser.h"
 
 namespace tessel {
 namespace {

@@ -8,9 +8,9 @@
 #include "support/scratch_dir.h"
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/file_utils.h"
-#include "tessel/particle3d/material.h"
-#include "tessel/particle3d/script_compiler.h"
-#include "tessel/particle3d/translate_manager.h"
+#include "tessel/particle3d/runtime/material.h"
+#include "tessel/particle3d/script/script_compiler.h"
+#include "tessel/particle3d/translators/translate_manager.h"
 
 namespace tessel::test {
 

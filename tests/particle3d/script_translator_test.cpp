@@ -10,8 +10,8 @@
 #include <string>
 
 #include "script_test_support.h"
-#include "tessel/particle3d/script_numbers.h"
-#include "tessel/particle3d/script_translator.h"
+#include "tessel/particle3d/script/script_numbers.h"
+#include "tessel/particle3d/translators/script_translator.h"
 
 namespace tessel {
 namespace {

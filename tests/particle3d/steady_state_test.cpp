@@ -1,8 +1,8 @@
 #include "support/allocations/allocation_counter.h"
 #include "ps_test_support.h"
-#include "tessel/particle3d/ps_behaviour.h"
-#include "tessel/particle3d/ps_event_handler_kinds.h"
-#include "tessel/particle3d/ps_observer_kinds.h"
+#include "tessel/particle3d/runtime/ps_behaviour.h"
+#include "tessel/particle3d/runtime/observers/ps_event_handler_kinds.h"
+#include "tessel/particle3d/runtime/observers/ps_observer_kinds.h"
 
 namespace tessel {
 namespace test {

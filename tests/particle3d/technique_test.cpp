@@ -2,8 +2,8 @@
 
 #include "ps_test_support.h"
 #include "tessel/core/scheduler.h"
-#include "tessel/particle3d/ps_behaviour.h"
-#include "tessel/particle3d/ps_limits.h"
+#include "tessel/particle3d/runtime/ps_behaviour.h"
+#include "tessel/particle3d/runtime/ps_limits.h"
 
 namespace tessel {
 namespace test {

@@ -62,7 +62,7 @@ expect_failure "upward include" \
 fresh_copy
 echo '#include <tessel/platform/linux/device.h>' >>"$scratch/tree/tessel/renderer/texture2d.h"
 expect_failure "upward include in angle brackets" \
-    "tessel/renderer/texture2d.h" "includes \"tessel/platform/linux/device.h\"" "not platform (layer 8)"
+    "tessel/renderer/texture2d.h" "includes \"tessel/platform/linux/device.h\"" "not platform (layer 9)"
 
 # Peers on one layer stay apart.
 fresh_copy
@@ -76,7 +76,7 @@ expect_failure "include between peers" "tessel/audio/audio_engine.cpp:1: include
 fresh_copy
 mkdir -p "$scratch/tree/tessel/editor/loader" "$scratch/tree/tessel/particle3d" "$scratch/tree/tessel/3d"
 echo '#include "tessel/ui/widget.h"' >"$scratch/tree/tessel/editor/loader/reader.cpp"
-echo '#include "tessel/3d/mesh.h"' >"$scratch/tree/tessel/particle3d/system.cpp"
+echo '#include "tessel/3d/mesh.h"' >"$scratch/tree/tessel/particle3d/runtime/system.cpp"
 echo '#include "tessel/content/action_ease.h"' >"$scratch/tree/tessel/3d/mesh.h"
 if out=$(bash "$check" "$scratch/tree" 2>&1); then
     echo "ok   planned modules at their layers pass"

@@ -4,7 +4,7 @@
 
 #include <flatbuffers/flatbuffers.h>
 
-#include "tessel/editor/animation/timeline_generated.h"
+#include "tessel/editor/animation/timelines/timeline_generated.h"
 
 namespace tinyxml2 {
 class XMLElement;

@@ -5,9 +5,9 @@
 #include <tinyxml2.h>
 
 #include "tessel/core/file_utils.h"
-#include "tessel/editor/animation/armature.h"
-#include "tessel/editor/animation/armature_animation.h"
-#include "tessel/editor/animation/armature_data_manager.h"
+#include "tessel/editor/animation/armatures/armature.h"
+#include "tessel/editor/animation/armatures/armature_animation.h"
+#include "tessel/editor/animation/armatures/armature_data_manager.h"
 #include "tessel/editor/loader/csb_generated.h"
 #include "tessel/editor/loader/missing_resource.h"
 #include "tessel/editor/loader/node_reader.h"

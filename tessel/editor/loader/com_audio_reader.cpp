@@ -2,7 +2,7 @@
 
 #include <tinyxml2.h>
 
-#include "tessel/editor/animation/com_audio.h"
+#include "tessel/editor/animation/actions/com_audio.h"
 #include "tessel/editor/loader/common_options.h"
 #include "tessel/editor/loader/content_readers.h"
 #include "tessel/editor/loader/csb_generated.h"

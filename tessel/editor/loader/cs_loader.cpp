@@ -8,7 +8,7 @@
 #include "tessel/core/log.h"
 #include "tessel/core/object_factory.h"
 #include "tessel/core/reset_purges.h"
-#include "tessel/editor/animation/action_timeline_cache.h"
+#include "tessel/editor/animation/timelines/action_timeline_cache.h"
 #include "tessel/editor/loader/content_readers.h"
 #include "tessel/editor/loader/csb_generated.h"
 #include "tessel/editor/loader/node_reader_protocol.h"

@@ -2,7 +2,7 @@
 
 #include <tinyxml2.h>
 
-#include "tessel/editor/animation/json_value_helper.h"
+#include "tessel/editor/animation/shared/json_value_helper.h"
 #include "tessel/editor/loader/layout_readers.h"
 #include "tessel/editor/loader/panel_options.h"
 #include "tessel/editor/loader/reader_instance.h"

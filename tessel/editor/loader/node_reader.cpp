@@ -2,7 +2,7 @@
 
 #include "tessel/editor/loader/common_options.h"
 #include "tessel/editor/loader/csb_generated.h"
-#include "tessel/editor/animation/object_extension_data.h"
+#include "tessel/editor/animation/timelines/object_extension_data.h"
 #include "tessel/editor/loader/reader_instance.h"
 #include "tessel/scene/node.h"
 

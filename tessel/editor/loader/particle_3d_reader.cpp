@@ -9,7 +9,7 @@
 #include "tessel/editor/loader/node3d_readers.h"
 #include "tessel/editor/loader/particle_3d_reader_support.h"
 #include "tessel/editor/loader/reader_instance.h"
-#include "tessel/particle3d/ps_particle_system_3d.h"
+#include "tessel/particle3d/runtime/ps_particle_system_3d.h"
 
 namespace studio {
 

@@ -2,7 +2,7 @@
 
 #include "tessel/core/file_utils.h"
 #include "tessel/core/log.h"
-#include "tessel/particle3d/ps_particle_system_3d.h"
+#include "tessel/particle3d/runtime/ps_particle_system_3d.h"
 
 namespace studio {
 

@@ -10,7 +10,7 @@
 #include "tessel/editor/loader/content_readers.h"
 #include "tessel/editor/loader/image_view_reader.h"
 #include "tessel/editor/loader/layout_readers.h"
-#include "tessel/editor/animation/legacy_binary_animation.h"
+#include "tessel/editor/animation/actions/legacy_binary_animation.h"
 #include "tessel/editor/loader/loading_bar_reader.h"
 #include "tessel/editor/loader/node3d_readers.h"
 #include "tessel/editor/loader/node_reader.h"

@@ -5,8 +5,8 @@
 
 #include <tinyxml2.h>
 
-#include "tessel/editor/animation/binary_json.h"
-#include "tessel/editor/animation/json_value_helper.h"
+#include "tessel/editor/animation/shared/binary_json.h"
+#include "tessel/editor/animation/shared/json_value_helper.h"
 #include "tessel/editor/loader/common_options.h"
 #include "tessel/editor/loader/csb_generated.h"
 #include "tessel/editor/loader/reader_instance.h"

@@ -6,8 +6,8 @@
 #include <tinyxml2.h>
 
 #include "tessel/core/file_utils.h"
-#include "tessel/editor/animation/binary_json.h"
-#include "tessel/editor/animation/json_value_helper.h"
+#include "tessel/editor/animation/shared/binary_json.h"
+#include "tessel/editor/animation/shared/json_value_helper.h"
 #include "tessel/editor/loader/common_options.h"
 #include "tessel/editor/loader/csb_generated.h"
 #include "tessel/editor/loader/gui_reader.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tessel/core/director.h"
-#include "tessel/editor/animation/binary_json.h"
+#include "tessel/editor/animation/shared/binary_json.h"
 #include "tessel/editor/loader/gui_reader.h"
 #include "tessel/ui/layout_parameter.h"
 #include "tessel/ui/widget.h"

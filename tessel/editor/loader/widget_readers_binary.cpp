@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "tessel/editor/animation/binary_json.h"
+#include "tessel/editor/animation/shared/binary_json.h"
 #include "tessel/editor/loader/button_reader.h"
 #include "tessel/editor/loader/check_box_reader.h"
 #include "tessel/editor/loader/image_view_reader.h"

@@ -10,8 +10,8 @@
 #include "tessel/content/action_property_move.h"
 #include "tessel/content/action_property_rotate.h"
 #include "tessel/core/action_manager.h"
-#include "tessel/editor/animation/action_node.h"
-#include "tessel/editor/animation/action_object.h"
+#include "tessel/editor/animation/actions/action_node.h"
+#include "tessel/editor/animation/actions/action_object.h"
 #include "tessel/ui/widget.h"
 
 namespace studio {

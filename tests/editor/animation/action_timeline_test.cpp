@@ -7,9 +7,9 @@
 
 #include "support/headless_director.h"
 #include "tessel/core/autorelease_pool.h"
-#include "tessel/editor/animation/action_timeline.h"
-#include "tessel/editor/animation/action_timeline_data.h"
-#include "tessel/editor/animation/object_extension_data.h"
+#include "tessel/editor/animation/timelines/action_timeline.h"
+#include "tessel/editor/animation/timelines/action_timeline_data.h"
+#include "tessel/editor/animation/timelines/object_extension_data.h"
 #include "tessel/scene/node.h"
 
 namespace studio {

@@ -7,7 +7,7 @@
 
 #include "armature_runtime_fixture.h"
 #include "tessel/core/autorelease_pool.h"
-#include "tessel/editor/animation/skin.h"
+#include "tessel/editor/animation/armatures/skin.h"
 
 namespace tessel {
 namespace test {

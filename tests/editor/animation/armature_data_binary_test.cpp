@@ -6,7 +6,7 @@
 
 #include "armature_data_fixture.h"
 #include "editor/loader/binary_json_writer.h"
-#include "tessel/editor/animation/datas_movement.h"
+#include "tessel/editor/animation/armatures/datas_movement.h"
 
 namespace tessel {
 namespace test {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "support/scratch_dir.h"
-#include "tessel/editor/animation/armature_data_manager.h"
-#include "tessel/editor/animation/data_reader_helper.h"
+#include "tessel/editor/animation/armatures/armature_data_manager.h"
+#include "tessel/editor/animation/armatures/data_reader_helper.h"
 
 namespace tessel {
 namespace test {

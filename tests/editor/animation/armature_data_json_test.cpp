@@ -4,7 +4,7 @@
 #include <string>
 
 #include "armature_data_fixture.h"
-#include "tessel/editor/animation/datas_movement.h"
+#include "tessel/editor/animation/armatures/datas_movement.h"
 
 namespace tessel {
 namespace test {

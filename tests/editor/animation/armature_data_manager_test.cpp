@@ -9,8 +9,8 @@
 #include "support/headless_director.h"
 #include "support/scratch_dir.h"
 #include "tessel/core/autorelease_pool.h"
-#include "tessel/editor/animation/armature_data_manager.h"
-#include "tessel/editor/animation/sprite_frame_ref_helper.h"
+#include "tessel/editor/animation/armatures/armature_data_manager.h"
+#include "tessel/editor/animation/armatures/sprite_frame_ref_helper.h"
 #include "tessel/scene/sprite_frame.h"
 #include "tessel/scene/sprite_frame_cache.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "armature_data_fixture.h"
-#include "tessel/editor/animation/datas_movement.h"
-#include "tessel/editor/animation/transform_help.h"
+#include "tessel/editor/animation/armatures/datas_movement.h"
+#include "tessel/editor/animation/armatures/transform_help.h"
 
 namespace tessel {
 namespace test {

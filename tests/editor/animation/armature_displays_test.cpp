@@ -11,8 +11,8 @@
 #include "tessel/content/particle_system_quad.h"
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/log.h"
-#include "tessel/editor/animation/collider_detector.h"
-#include "tessel/editor/animation/skin.h"
+#include "tessel/editor/animation/armatures/collider_detector.h"
+#include "tessel/editor/animation/armatures/skin.h"
 
 namespace tessel {
 namespace test {

@@ -11,8 +11,8 @@
 #include "editor/loader/binary_json_writer.h"
 #include "support/scratch_dir.h"
 #include "tessel/core/log.h"
-#include "tessel/editor/animation/data_reader_common.h"
-#include "tessel/editor/animation/tween.h"
+#include "tessel/editor/animation/armatures/data_reader_common.h"
+#include "tessel/editor/animation/armatures/tween.h"
 
 namespace tessel {
 namespace test {

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "tessel/editor/animation/datas.h"
-#include "tessel/editor/animation/datas_movement.h"
-#include "tessel/editor/animation/transform_help.h"
+#include "tessel/editor/animation/armatures/datas.h"
+#include "tessel/editor/animation/armatures/datas_movement.h"
+#include "tessel/editor/animation/armatures/transform_help.h"
 
 namespace tessel {
 namespace {

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "support/headless_director.h"
-#include "tessel/editor/animation/armature.h"
-#include "tessel/editor/animation/armature_animation.h"
-#include "tessel/editor/animation/armature_data_manager.h"
-#include "tessel/editor/animation/bone.h"
-#include "tessel/editor/animation/data_reader_helper.h"
-#include "tessel/editor/animation/datas_movement.h"
-#include "tessel/editor/animation/display_manager.h"
+#include "tessel/editor/animation/armatures/armature.h"
+#include "tessel/editor/animation/armatures/armature_animation.h"
+#include "tessel/editor/animation/armatures/armature_data_manager.h"
+#include "tessel/editor/animation/armatures/bone.h"
+#include "tessel/editor/animation/armatures/data_reader_helper.h"
+#include "tessel/editor/animation/armatures/datas_movement.h"
+#include "tessel/editor/animation/armatures/display_manager.h"
 #include "tessel/scene/sprite_frame_cache.h"
 
 namespace tessel {

@@ -8,7 +8,7 @@
 #include "audio/audio_fixture.h"
 #include "tessel/audio/simple_audio_engine.h"
 #include "tessel/core/object_factory.h"
-#include "tessel/editor/animation/com_audio.h"
+#include "tessel/editor/animation/actions/com_audio.h"
 #include "tessel/scene/node.h"
 
 namespace tessel::test {

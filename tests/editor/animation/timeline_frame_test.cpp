@@ -6,7 +6,7 @@
 #include <string>
 
 #include "support/headless_director.h"
-#include "tessel/editor/animation/timeline_frame.h"
+#include "tessel/editor/animation/timelines/timeline_frame.h"
 #include "tessel/core/file_utils.h"
 #include "tessel/scene/node.h"
 #include "tessel/scene/sprite.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tessel/editor/animation/timeline.h"
+#include "tessel/editor/animation/timelines/timeline.h"
 #include "tessel/scene/node.h"
 
 namespace studio {

@@ -7,10 +7,10 @@
 
 #include "scene_file_test.h"
 #include "tessel/core/file_utils.h"
-#include "tessel/editor/animation/armature.h"
-#include "tessel/editor/animation/armature_animation.h"
-#include "tessel/editor/animation/armature_data_manager.h"
-#include "tessel/editor/animation/datas_movement.h"
+#include "tessel/editor/animation/armatures/armature.h"
+#include "tessel/editor/animation/armatures/armature_animation.h"
+#include "tessel/editor/animation/armatures/armature_data_manager.h"
+#include "tessel/editor/animation/armatures/datas_movement.h"
 #include "tessel/editor/loader/missing_resource.h"
 
 namespace tessel {

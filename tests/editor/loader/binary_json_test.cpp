@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "binary_json_writer.h"
-#include "tessel/editor/animation/binary_json.h"
+#include "tessel/editor/animation/shared/binary_json.h"
 
 namespace tessel {
 namespace {

@@ -11,7 +11,7 @@
 #include "tessel/core/file_utils.h"
 #include "tessel/editor/loader/cs_loader.h"
 #include "tessel/editor/loader/gui_reader.h"
-#include "tessel/editor/animation/action_timeline_data.h"
+#include "tessel/editor/animation/timelines/action_timeline_data.h"
 #include "tessel/scene/sprite.h"
 #include "tessel/scene/sprite_frame_cache.h"
 

@@ -4,7 +4,7 @@
 
 #include <rapidjson/document.h>
 
-#include "tessel/editor/animation/json_value_helper.h"
+#include "tessel/editor/animation/shared/json_value_helper.h"
 
 namespace tessel {
 namespace {

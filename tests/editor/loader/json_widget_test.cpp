@@ -9,7 +9,7 @@
 
 #include "scene_file_test.h"
 #include "tessel/editor/loader/cs_loader.h"
-#include "tessel/editor/animation/action_timeline_data.h"
+#include "tessel/editor/animation/timelines/action_timeline_data.h"
 #include "tessel/editor/loader/widget_properties_reader.h"
 #include "tessel/ui/button.h"
 #include "tessel/ui/image_view.h"

@@ -5,11 +5,11 @@
 #include "tessel/core/director.h"
 #include "tessel/core/file_utils.h"
 #include "tessel/editor/loader/particle_3d_reader_support.h"
-#include "tessel/particle3d/material.h"
-#include "tessel/particle3d/ps_particle_system_3d.h"
-#include "tessel/particle3d/ps_script_loading.h"
-#include "tessel/particle3d/script_compiler.h"
-#include "tessel/particle3d/translate_manager.h"
+#include "tessel/particle3d/runtime/material.h"
+#include "tessel/particle3d/runtime/ps_particle_system_3d.h"
+#include "tessel/particle3d/runtime/ps_script_loading.h"
+#include "tessel/particle3d/script/script_compiler.h"
+#include "tessel/particle3d/translators/translate_manager.h"
 
 namespace tessel::test {
 namespace {

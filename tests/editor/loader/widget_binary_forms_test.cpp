@@ -13,7 +13,7 @@
 #include "tessel/content/label.h"
 #include "tessel/core/director.h"
 #include "tessel/core/object_factory.h"
-#include "tessel/editor/animation/binary_json.h"
+#include "tessel/editor/animation/shared/binary_json.h"
 #include "tessel/editor/loader/gui_reader.h"
 #include "tessel/editor/loader/widget_reader_protocol.h"
 #include "tessel/scene/sprite.h"

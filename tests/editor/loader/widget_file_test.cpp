@@ -11,7 +11,7 @@
 #include "binary_json_writer.h"
 #include "scene_file_test.h"
 #include "tessel/core/director.h"
-#include "tessel/editor/animation/binary_json.h"
+#include "tessel/editor/animation/shared/binary_json.h"
 #include "tessel/editor/loader/gui_reader.h"
 #include "tessel/editor/loader/widget_properties_reader.h"
 #include "tessel/scene/sprite_frame_cache.h"

@@ -17,7 +17,7 @@
 #include "tessel/editor/loader/csb_generated.h"
 #include "tessel/editor/loader/missing_resource.h"
 #include "tessel/editor/loader/node_reader_protocol.h"
-#include "tessel/editor/animation/object_extension_data.h"
+#include "tessel/editor/animation/timelines/object_extension_data.h"
 #include "tessel/scene/scene.h"
 #include "tessel/scene/sprite_frame_cache.h"
 #include "tessel/ui/button.h"

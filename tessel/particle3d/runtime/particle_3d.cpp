@@ -1,0 +1,59 @@
+#include "tessel/particle3d/runtime/particle_3d.h"
+
+#include <utility>
+
+namespace tessel {
+
+ParticlePool::ParticlePool(ParticlePool&& other) noexcept
+    : _activeList(std::move(other._activeList)), _freeList(std::move(other._freeList)) {
+    _cursor = _activeList.end();
+    other._cursor = other._activeList.end();
+}
+
+Particle3D* ParticlePool::first() {
+    _cursor = _activeList.begin();
+    _cursorAdvanced = false;
+    return _cursor == _activeList.end() ? nullptr : *_cursor;
+}
+
+Particle3D* ParticlePool::next() {
+    if (_cursor == _activeList.end()) return nullptr;
+    if (_cursorAdvanced) {
+        _cursorAdvanced = false;
+    } else {
+        ++_cursor;
+    }
+    return _cursor == _activeList.end() ? nullptr : *_cursor;
+}
+
+Particle3D* ParticlePool::activateOne() {
+    if (_freeList.empty()) return nullptr;
+    _activeList.splice(_activeList.end(), _freeList, _freeList.begin());
+    return _activeList.back();
+}
+
+void ParticlePool::retireCurrent() {
+    if (_cursor == _activeList.end()) return;
+    auto retired = _cursor;
+    if (_cursorAdvanced) {
+        // Already retired this step: the cursor stands on the next particle.
+        return;
+    }
+    ++_cursor;
+    _freeList.splice(_freeList.end(), _activeList, retired);
+    _cursorAdvanced = true;
+}
+
+void ParticlePool::retireAll() {
+    _freeList.splice(_freeList.end(), _activeList);
+    _cursor = _activeList.end();
+    _cursorAdvanced = false;
+}
+
+void ParticlePool::deleteAll() {
+    retireAll();
+    for (Particle3D* particle : _freeList) delete particle;
+    _freeList.clear();
+}
+
+}  // namespace tessel

@@ -1,0 +1,51 @@
+#include "tessel/particle3d/runtime/ps_behaviour.h"
+
+#include <new>
+
+#include "tessel/particle3d/runtime/ps_particle.h"
+
+namespace tessel {
+
+PSBehaviour* PSBehaviour::create() {
+    auto* behaviour = new (std::nothrow) PSBehaviour();
+    if (behaviour) behaviour->autorelease();
+    return behaviour;
+}
+
+void PSBehaviour::updateBehaviour(PSParticle3D* /*particle*/, float /*deltaTime*/) {}
+void PSBehaviour::initParticleForEmission(PSParticle3D* /*particle*/) {}
+void PSBehaviour::initParticleForExpiration(PSParticle3D* /*particle*/, float /*timeElapsed*/) {}
+
+PSBehaviour* PSBehaviour::clone() {
+    PSBehaviour* copy = create();
+    if (copy) copyAttributesTo(copy);
+    return copy;
+}
+
+void PSBehaviour::copyAttributesTo(PSBehaviour* behaviour) {
+    behaviour->_particleSystem = _particleSystem;
+    behaviour->_behaviourType = _behaviourType;
+    behaviour->_behaviourScale = _behaviourScale;
+}
+
+PSSlaveBehaviour* PSSlaveBehaviour::create() {
+    auto* behaviour = new (std::nothrow) PSSlaveBehaviour();
+    if (behaviour) behaviour->autorelease();
+    return behaviour;
+}
+
+void PSSlaveBehaviour::updateBehaviour(PSParticle3D* particle, float /*deltaTime*/) {
+    if (!_masterParticle || (_masterParticle->eventFlags & PSParticle3D::PEF_EXPIRED)) return;
+    particle->position = _masterParticle->position;
+    particle->direction = _masterParticle->direction;
+}
+
+PSBehaviour* PSSlaveBehaviour::clone() {
+    PSSlaveBehaviour* copy = create();
+    if (copy) copyAttributesTo(copy);
+    return copy;
+}
+
+void PSSlaveBehaviour::copyAttributesTo(PSBehaviour* behaviour) { PSBehaviour::copyAttributesTo(behaviour); }
+
+}  // namespace tessel

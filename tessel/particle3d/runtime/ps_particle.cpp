@@ -1,0 +1,58 @@
+#include "tessel/particle3d/runtime/ps_particle.h"
+
+#include <algorithm>
+
+#include "tessel/particle3d/runtime/ps_behaviour.h"
+#include "tessel/particle3d/runtime/ps_particle_system_3d.h"
+
+namespace tessel {
+
+PSParticle3D::~PSParticle3D() {
+    for (PSBehaviour* behaviour : behaviours) behaviour->release();
+}
+
+void PSParticle3D::process(float timeElapsed) {
+    // A particle given no life at all has spent all of it.
+    timeFraction = totalTimeToLive != 0.0f ? (totalTimeToLive - timeToLive) / totalTimeToLive : 1.0f;
+    for (PSBehaviour* behaviour : behaviours) behaviour->updateBehaviour(this, timeElapsed);
+}
+
+float PSParticle3D::calculateVelocity() const {
+    if (originalScaledDirectionLength != 0.0f) {
+        return originalVelocity * (direction.length() / originalScaledDirectionLength);
+    }
+    return originalVelocity * direction.length();
+}
+
+void PSParticle3D::setOwnDimensions(float newWidth, float newHeight, float newDepth) {
+    ownDimensions = true;
+    if (newWidth != 0.0f) width = newWidth;
+    if (newHeight != 0.0f) height = newHeight;
+    if (newDepth != 0.0f) depth = newDepth;
+    calculateBoundingSphereRadius();
+}
+
+void PSParticle3D::calculateBoundingSphereRadius() {
+    radius = 0.5f * std::max(depth, std::max(width, height));
+}
+
+void PSParticle3D::copyBehaviours(const std::vector<PSBehaviour*>& templates) {
+    behaviours.reserve(behaviours.size() + templates.size());
+    for (PSBehaviour* behaviourTemplate : templates) {
+        PSBehaviour* copy = behaviourTemplate->clone();
+        if (!copy) continue;
+        copy->retain();
+        behaviours.push_back(copy);
+    }
+}
+
+PSListener::~PSListener() { unhookFromAllTechniques(); }
+
+void PSListener::unhookFromAllTechniques() {
+    // removeListener edits _techniques; walk a copy.
+    std::vector<PSParticleSystem3D*> techniques(_techniques);
+    for (PSParticleSystem3D* technique : techniques) technique->removeListener(this);
+    _techniques.clear();
+}
+
+}  // namespace tessel

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "tessel/particle3d/runtime/renderers/particle_renderer.h"
+
+namespace tessel {
+
+// Draws every particle as an unturned box of its width, height and depth;
+// its z rotation turns only the texture coordinates.
+class PSParticle3DBoxRender : public PSParticle3DEntityRender {
+public:
+    static constexpr std::size_t kBoxesPerBatch = PSParticleMeshDraw::kMaxVerticesPerBatch / 8;
+
+    static PSParticle3DBoxRender* create(const std::string& textureFile = "");
+
+    void render(Renderer* renderer, const Mat4& transform, ParticleSystem3D* system) override;
+    PSRender* clone() override;
+
+protected:
+    PSParticle3DBoxRender() = default;
+
+private:
+    // Boxes the arrays and buffers were made for (the quota at the first draw).
+    std::size_t _capacity = 0;
+};
+
+}  // namespace tessel
