@@ -72,6 +72,28 @@ echo '#include "tessel/content/action_ease.h"' >"$scratch/tree/tessel/ui/widget.
 expect_failure "include between peers" "tessel/audio/audio_engine.cpp:1: includes \"tessel/ui/widget.h\"" \
     "not ui (layer 5)"
 
+# Inside the particles: the runtime reaching into the script language (a
+# peer) or up into the translators, and one animation subject including
+# another.
+fresh_copy
+system="$scratch/tree/tessel/particle3d/runtime/ps_particle_system_3d.cpp"
+lines=$(wc -l <"$system")
+echo '#include "tessel/particle3d/script/script_compiler.h"' >>"$system"
+echo '#include "tessel/particle3d/translators/translate_manager.h"' >>"$system"
+echo '#include "tessel/editor/animation/timelines/timeline.h"' >>"$scratch/tree/tessel/editor/animation/armatures/bone.cpp"
+expect_failure "runtime into the script side, and between animation subjects" \
+    "tessel/particle3d/runtime/ps_particle_system_3d.cpp:$((lines + 1)): includes \"tessel/particle3d/script/script_compiler.h\"" \
+    "particle3d/runtime (layer 6) may use its own module and lower layers only, not particle3d/script (layer 6)" \
+    "tessel/particle3d/runtime/ps_particle_system_3d.cpp:$((lines + 2))" "not particle3d/translators (layer 7)" \
+    "editor/animation/armatures (layer 7) may use its own module and lower layers only, not editor/animation/timelines (layer 7)"
+
+# The script language knows nothing of particles; the translators stand on
+# both.
+fresh_copy
+echo '#include "tessel/particle3d/runtime/ps_particle.h"' >>"$scratch/tree/tessel/particle3d/script/script_parser.cpp"
+expect_failure "script language into the runtime" "tessel/particle3d/script/script_parser.cpp" \
+    "not particle3d/runtime (layer 6)"
+
 # The planned modules at their layers pass.
 fresh_copy
 mkdir -p "$scratch/tree/tessel/editor/loader" "$scratch/tree/tessel/particle3d" "$scratch/tree/tessel/3d"
