@@ -252,6 +252,9 @@ void LevelLayer::onEnter() {
 void LevelLayer::onExit() {
     removeSwipeListener();
     tessel::Layer::onExit();
+    // However the list goes (home, another screen, a scene change), its
+    // actions are dropped with it, the flight's landing too: it lands now.
+    finishResultFlight();
     _resultAnimationRunning = false;
     if (_overlay) _overlay->removeAllChildren();
 }
@@ -294,6 +297,8 @@ void LevelLayer::onPageTouchEnded(tessel::Touch* touch, tessel::Event*) {
 }
 
 void LevelLayer::showResult() {
+    // One image at a time: one still on its way lands first.
+    finishResultFlight();
     _resultAnimationRunning = true;
     const tessel::Size& win = tessel::Director::getInstance()->getWinSize();
     GameState* state = GameState::getInstance();
@@ -304,20 +309,25 @@ void LevelLayer::showResult() {
     image->setFrameByName(resultImage(result));
     tessel::FiniteTimeAction* flight = nullptr;
     if (_selectedItem && (result == 2 || (result == 1 && result > best))) {
+        // The selection may change meanwhile; the image still lands on the
+        // cell it flies to.
+        _resultTarget = _selectedItem;
         LevelItem* item = _selectedItem;
         flight = tessel::Sequence::create(
             tessel::Spawn::create(tessel::MoveTo::create(kResultFlightSeconds, item->getStatusWorldPosition()),
                                   tessel::ScaleTo::create(kResultFlightSeconds, kResultEndScale)),
             tessel::CallFuncN::create([this, item, result](tessel::Node* node) {
+                _resultImage = nullptr;
+                _resultTarget = nullptr;
                 node->removeFromParent();
-                // The cell may have been replaced as the selection meanwhile;
-                // the image still lands on the cell it flew to.
                 item->setResult(result);
                 _resultAnimationRunning = false;
             }));
     } else {
+        _resultTarget = nullptr;
         flight = tessel::Sequence::create(tessel::MoveTo::create(kResultFlightSeconds, tessel::Vec2(win.width, win.height * 0.5f)),
                                           tessel::CallFuncN::create([this](tessel::Node* node) {
+                                              _resultImage = nullptr;
                                               node->removeFromParent();
                                               _resultAnimationRunning = false;
                                           }));
@@ -325,7 +335,22 @@ void LevelLayer::showResult() {
     image->runAction(tessel::Sequence::create(tessel::DelayTime::create(kResultDelaySeconds), flight));
     image->setPosition(win.width * 0.5f, win.height * 0.5f);
     addChild(image, kResultZOrder);
+    _resultImage = image;
     checkOutPage();
+}
+
+void LevelLayer::finishResultFlight() {
+    if (!_resultImage) return;
+    tessel::Sprite* image = _resultImage;
+    LevelItem* target = _resultTarget;
+    _resultImage = nullptr;
+    _resultTarget = nullptr;
+    // Removing the image stops its flight and the landing call with it.
+    image->removeFromParent();
+    // What the board stored is what the cell shows, as when the list is built.
+    if (target && target->getLevel())
+        target->setResult(UserDataUtil::getLevelResult(target->getLevel()->getArea(), target->getLevel()->getOrder()));
+    _resultAnimationRunning = false;
 }
 
 int LevelLayer::perfectsOfArea(int area) {

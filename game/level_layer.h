@@ -47,6 +47,8 @@ public:
 
     // The big image of the last result, flown onto the selected cell for a
     // new best or slid off to the right; then opens the next area if earned.
+    // Leaving the scene ends the flight at once: the image goes and the cell
+    // shows its stored result.
     void showResult();
     // Adds the page of the next area when the last open one earns it.
     void checkOutPage();
@@ -91,6 +93,9 @@ private:
     void addSwipeListener();
     void removeSwipeListener();
     void onMainClicked();
+    // Ends a result image's flight now: removes the image and lets the cell
+    // it flies to show the stored result. Nothing when no image flies.
+    void finishResultFlight();
     // Perfect results of the area's nine levels; -1 when one is not passed.
     static int perfectsOfArea(int area);
 
@@ -103,6 +108,8 @@ private:
     tessel::ui::Layout* _highlightedTab = nullptr;  // not retained
     int _currentPage = 0;
     bool _resultAnimationRunning = false;
+    tessel::Sprite* _resultImage = nullptr;  // a child while it flies
+    LevelItem* _resultTarget = nullptr;      // the cell it flies to; null when it slides off
     tessel::Layer* _overlay = nullptr;
     int _tipState = -1;
     tessel::Node* _swipeTarget = nullptr;  // a child of the page view

@@ -14,12 +14,19 @@
 #include "tiled_layer.h"
 #include "user_data_util.h"
 
+#include "tessel/core/director.h"
 #include "tessel/scene/scene.h"
+#include "tessel/scene/sprite.h"
+#include "tessel/scene/sprite_frame_cache.h"
 #include "tessel/ui/button.h"
 #include "tessel/ui/layout.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -254,5 +261,112 @@ TEST_F(MainSceneTest, StartScreenTallPhonePlaces) {
     start();
     screenshot("start");
 }
+
+// A finished level's result image flies to its card for 1.3 s. However the
+// list is left meanwhile, no image stays behind and the card shows the
+// stored result when the list is back, in every profile.
+class ResultFlightTest : public MainSceneTest, public ::testing::WithParamInterface<Profile> {
+protected:
+    void SetUp() override {
+        MainSceneTest::SetUp();
+        setUpProfile(GetParam());
+    }
+    static int resultImages(LevelLayer* list) {
+        int images = 0;
+        for (tessel::Node* child : list->getChildren()) images += child->getLocalZOrder() == LevelLayer::kResultZOrder;
+        return images;
+    }
+    static bool shows(tessel::Node* sprite, const std::string& frame) {
+        auto* s = dynamic_cast<tessel::Sprite*>(sprite);
+        return s && s->isFrameShown(tessel::SpriteFrameCache::getInstance()->getFrame(frame));
+    }
+};
+
+TEST_P(ResultFlightTest, LeavingTheListDuringTheFlightLandsTheResult) {
+    const struct {
+        const char* way;
+        std::function<void()> leaveAndReturn;
+    } ways[] = {
+        {"home button",
+         [this] {
+             tapNode(scene->getLevelList()->getMainButton());
+             ASSERT_EQ(scene->getCurrentScreen(), scene->getStartScreen());
+             advance(2.0, 0.05);
+             dispatchGameEvent(GameEvent::LEVEL_DONE);
+         }},
+        {"the board",
+         [this] {
+             GameState::getInstance()->setCurrentLevel(DataUtil::getInstance()->getLevel(1, 2));
+             dispatchGameEvent(GameEvent::START);
+             advance(2.0, 0.05);
+             dispatchGameEvent(GameEvent::LEVEL_DONE);
+         }},
+        {"scene change",
+         [this] {
+             tessel::Director* director = tessel::Director::getInstance();
+             tessel::Scene* game = director->getRunningScene();
+             game->retain();
+             director->replaceScene(tessel::Scene::create());
+             advance(2.0, 0.05);
+             director->replaceScene(game);
+             game->release();
+             stepFrame();  // back on the start screen
+             dispatchGameEvent(GameEvent::LEVEL_DONE);
+         }},
+        // The game only stops drawing in the background; the flight goes on
+        // when it is back.
+        {"background",
+         [this] {
+             tessel::Director::getInstance()->stopAnimation();
+             advance(5.0, 0.05);
+             tessel::Director::getInstance()->startAnimation();
+             advance(2.0, 0.05);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        tearDownDirector();
+        std::filesystem::remove_all(dir.path("data"));  // no results stored yet
+        setUpProfile(GetParam());
+        writeAreas(1, 3);
+        start();
+        dispatchGameEvent(GameEvent::LEVEL_DONE);
+        LevelLayer* list = scene->getLevelList();
+        advance(0.5);
+        LevelItem* card = list->findLevelItem(0, 1);
+        ASSERT_TRUE(shows(card->getStatusImage(), "no_start.png"));
+        list->setSelectedItem(card);
+        list->enterLevel();
+        ASSERT_EQ(scene->getCurrentScreen(), scene->getBoard());
+        // The board finished the level perfect: it stored the result, and
+        // the result dialog's close button asks for the list with it.
+        GameState::getInstance()->setLastResult(2);
+        GameState::getInstance()->setPreviousBest(UserDataUtil::getLevelResult(1, 1));
+        UserDataUtil::setLevelResult(1, 1, 2);
+        dispatchGameEvent(GameEvent::OVER);
+        ASSERT_EQ(resultImages(list), 1);
+        advance(0.6);  // waited, now on its way
+        ASSERT_EQ(resultImages(list), 1);
+
+        way.leaveAndReturn();
+        ASSERT_EQ(scene->getCurrentScreen(), list);
+        advance(2.0, 0.05);
+        EXPECT_EQ(resultImages(list), 0);
+        EXPECT_FALSE(list->isResultAnimationRunning());
+        EXPECT_TRUE(shows(card->getStatusImage(), "litt_perfect.png"));
+        std::string shot = std::string("list-after-flight-") + way.way;
+        std::replace(shot.begin(), shot.end(), ' ', '-');
+        screenshot(shot);
+        // The list takes taps again.
+        tapNode(list->findLevelItem(0, 3)->getPictureArea());
+        EXPECT_EQ(scene->getCurrentScreen(), scene->getBoard());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, ResultFlightTest,
+                         ::testing::Values(Profile::Pad, Profile::Phone, Profile::TallPhone),
+                         [](const ::testing::TestParamInfo<Profile>& info) {
+                             return std::string(profileName(info.param));
+                         });
 
 }  // namespace
