@@ -157,15 +157,17 @@ void TiledLayer::layOutTallPhone(float width, float height) {
     moveNodeBy(_frame, 0, 50);
     // What carries meaning turns back upright: the colour buttons (the
     // selected one's tick), the goal frame with its word and number, and
-    // the step count. The frame, upright and wider than a slot, is drawn
-    // smaller so that it keeps clear of its neighbours in the row.
+    // the step count with its word. The frame, upright and wider than a
+    // slot, is drawn smaller so that it keeps clear of its neighbours in the
+    // row; the step count is drawn as small, so that its word matches the
+    // goal's in size and keeps clear of the frame.
     for (tessel::ui::Button* button : _colorButtons)
         if (button) button->setRotation(90);
-    if (_frame) {
-        _frame->setRotation(90);
-        _frame->setScale(kTallPhoneFrameScale);
+    for (tessel::Node* upright : {static_cast<tessel::Node*>(_frame), _stepLabel}) {
+        if (!upright) continue;
+        upright->setRotation(90);
+        upright->setScale(kTallPhoneFrameScale);
     }
-    if (_stepLabel) _stepLabel->setRotation(90);
 
     tessel::Node* commands = childAs<tessel::Node>(_buttonPanel, "lucency");
     // The panel is turned, so its y runs from right to left on the screen.

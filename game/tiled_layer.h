@@ -38,7 +38,8 @@ public:
     // How far a tall phone moves the picture and the command column left
     // of the places a plain quarter of the window would give them.
     static constexpr float kTallPhoneColumnShift = 8.0f;
-    // The goal frame's scale in the tall phone's row of colours.
+    // The scale of the goal frame and of the step count in the tall phone's
+    // row of colours.
     static constexpr float kTallPhoneFrameScale = 0.75f;
     // Hint markers appear this far apart.
     static constexpr float kHintMarkerSeconds = 0.8f;

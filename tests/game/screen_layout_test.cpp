@@ -154,6 +154,40 @@ TEST_P(ScreenLayoutTest, BoardShowsEveryLevelWithItsControlsClearOfThePicture) {
     EXPECT_GE(levels, 54);
 }
 
+// The board's two words, "GOAL" over the goal number and "STEPS" under the
+// step count, are drawn one size in every profile (a tall phone scales and
+// turns their parents differently), and "STEPS" keeps clear of the goal
+// frame and of "GOAL".
+TEST_P(ScreenLayoutTest, BoardWordsAreOneSizeAndApart) {
+    TiledLayer* board = TiledLayer::create();
+    ASSERT_NE(board, nullptr);
+    showOverBackground(board);
+    tessel::Node* goal = board->getMinimumLabel()->getChildByName("min_word");
+    tessel::Node* steps = board->getStepLabel()->getChildByName("step_word");
+    ASSERT_NE(goal, nullptr);
+    ASSERT_NE(steps, nullptr);
+    DataUtil* data = DataUtil::getInstance();
+    for (int area = 1; data->hasArea(area); ++area) {
+        for (int order = 1; order <= 9; ++order) {
+            LevelVo* level = data->getLevel(area, order);
+            if (!level) continue;
+            SCOPED_TRACE("level " + std::to_string(level->getLevelId()));
+            GameState::getInstance()->setCurrentLevel(level);
+            board->loadLevel();
+            stepFrame();
+            const Rect goalBox = worldBox(goal);
+            const Rect stepsBox = worldBox(steps);
+            EXPECT_NEAR(stepsBox.size.height, goalBox.size.height, 0.5f);
+            EXPECT_GT(goalBox.size.height, 10.0f);
+            expectOnScreen(goal, "GOAL");
+            expectOnScreen(steps, "STEPS");
+            EXPECT_FALSE(overlaps(stepsBox, worldBox(board->getFrame()))) << "STEPS covers the goal frame";
+            EXPECT_FALSE(overlaps(stepsBox, goalBox)) << "STEPS covers GOAL";
+            if (area == 1 && order == 1) screenshot("board-words");
+        }
+    }
+}
+
 // The background reaches every edge of the window, the top row of pixels
 // included (a tall phone's design height rounds up to 1367 points).
 TEST_P(ScreenLayoutTest, BackgroundFillsTheWindow) {
