@@ -2,9 +2,10 @@
 
 #include "tessel/core/log.h"
 #include "tessel/core/user_default.h"
+#include "tessel/platform/linux/user_defaults_store.h"
 
-#include <algorithm>
-#include <cmath>
+#include <climits>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -13,32 +14,66 @@ constexpr const char* kSoundSwitch = "user_data_sound_switch";
 constexpr const char* kCoin = "user_data_coin";
 constexpr const char* kBestScore = "user_data_best_score";
 
+using StoredEntry = tessel::UserDefaultsStore::Entry;
+
 tessel::UserDefault* store() { return tessel::UserDefault::getInstance(); }
 
 std::string resultKey(int area, int order) { return std::to_string(area) + "_" + std::to_string(order); }
 std::string tipsKey(int area, int order) { return "tips_" + resultKey(area, order); }
+
+// What the database holds under the key, kind and all, so that values the
+// game never writes are told from its own; null when nothing is stored. The
+// typed getter runs first: it moves a value of the older settings file in.
+const StoredEntry* storedEntry(const char* key) {
+    store()->getIntegerForKey(key, 0);
+    const tessel::UserDefaultsStore* database = tessel::UserDefaultsStore::getInstance();
+    return database ? database->objectForKey(key) : nullptr;
+}
+
+std::string describeStored(const char* key) {
+    const tessel::UserDefaultsStore* database = tessel::UserDefaultsStore::getInstance();
+    return database ? database->describeObject(key) : std::string("nothing");
+}
+
+bool isIntegerIn(const StoredEntry& entry, int64_t low, int64_t high) {
+    return entry.kind == StoredEntry::Kind::Integer && entry.integer >= low && entry.integer <= high;
+}
 }  // namespace
 
 bool UserDataUtil::isFirstUsed() { return store()->getBoolForKey(kFirstUsed, true); }
 void UserDataUtil::setFirstUsed(bool value) { store()->setBoolForKey(kFirstUsed, value); }
 bool UserDataUtil::isSoundOn() { return store()->getBoolForKey(kSoundSwitch, true); }
 void UserDataUtil::setSoundOn(bool value) { store()->setBoolForKey(kSoundSwitch, value); }
-// A damaged store may hold a negative count; no coins is all it can mean.
-int UserDataUtil::getCoin() { return std::max(0, store()->getIntegerForKey(kCoin, 0)); }
+
+int UserDataUtil::getCoin() {
+    const StoredEntry* entry = storedEntry(kCoin);
+    if (!entry) return 0;
+    if (isIntegerIn(*entry, 0, INT_MAX)) return static_cast<int>(entry->integer);
+    // The number as stored, before any reader narrows it to 32 bits.
+    const double wide = entry->kind == StoredEntry::Kind::Integer ? static_cast<double>(entry->integer)
+                                                                   : store()->getDoubleForKey(kCoin, 0.0);
+    if (wide >= 0.0 && wide <= static_cast<double>(INT_MAX)) return store()->getIntegerForKey(kCoin, 0);
+    // A damaged store: no coins below zero, no more than a count can hold.
+    // Storing the clamped count says so once, not at every read.
+    const int coins = wide > 0.0 ? INT_MAX : 0;
+    tessel::log("flood: the stored coin count %s is out of range; read as %d", describeStored(kCoin).c_str(), coins);
+    store()->setIntegerForKey(kCoin, coins);
+    return coins;
+}
+
 void UserDataUtil::setCoin(int coins) { store()->setIntegerForKey(kCoin, coins); }
 int UserDataUtil::getBestScore() { return store()->getIntegerForKey(kBestScore, 0); }
 
 int UserDataUtil::getLevelResult(int area, int order) {
-    // Read wide too, so that a real number, however large or not a number
-    // at all, is seen as it is stored rather than cut to an integer.
     const std::string key = resultKey(area, order);
-    const int result = store()->getIntegerForKey(key.c_str(), 0);
-    const double stored = store()->getDoubleForKey(key.c_str(), 0.0);
-    if (result >= 0 && result <= 2 && stored == static_cast<double>(result)) return result;
-    // The game writes nothing else: a damaged store. Not played is all it
-    // can mean; storing that says so once, not at every read.
-    tessel::log("flood: the stored result %g of level %d-%d is none the game writes; read as not played", stored,
-                area, order);
+    const StoredEntry* entry = storedEntry(key.c_str());
+    if (!entry) return 0;
+    // The game stores a result as the integer 0, 1 or 2 and nothing else.
+    if (isIntegerIn(*entry, 0, 2)) return static_cast<int>(entry->integer);
+    // A damaged store. Not played is all it can mean; storing that says so
+    // once, not at every read.
+    tessel::log("flood: the stored result %s of level %d-%d is none the game writes; read as not played",
+                describeStored(key.c_str()).c_str(), area, order);
     store()->setIntegerForKey(key.c_str(), 0);
     return 0;
 }

@@ -14,9 +14,16 @@
 #include "tessel/core/file_utils.h"
 #include "tessel/core/log.h"
 #include "tessel/core/user_default.h"
+#include "tessel/platform/linux/user_defaults_store.h"
 
+#include <zlib.h>
+
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -181,6 +188,88 @@ TEST_F(GameModelTest, StoredResultsOutOfRangeReadAsNotPlayed) {
         EXPECT_EQ(lines, 1) << c.value;
         UserDataUtil::setLevelResult(1, 4, 1);
         EXPECT_EQ(UserDataUtil::getLevelResult(1, 4), 1) << c.value;
+    }
+}
+
+// Replaces the player data with a store file holding these values exactly
+// as written (a property-list fragment per key), with a valid checksum, so
+// that values no setter of the game writes can be stored.
+void writeStoreFile(const std::vector<std::pair<std::string, std::string>>& values) {
+    tessel::UserDefault::destroyInstance();
+    std::string body =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+    for (const auto& v : values) body += "<key>" + v.first + "</key>\n" + v.second + "\n";
+    body += "</dict>\n</plist>\n";
+    const uLong crc = ::crc32(::crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(body.data()),
+                              static_cast<uInt>(body.size()));
+    char line[32];
+    std::snprintf(line, sizeof line, "<!-- crc32 %08lx -->\n", crc);
+    const std::string path = tessel::UserDefaultsStore::defaultFilePath();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << body << line;
+}
+
+int linesAbout(const std::string& text) {
+    int lines = 0;
+    for (const auto& line : logLines()) lines += line.find(text) != std::string::npos ? 1 : 0;
+    return lines;
+}
+
+// Only the integers 0, 1 and 2 the game writes are results. Anything else
+// stored under a level's key (texts that merely start like a number, other
+// kinds, integers beyond 32 bits whose low half looks like a result) reads
+// as not played, with one line that shows the value as stored.
+TEST_F(GameModelTest, OnlyStoredIntegersZeroToTwoAreResults) {
+    for (const char* stored : {"<string>2abc</string>", "<string>+2</string>", "<string> 1</string>",
+                               "<string>1e0</string>", "<string>0x2</string>", "<string>2</string>",
+                               "<string></string>", "<true/>", "<false/>", "<real>1</real>", "<real>1.5</real>",
+                               "<integer>3</integer>", "<integer>-1</integer>", "<integer>4294967298</integer>",
+                               "<data>AQ==</data>"}) {
+        SCOPED_TRACE(stored);
+        writeStoreFile({{"1_4", stored}, {"1_5", "<integer>2</integer>"}});
+        logLines().clear();
+        EXPECT_EQ(UserDataUtil::getLevelResult(1, 4), 0);
+        EXPECT_EQ(UserDataUtil::getLevelResult(1, 4), 0);
+        EXPECT_EQ(UserDataUtil::getLevelResult(1, 5), 2);
+        EXPECT_EQ(linesAbout("level 1-4"), 1);
+        const std::string shown = std::string(stored) == "<data>AQ==</data>" ? "<data> of 1 bytes" : stored;
+        EXPECT_EQ(linesAbout("stored result " + shown + " of level 1-4"), 1);
+        EXPECT_EQ(linesAbout("level 1-5"), 0);
+        UserDataUtil::setLevelResult(1, 4, 1);
+        EXPECT_EQ(UserDataUtil::getLevelResult(1, 4), 1);
+    }
+    // What the game itself wrote reads as before, without a word.
+    writeStoreFile({{"1_1", "<integer>0</integer>"}, {"1_2", "<integer>1</integer>"}, {"1_3", "<integer>2</integer>"}});
+    logLines().clear();
+    for (int order = 1; order <= 3; ++order) EXPECT_EQ(UserDataUtil::getLevelResult(1, order), order - 1);
+    EXPECT_EQ(UserDataUtil::getLevelResult(1, 4), 0);
+    EXPECT_TRUE(logLines().empty());
+}
+
+// A coin count outside what a count holds is clamped, once with a line that
+// shows what was stored; counts inside it read as before, silently.
+TEST_F(GameModelTest, CoinCountsOutOfRangeAreClampedWithOneLine) {
+    const struct {
+        const char* stored;
+        int coins;
+        bool logs;
+    } cases[] = {
+        {"<integer>-3</integer>", 0, true},           {"<integer>4294967301</integer>", INT_MAX, true},
+        {"<integer>-4294967291</integer>", 0, true},  {"<real>1e+12</real>", INT_MAX, true},
+        {"<real>-0.5</real>", 0, true},               {"<string>-7</string>", 0, true},
+        {"<string>99999999999</string>", INT_MAX, true},
+        {"<integer>5</integer>", 5, false},           {"<integer>2147483647</integer>", INT_MAX, false},
+        {"<integer>0</integer>", 0, false},           {"<string>5</string>", 5, false},
+        {"<real>2.75</real>", 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        writeStoreFile({{"user_data_coin", c.stored}});
+        logLines().clear();
+        EXPECT_EQ(UserDataUtil::getCoin(), c.coins);
+        EXPECT_EQ(UserDataUtil::getCoin(), c.coins);
+        EXPECT_EQ(linesAbout("coin count"), c.logs ? 1 : 0);
+        if (c.logs) EXPECT_EQ(linesAbout(std::string("stored coin count ") + c.stored), 1);
     }
 }
 

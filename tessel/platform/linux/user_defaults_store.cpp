@@ -1,5 +1,6 @@
 #include "tessel/platform/linux/user_defaults_store.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -361,6 +362,38 @@ std::optional<std::vector<unsigned char>> UserDefaultsStore::dataForKey(const st
     const Entry* e = objectForKey(key);
     if (!e || e->kind != Entry::Kind::Data) return std::nullopt;
     return e->bytes;
+}
+
+std::string UserDefaultsStore::describeObject(const std::string& key) const {
+    // Enough to recognise a value; a damaged store may hold megabytes.
+    constexpr size_t kShownTextBytes = 40;
+    const Entry* e = objectForKey(key);
+    if (!e) return "nothing";
+    switch (e->kind) {
+        case Entry::Kind::Boolean: return e->boolean ? "<true/>" : "<false/>";
+        case Entry::Kind::Integer: return "<integer>" + std::to_string(e->integer) + "</integer>";
+        case Entry::Kind::Real: return "<real>" + formatReal(e->real) + "</real>";
+        case Entry::Kind::String: {
+            std::string shown = "<string>";
+            size_t n = std::min(e->text.size(), kShownTextBytes);
+            // A cut falls between characters, not inside one.
+            while (n > 0 && n < e->text.size() && (static_cast<unsigned char>(e->text[n]) & 0xC0) == 0x80) --n;
+            for (size_t i = 0; i < n; ++i) {
+                const unsigned char c = static_cast<unsigned char>(e->text[i]);
+                if (c < 0x20 || c == 0x7f) {
+                    char escaped[5];
+                    std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+                    shown += escaped;
+                } else {
+                    shown += static_cast<char>(c);
+                }
+            }
+            if (n < e->text.size()) shown += "...";
+            return shown + "</string>";
+        }
+        case Entry::Kind::Data: return "<data> of " + std::to_string(e->bytes.size()) + " bytes";
+    }
+    return "nothing";
 }
 
 void UserDefaultsStore::store(const std::string& key, Entry entry) {

@@ -59,6 +59,12 @@ public:
     std::optional<std::string> stringForKey(const std::string& key) const;
     // Only a stored byte block.
     std::optional<std::vector<unsigned char>> dataForKey(const std::string& key) const;
+    // What is stored under the key as the file writes it, for log lines that
+    // must show a value as stored rather than as some reader converts it:
+    // "<integer>7</integer>", "<string>0x2</string>", "<true/>". A long
+    // text is cut, control bytes are escaped, a byte block shows its size;
+    // "nothing" when the key is absent.
+    std::string describeObject(const std::string& key) const;
 
     void setBool(const std::string& key, bool value);
     void setInteger(const std::string& key, int value);

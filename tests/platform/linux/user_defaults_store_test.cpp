@@ -121,6 +121,40 @@ TEST_F(UserDefaultsStoreTest, ConversionsBetweenStoredKinds) {
     EXPECT_EQ(store->intForKey("absent"), std::nullopt);
 }
 
+// Log lines show a value as stored, whatever a typed read would make of it.
+TEST_F(UserDefaultsStoreTest, DescribesValuesAsTheFileWritesThem) {
+    auto store = open();
+    store->setInteger("int", -5);
+    store->setBool("yes", true);
+    store->setBool("no", false);
+    store->setDouble("real", 2.75);
+    store->setString("hex", "0x2");
+    store->setString("blank", " 1");
+    store->setString("lines", "a\nb\x7f");
+    store->setString("long", std::string(100, 'x'));
+    // A cut that would fall inside a two-byte character falls before it.
+    store->setString("accent", std::string(39, 'x') + "\xC3\xA9z");
+    const unsigned char bytes[] = {1, 2, 3};
+    store->setData("blob", bytes, sizeof bytes);
+    const struct {
+        const char* key;
+        std::string shown;
+    } cases[] = {
+        {"int", "<integer>-5</integer>"},
+        {"yes", "<true/>"},
+        {"no", "<false/>"},
+        {"real", "<real>2.75</real>"},
+        {"hex", "<string>0x2</string>"},
+        {"blank", "<string> 1</string>"},
+        {"lines", "<string>a\\x0ab\\x7f</string>"},
+        {"long", "<string>" + std::string(40, 'x') + "...</string>"},
+        {"accent", "<string>" + std::string(39, 'x') + "...</string>"},
+        {"blob", "<data> of 3 bytes"},
+        {"absent", "nothing"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(store->describeObject(c.key), c.shown) << c.key;
+}
+
 TEST_F(UserDefaultsStoreTest, DamagedFileIsReplacedByTheLastGoodOne) {
     {
         auto store = open();
