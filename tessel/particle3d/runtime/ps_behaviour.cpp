@@ -34,11 +34,24 @@ PSSlaveBehaviour* PSSlaveBehaviour::create() {
     return behaviour;
 }
 
+void PSSlaveBehaviour::setMasterParticle(PSParticle3D* master) {
+    _masterParticle = master;
+    _masterGeneration = master ? master->generation : 0;
+}
+
 void PSSlaveBehaviour::updateBehaviour(PSParticle3D* particle, float /*deltaTime*/) {
-    if (!_masterParticle || (_masterParticle->eventFlags & PSParticle3D::PEF_EXPIRED)) return;
+    if (!_masterParticle) return;
+    if (_masterParticle->generation != _masterGeneration ||
+        (_masterParticle->eventFlags & PSParticle3D::PEF_EXPIRED)) {
+        // The master's life is over: the particle moves on its own from here.
+        _masterParticle = nullptr;
+        return;
+    }
     particle->position = _masterParticle->position;
     particle->direction = _masterParticle->direction;
 }
+
+void PSSlaveBehaviour::initParticleForEmission(PSParticle3D* /*particle*/) { _masterParticle = nullptr; }
 
 PSBehaviour* PSSlaveBehaviour::clone() {
     PSSlaveBehaviour* copy = create();

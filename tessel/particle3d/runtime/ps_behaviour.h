@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "tessel/core/ref.h"
@@ -42,23 +43,28 @@ protected:
 };
 
 // Makes its particle follow a master particle's position and direction
-// while the master lives.
+// for the rest of the master's life; the master's pooled object may live
+// again later, and the slave does not follow that life.
 class PSSlaveBehaviour : public PSBehaviour {
 public:
     static PSSlaveBehaviour* create();
 
     void updateBehaviour(PSParticle3D* particle, float deltaTime) override;
+    // A new life of the particle starts without a master (a slave emitter gives one).
+    void initParticleForEmission(PSParticle3D* particle) override;
     // The master is not copied: every clone starts without one.
     PSBehaviour* clone() override;
     void copyAttributesTo(PSBehaviour* behaviour) override;
 
-    void setMasterParticle(PSParticle3D* master) { _masterParticle = master; }
+    // Follows the master's current life.
+    void setMasterParticle(PSParticle3D* master);
     PSParticle3D* getMasterParticle() const { return _masterParticle; }
 
 protected:
     PSSlaveBehaviour() = default;
 
     PSParticle3D* _masterParticle = nullptr;
+    uint32_t _masterGeneration = 0;
 };
 
 }  // namespace tessel

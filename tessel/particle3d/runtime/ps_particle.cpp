@@ -46,6 +46,46 @@ void PSParticle3D::copyBehaviours(const std::vector<PSBehaviour*>& templates) {
     }
 }
 
+void PSParticle3D::startAsNew() {
+    static const PSParticle3D fresh;
+    position = fresh.position;
+    orientation = fresh.orientation;
+    color = fresh.color;
+    uvLowerLeft = fresh.uvLowerLeft;
+    uvUpperRight = fresh.uvUpperRight;
+    width = fresh.width;
+    height = fresh.height;
+    depth = fresh.depth;
+    namedValues.clear();
+    parentEmitter = fresh.parentEmitter;
+    originalPosition = fresh.originalPosition;
+    latestPosition = fresh.latestPosition;
+    direction = fresh.direction;
+    originalDirection = fresh.originalDirection;
+    originalDirectionLength = fresh.originalDirectionLength;
+    originalVelocity = fresh.originalVelocity;
+    originalScaledDirectionLength = fresh.originalScaledDirectionLength;
+    rotationAxis = fresh.rotationAxis;
+    originalColor = fresh.originalColor;
+    zRotationSpeed = fresh.zRotationSpeed;
+    originalOrientation = fresh.originalOrientation;
+    rotationSpeed = fresh.rotationSpeed;
+    radius = fresh.radius;
+    ownDimensions = fresh.ownDimensions;
+    eventFlags = fresh.eventFlags;
+    frozen = fresh.frozen;
+    timeToLive = fresh.timeToLive;
+    totalTimeToLive = fresh.totalTimeToLive;
+    timeFraction = fresh.timeFraction;
+    mass = fresh.mass;
+    textureAnimationTimeStep = fresh.textureAnimationTimeStep;
+    textureAnimationTimeStepCount = fresh.textureAnimationTimeStepCount;
+    textureCoordsCurrent = fresh.textureCoordsCurrent;
+    textureAnimationDirectionUp = fresh.textureAnimationDirectionUp;
+    zRotation = fresh.zRotation;
+    ++generation;
+}
+
 PSListener::~PSListener() { unhookFromAllTechniques(); }
 
 void PSListener::unhookFromAllTechniques() {

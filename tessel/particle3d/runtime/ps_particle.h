@@ -41,6 +41,11 @@ public:
     void calculateBoundingSphereRadius();
     // Appends a retained clone of each template.
     void copyBehaviours(const std::vector<PSBehaviour*>& templates);
+    // Begins a new life of a pooled particle: every value that belongs to a
+    // life goes back to a new particle's, and the generation moves on. The
+    // pooled object keeps its type, carried entity, behaviours and renderer
+    // data. A field added here belongs to a life unless this says otherwise.
+    void startAsNew();
 
     // The cloned technique or emitter this particle carries; retained by the
     // technique that owns the pool.
@@ -74,6 +79,9 @@ public:
     uint16_t textureCoordsCurrent = 0;
     bool textureAnimationDirectionUp = true;
     float zRotation = 0.0f;
+    // Counts the lives of the pooled object: whoever keeps a particle beyond
+    // the moment keeps its generation too, and so tells its life from a later one.
+    uint32_t generation = 0;
 };
 
 // Hears of the particles a technique emits and retires. A technique does

@@ -311,16 +311,41 @@ void PSParticleSystem3D::startParticleSystem() {
         shareBudgetWith(technique);
         technique->startParticleSystem();
     }
-    // Mark the emitted techniques before any technique runs a frame: one
-    // written before its emitter would otherwise emit on its own once, and
-    // a marked technique never ages what it emitted. A technique already
-    // marked resolves nothing here, so of a ring of techniques emitting each
-    // other the first still runs, as when the marks came with the frames.
+    markEmittedTechniques(children);
+}
+
+// A technique emitted at any depth is marked before the first frame: one
+// that ran first would emit on its own, and once marked it would never age
+// what it had emitted. The walk starts at each technique not yet marked, in
+// order, and never marks where it started, so of a ring of techniques
+// emitting each other the first still runs and emits the others.
+void PSParticleSystem3D::markEmittedTechniques(const Vector<Node*>& children) {
+    std::vector<PSParticleSystem3D*> pending;
     for (Node* child : children) {
-        auto* technique = dynamic_cast<PSParticleSystem3D*>(child);
-        if (!technique || technique->_isMarkedForEmission) continue;
-        for (PSEmitter* emitter : technique->_emitters) emitter->resolveEmitsEntity();
+        auto* root = dynamic_cast<PSParticleSystem3D*>(child);
+        if (!root || root->_isMarkedForEmission) continue;
+        pending.assign(1, root);
+        while (!pending.empty()) {
+            PSParticleSystem3D* technique = pending.back();
+            pending.pop_back();
+            for (PSEmitter* emitter : technique->_emitters) {
+                if (emitter->getEmitsType() != PSEmitter::ET_TECHNIQUE) continue;
+                PSParticleSystem3D* emitted = childTechnique(emitter->getEmitsName());
+                if (!emitted || emitted == root || emitted->_isMarkedForEmission) continue;
+                emitted->setMarkedForEmission(true);
+                pending.push_back(emitted);
+            }
+        }
+        for (PSEmitter* emitter : root->_emitters) emitter->resolveEmitsEntity();
     }
+}
+
+PSParticleSystem3D* PSParticleSystem3D::childTechnique(const std::string& name) const {
+    for (Node* child : getChildren()) {
+        auto* technique = dynamic_cast<PSParticleSystem3D*>(child);
+        if (technique && technique->getName() == name) return technique;
+    }
+    return nullptr;
 }
 
 void PSParticleSystem3D::stopParticleSystem() {

@@ -68,6 +68,12 @@ public:
     // When the technique is enabled, `count` particles at once with no frame time.
     void forceEmission(PSEmitter* emitter, uint32_t count);
     void calculateRotationOffset();
+    // A copy carried by a particle starts each of its carrier's lives as a
+    // started technique does, without the schedule: its carrier's technique
+    // drives it, and prepares it again after its last life's expiry.
+    void startAsEmitted();
+    // A copy living in another technique's pool.
+    bool isEmittedCopy() const { return _emittingOwner != nullptr; }
     void notifyRescaled(const Vec3& scale);
 
     // Ignores null, an emitter already held, and any beyond the cap (logged once).
@@ -143,6 +149,12 @@ private:
     void processParticle(ParticlePool& pool, bool& firstActiveParticle, bool& firstParticle, float elapsedTime);
     void processMotion(PSParticle3D* particle, float timeElapsed, const Vec3& scale);
     void handleParticleExpiry(PSParticle3D* particle, float elapsedTime);
+    // The technique or emitter a new particle carries starts as new with it.
+    void startCarriedEntity(PSParticle3D* particle);
+    // Before any technique runs a frame: marks every technique emitted,
+    // directly or through other emitted techniques, by one that runs.
+    void markEmittedTechniques(const Vector<Node*>& children);
+    PSParticleSystem3D* childTechnique(const std::string& name) const;
     // Records, once, which emitted pools exist and what fills them; the
     // pools themselves grow as particles are emitted.
     void registerPools();

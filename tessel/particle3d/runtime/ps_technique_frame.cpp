@@ -271,9 +271,9 @@ void PSParticleSystem3D::emitIntoPool(ParticlePool& pool, PSEmitter* emitter, ui
     for (uint32_t i = 0; i < requested; ++i) {
         PSParticle3D* particle = scripted(pool.activateOne());
         if (!particle) break;
-        particle->timeFraction = 0.0f;
+        // Often the particle that has just expired: nothing of that life may show.
+        particle->startAsNew();
         particle->eventFlags = PSParticle3D::PEF_EMITTED;
-        particle->frozen = false;
         for (PSBehaviour* behaviour : particle->behaviours) behaviour->initParticleForEmission(particle);
         emitter->initParticleForEmission(particle);
         rotation.transformVector(particle->direction, &particle->direction);
@@ -288,7 +288,26 @@ void PSParticleSystem3D::emitIntoPool(ParticlePool& pool, PSEmitter* emitter, ui
         }
         particle->position += multiply(particle->direction, scale) * (timePoint * _particleSystemScaleVelocity);
         timePoint += step;
+        startCarriedEntity(particle);
     }
+}
+
+void PSParticleSystem3D::startCarriedEntity(PSParticle3D* particle) {
+    if (!particle->entity) return;
+    if (particle->particleType == PSParticle3D::PT_TECHNIQUE) {
+        static_cast<PSParticleSystem3D*>(particle->entity)->startAsEmitted();
+    } else if (particle->particleType == PSParticle3D::PT_EMITTER) {
+        static_cast<PSEmitter*>(particle->entity)->startAsEmitted(particle->position);
+    }
+}
+
+void PSParticleSystem3D::startAsEmitted() {
+    _timeElapsedSinceStart = 0.0f;
+    if (_render) _render->notifyStart();
+    for (PSObserver* observer : _observers) observer->notifyStart();
+    for (PSEmitter* emitter : _emitters) emitter->notifyStart();
+    for (Particle3DAffector* affector : _affectors) scripted(affector)->notifyStart();
+    _state = State::RUNNING;
 }
 
 void PSParticleSystem3D::preUpdator(float elapsedTime) {
@@ -332,9 +351,18 @@ void PSParticleSystem3D::updator(float elapsedTime) {
 void PSParticleSystem3D::processParticle(ParticlePool& pool, bool& firstActiveParticle, bool& firstParticle,
                                          float elapsedTime) {
     const Vec3 scale = getDerivedScale();
+    // Particles that handlers and carried emitters emit during the walk are
+    // appended and walked too. Each lives through this frame, even with no
+    // life left (a placement inheriting an expiring particle's time to live):
+    // expiring at once, it would hand its observers an event that places
+    // another, without end.
+    const Particle3D* lastBeforeWalk = pool.empty() ? nullptr : pool.getActiveDataList().back();
+    bool pastLastBeforeWalk = lastBeforeWalk == nullptr;
     for (Particle3D* base = pool.first(); base; base = pool.next()) {
         PSParticle3D* particle = scripted(base);
-        if (elapsedTime <= particle->timeToLive) {
+        const bool emittedDuringWalk = pastLastBeforeWalk;
+        if (base == lastBeforeWalk) pastLastBeforeWalk = true;
+        if (elapsedTime <= particle->timeToLive || emittedDuringWalk) {
             // No per-emitter step: a scripted emitter's per-particle update does nothing.
             particle->process(elapsedTime);
             for (Particle3DAffector* affector : _affectors) {
@@ -363,11 +391,18 @@ void PSParticleSystem3D::processParticle(ParticlePool& pool, bool& firstActivePa
             handleParticleExpiry(particle, elapsedTime);
             pool.retireCurrent();
         }
+        // A handler may take a retired particle straight back for a new life
+        // (a placement from the same pool); from then on the object is a new
+        // particle, which its emission has set up and the walk reaches later.
+        const uint32_t generation = particle->generation;
         for (PSObserver* observer : _observers) {
+            if (particle->generation != generation) break;
             if (observer->isEnabled()) observer->updateObserver(particle, elapsedTime, firstParticle);
         }
-        particle->eventFlags &= PSParticle3D::PEF_EXPIRED;
-        particle->timeToLive -= elapsedTime;
+        if (particle->generation == generation) {
+            particle->eventFlags &= PSParticle3D::PEF_EXPIRED;
+            particle->timeToLive -= elapsedTime;
+        }
         firstParticle = false;
     }
 }

@@ -212,6 +212,13 @@ void PSEmitter::notifyStart() {
     setEnabled(_originEnabled);
 }
 
+void PSEmitter::startAsEmitted(const Vec3& position) {
+    notifyStart();
+    _position = position;
+    _latestPosition = getDerivedPosition();
+    _latestPositionDiff = Vec3::ZERO;
+}
+
 void PSEmitter::unPrepare() {
     _originalForceEmission = _forceEmission;
     _forceEmissionExecuted = false;
@@ -231,7 +238,12 @@ void PSEmitter::resolveEmitsEntity() {
                 for (Node* child : system->getChildren()) {
                     auto* technique = dynamic_cast<PSParticleSystem3D*>(child);
                     if (technique && technique->getName() == _emitsName) {
-                        technique->setMarkedForEmission(true);
+                        // The system's start marks what is emitted. A copy in
+                        // a pool marks nothing, nor does a technique mark
+                        // itself: either would stop a technique that runs.
+                        if (technique != _technique && !_technique->isEmittedCopy()) {
+                            technique->setMarkedForEmission(true);
+                        }
                         _emitsEntity = technique;
                         break;
                     }

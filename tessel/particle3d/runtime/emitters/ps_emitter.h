@@ -48,6 +48,10 @@ public:
     // marks it as emitted (the first step of prepare).
     void resolveEmitsEntity();
     virtual void unPrepare();
+    // A copy carried by a particle starts each of its carrier's lives as a
+    // started emitter does, at the carrier's place (so a kept-local particle
+    // does not jump by the distance from the last life's place).
+    void startAsEmitted(const Vec3& position);
     virtual void preUpdateEmitter(float /*deltaTime*/) {}
     virtual void postUpdateEmitter(float deltaTime);
     // The particles due this frame: never negative, never more than a

@@ -110,6 +110,8 @@ void PSSlaveEmitter::particleEmitted(PSParticleSystem3D* /*technique*/, PSPartic
     setEnabled(true);
     _technique->forceEmission(this, 1);
     setEnabled(false);
+    // Only the slaves just emitted know their master; this emitter keeps no particle.
+    _masterParticle = nullptr;
 }
 
 void PSSlaveEmitter::particleExpired(PSParticleSystem3D* /*technique*/, PSParticle3D* /*particle*/) {}

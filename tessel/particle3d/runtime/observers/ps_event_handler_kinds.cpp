@@ -193,10 +193,35 @@ void PSDoPlacementParticleEventHandler::handle(PSParticleSystem3D* technique, PS
         _found = true;
     }
     if (_system) {
-        _baseParticle = particle;
+        takeBaseValues(*particle);
+        _placing = true;
         _system->forceEmission(_emitter, _numberOfParticles);
     }
-    _baseParticle = nullptr;
+    _placing = false;
+}
+
+void PSDoPlacementParticleEventHandler::takeBaseValues(const PSParticle3D& particle) {
+    _base.particleType = particle.particleType;
+    _base.position = particle.position;
+    _base.direction = particle.direction;
+    _base.originalDirectionLength = particle.originalDirectionLength;
+    _base.originalVelocity = particle.originalVelocity;
+    _base.originalScaledDirectionLength = particle.originalScaledDirectionLength;
+    _base.orientation = particle.orientation;
+    _base.originalOrientation = particle.originalOrientation;
+    _base.timeToLive = particle.timeToLive;
+    _base.totalTimeToLive = particle.totalTimeToLive;
+    _base.timeFraction = particle.timeFraction;
+    _base.mass = particle.mass;
+    _base.textureAnimationTimeStep = particle.textureAnimationTimeStep;
+    _base.textureAnimationTimeStepCount = particle.textureAnimationTimeStepCount;
+    _base.textureCoordsCurrent = particle.textureCoordsCurrent;
+    _base.textureAnimationDirectionUp = particle.textureAnimationDirectionUp;
+    _base.color = particle.color;
+    _base.originalColor = particle.originalColor;
+    _base.width = particle.width;
+    _base.height = particle.height;
+    _base.depth = particle.depth;
 }
 
 void PSDoPlacementParticleEventHandler::techniqueGone(PSParticleSystem3D* technique) {
@@ -207,8 +232,8 @@ void PSDoPlacementParticleEventHandler::techniqueGone(PSParticleSystem3D* techni
 }
 
 void PSDoPlacementParticleEventHandler::particleEmitted(PSParticleSystem3D* /*technique*/, PSParticle3D* particle) {
-    if (!particle || !_baseParticle || particle->parentEmitter != _emitter) return;
-    const PSParticle3D& base = *_baseParticle;
+    if (!particle || !_placing || particle->parentEmitter != _emitter) return;
+    const BaseValues& base = _base;
     const bool bothVisual =
         particle->particleType == PSParticle3D::PT_VISUAL && base.particleType == PSParticle3D::PT_VISUAL;
     if (_inheritPosition) {

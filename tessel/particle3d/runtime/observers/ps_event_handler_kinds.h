@@ -104,12 +104,43 @@ protected:
     // The technique is gone: look the emitter up again at the next event.
     void techniqueGone(PSParticleSystem3D* technique) override;
 
+    // What the placed particles may inherit from the triggering particle,
+    // copied before anything is emitted: the placement may take that very
+    // particle object from the pool for a new life (an expired particle is
+    // back in the free list when its observers run).
+    struct BaseValues {
+        uint32_t particleType = 0;
+        Vec3 position;
+        Vec3 direction;
+        float originalDirectionLength = 0.0f;
+        float originalVelocity = 0.0f;
+        float originalScaledDirectionLength = 0.0f;
+        Quaternion orientation;
+        Quaternion originalOrientation;
+        float timeToLive = 0.0f;
+        float totalTimeToLive = 0.0f;
+        float timeFraction = 0.0f;
+        float mass = 0.0f;
+        float textureAnimationTimeStep = 0.0f;
+        float textureAnimationTimeStepCount = 0.0f;
+        uint16_t textureCoordsCurrent = 0;
+        bool textureAnimationDirectionUp = true;
+        Vec4 color;
+        Vec4 originalColor;
+        float width = 0.0f;
+        float height = 0.0f;
+        float depth = 0.0f;
+    };
+    void takeBaseValues(const PSParticle3D& particle);
+
     std::string _forceEmitterName;
     uint32_t _numberOfParticles = 1;
     PSParticleSystem3D* _system = nullptr;
     PSEmitter* _emitter = nullptr;
     bool _found = false;
-    PSParticle3D* _baseParticle = nullptr;
+    // Set while this handler places particles.
+    bool _placing = false;
+    BaseValues _base;
     bool _inheritPosition = true;
     bool _inheritDirection = false;
     bool _inheritOrientation = false;

@@ -19,6 +19,12 @@ void PSParticle3DBeamVisualData::setVisible(bool visible, float width) {
     }
 }
 
+void PSParticle3DBeamVisualData::startAsNew() {
+    halfwayPoints.fill(Vec3::ZERO);
+    targetPoints.fill(Vec3::ZERO);
+    timeToNextUpdate = 0.0f;
+}
+
 PSBeamRender* PSBeamRender::create(const std::string& textureFile) {
     auto* render = new (std::nothrow) PSBeamRender();
     if (!render) return nullptr;
@@ -109,6 +115,7 @@ void PSBeamRender::particleEmitted(PSParticleSystem3D* /*technique*/, PSParticle
     }
     auto* technique = dynamic_cast<PSParticleSystem3D*>(_particleSystem);
     PSParticle3DBeamVisualData* record = _visualDataPool.back();
+    record->startAsNew();
     particle->visualData = record;
     record->setVisible(true, _rendererScale.x * (technique ? technique->getDefaultWidth() : 0.0f));
     _visualDataPool.pop_back();

@@ -24,6 +24,9 @@ public:
     PSParticle3DBeamVisualData(std::size_t index, PSBillboardChain* chain) : chainIndex(index), billboardChain(chain) {}
     // Every element of the chain gets the width (0 when hidden).
     void setVisible(bool visible, float width = 0.0f);
+    // A record handed to a new particle keeps nothing of the particle before:
+    // points back at the origin, renewed at the particle's first update.
+    void startAsNew();
 
     std::size_t chainIndex;
     std::array<Vec3, kMaxSegments> halfwayPoints{};
