@@ -241,6 +241,8 @@ private:
     // copy of itself, which ends rings of techniques emitting each other.
     const PSParticleSystem3D* _copiedFrom = nullptr;
     const PSParticleSystem3D* _emittingOwner = nullptr;
+    // Every copy in a ring finds the same loop: it is told once.
+    bool _selfEmissionReported = false;
 };
 
 }  // namespace tessel

@@ -108,6 +108,8 @@ void PSParticleSystem3D::registerPools() {
             auto* emitted = dynamic_cast<PSParticleSystem3D*>(emitter->getEmitsEntity());
             if (!emitted) continue;
             if (emitsFromWithin(emitted)) {
+                if (emitted->_selfEmissionReported) continue;
+                emitted->_selfEmissionReported = true;
                 log("PSParticleSystem3D: technique \"%s\" emits itself through \"%s\"; it is not emitted again",
                     emitted->getName().c_str(), getName().c_str());
                 continue;
