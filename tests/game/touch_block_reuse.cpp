@@ -25,9 +25,9 @@ std::atomic<State> g_state{State::Idle};
 std::atomic<void*> g_block{nullptr};
 std::thread::id g_thread;
 
-bool ours(std::size_t size) { return size == sizeof(tessel::Touch) && std::this_thread::get_id() == g_thread; }
+[[maybe_unused]] bool ours(std::size_t size) { return size == sizeof(tessel::Touch) && std::this_thread::get_id() == g_thread; }
 
-void* onAllocate(std::size_t size) {
+[[maybe_unused]] void* onAllocate(std::size_t size) {
     const State state = g_state.load();
     if (state == State::HandingOut && ours(size)) {
         g_state = State::HandedOut;
@@ -41,7 +41,7 @@ void* onAllocate(std::size_t size) {
     return p;
 }
 
-void onFree(void* p) {
+[[maybe_unused]] void onFree(void* p) {
     if (p && g_state.load() == State::Watched && p == g_block.load()) {
         g_state = State::Held;
         return;
