@@ -1,6 +1,7 @@
 #include "tessel/core/event_dispatcher.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "tessel/core/director.h"
 #include "tessel/core/event.h"
@@ -18,6 +19,8 @@ namespace {
 
 constexpr size_t kListenerListReserve = 100;
 constexpr size_t kPendingListenersReserve = 50;
+// Claimers of one ended touch are few (a widget and the views above it).
+constexpr size_t kClaimersReserve = 16;
 
 const std::string kEventComeToForeground = "event_come_to_foreground";
 const std::string kEventComeToBackground = "event_come_to_background";
@@ -99,6 +102,8 @@ void EventDispatcher::EventListenerVector::push_back(EventListener* listener) {
 
 EventDispatcher::EventDispatcher() {
     _toAddedListeners.reserve(kPendingListenersReserve);
+    _liveTouches.reserve(EventTouch::MAX_TOUCHES);
+    _claimersToRelease.reserve(kClaimersReserve);
     _internalCustomListenerIDs.insert(kEventComeToForeground);
     _internalCustomListenerIDs.insert(kEventComeToBackground);
     _internalCustomListenerIDs.insert(kEventRendererRecreated);
@@ -127,6 +132,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->_node = node;
     listener->_fixedPriority = 0;
     listener->_isRegistered = true;
+    keepLiveClaims(listener);
     addEventListener(listener);
 }
 
@@ -141,6 +147,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     listener->_fixedPriority = fixedPriority;
     listener->_isRegistered = true;
     listener->_paused = false;
+    keepLiveClaims(listener);
     addEventListener(listener);
 }
 
@@ -376,7 +383,15 @@ void EventDispatcher::dispatchEvent(Event* event) {
     } guard(_inDispatch);
 
     if (event->getType() == Event::Type::TOUCH) {
-        dispatchTouchEvent(static_cast<EventTouch*>(event));
+        auto* touchEvent = static_cast<EventTouch*>(event);
+        const EventTouch::EventCode code = touchEvent->getEventCode();
+        if (code == EventTouch::EventCode::BEGAN) noteTouchesBegan(touchEvent);
+        dispatchTouchEvent(touchEvent);
+        // However the dispatch ended (stopped, listeners removed, nested
+        // dispatches), the ended touches leave every claimer.
+        if (code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED) {
+            releaseEndedTouches(touchEvent);
+        }
         return;
     }
 
@@ -555,6 +570,107 @@ void EventDispatcher::updateListeners(Event* event) {
 }
 
 // ---------------------------------------------------------------------------
+// The life of a touch
+
+template <class Visit>
+void EventDispatcher::forEachOneByOneListener(Visit&& visit) {
+    if (EventListenerVector* record = findListeners(kListenerIdTouchOneByOne)) {
+        for (std::vector<EventListener*>* list :
+             {record->getFixedPriorityListeners(), record->getSceneGraphPriorityListeners()}) {
+            if (!list) continue;
+            for (EventListener* listener : *list) visit(static_cast<EventListenerTouchOneByOne*>(listener));
+        }
+    }
+    for (EventListener* listener : _toAddedListeners) {
+        if (listener->getType() == EventListener::Type::TOUCH_ONE_BY_ONE) {
+            visit(static_cast<EventListenerTouchOneByOne*>(listener));
+        }
+    }
+}
+
+void EventDispatcher::forgetClaims(EventListener* listener) {
+    if (listener->getType() == EventListener::Type::TOUCH_ONE_BY_ONE) {
+        static_cast<EventListenerTouchOneByOne*>(listener)->_claimedTouches.clear();
+    }
+}
+
+void EventDispatcher::keepLiveClaims(EventListener* listener) {
+    if (listener->getType() != EventListener::Type::TOUCH_ONE_BY_ONE) return;
+    std::vector<Touch*>& claimed = static_cast<EventListenerTouchOneByOne*>(listener)->_claimedTouches;
+    claimed.erase(std::remove_if(claimed.begin(), claimed.end(),
+                                 [this](Touch* touch) {
+                                     return std::find(_liveTouches.begin(), _liveTouches.end(), touch) ==
+                                            _liveTouches.end();
+                                 }),
+                  claimed.end());
+}
+
+void EventDispatcher::noteTouchesBegan(EventTouch* event) {
+    for (Touch* touch : event->getTouches()) {
+        if (std::find(_liveTouches.begin(), _liveTouches.end(), touch) == _liveTouches.end()) {
+            _liveTouches.push_back(touch);
+            continue;
+        }
+        // Began again without an end passing through here (its touch was
+        // dropped without events): whatever claims it holds belongs to the
+        // touch that had this address before.
+        forEachOneByOneListener([touch](EventListenerTouchOneByOne* listener) {
+            std::vector<Touch*>& claimed = listener->_claimedTouches;
+            claimed.erase(std::remove(claimed.begin(), claimed.end(), touch), claimed.end());
+        });
+    }
+}
+
+void EventDispatcher::releaseEndedTouches(EventTouch* event) {
+    const std::vector<Touch*>& touches = event->getTouches();
+    for (Touch* touch : touches) {
+        auto live = std::find(_liveTouches.begin(), _liveTouches.end(), touch);
+        if (live != _liveTouches.end()) _liveTouches.erase(live);
+    }
+
+    // A claimer that heard the end has dropped its claim already: who still
+    // claims one of these touches missed its end.
+    const size_t first = _claimersToRelease.size();
+    forEachOneByOneListener([&](EventListenerTouchOneByOne* listener) {
+        const std::vector<Touch*>& claimed = listener->_claimedTouches;
+        for (Touch* touch : touches) {
+            if (std::find(claimed.begin(), claimed.end(), touch) != claimed.end()) {
+                listener->retain();
+                _claimersToRelease.push_back(listener);
+                return;
+            }
+        }
+    });
+    if (_claimersToRelease.size() == first) return;
+
+    // Told over a snapshot: the callbacks may add, remove or dispatch. The
+    // cancel carries the touch as any cancel does, with no click.
+    std::optional<EventTouch> cancel;
+    for (size_t i = first; i < _claimersToRelease.size(); ++i) {
+        EventListenerTouchOneByOne* listener = _claimersToRelease[i];
+        for (Touch* touch : touches) {
+            std::vector<Touch*>& claimed = listener->_claimedTouches;
+            auto it = std::find(claimed.begin(), claimed.end(), touch);
+            if (it == claimed.end()) continue;
+            claimed.erase(it);
+            if (!listener->isRegistered() || !listener->onTouchCancelled) continue;
+            if (!cancel) {
+                cancel.emplace();
+                cancel->setEventCode(EventTouch::EventCode::CANCELLED);
+            }
+            cancel->clearTouches();
+            cancel->addTouch(touch);
+            cancel->setCurrentTarget(listener->getAssociatedNode());
+            listener->onTouchCancelled(touch, &*cancel);
+        }
+    }
+    for (size_t i = first; i < _claimersToRelease.size(); ++i) _claimersToRelease[i]->release();
+    _claimersToRelease.resize(first);
+    // What the callbacks removed or added is settled as after any dispatch.
+    updateListeners(event);
+}
+
+// ---------------------------------------------------------------------------
 // Removing
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
@@ -568,6 +684,7 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
         isFound = true;
         listener->retain();  // alive until this removal is done
         listener->_isRegistered = false;
+        forgetClaims(listener);
         if (Node* node = listener->getAssociatedNode()) {
             dissociateNodeAndEventListener(node, listener);
             listener->_node = nullptr;
@@ -600,6 +717,7 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     auto pending = std::find(_toAddedListeners.begin(), _toAddedListeners.end(), listener);
     if (pending != _toAddedListeners.end()) {
         listener->_isRegistered = false;
+        forgetClaims(listener);
         _toAddedListeners.erase(pending);
         listener->release();
     }
@@ -610,6 +728,7 @@ void EventDispatcher::removeAllListenersInVector(std::vector<EventListener*>* li
     if (!listeners) return;
     for (EventListener* listener : *listeners) {
         listener->_isRegistered = false;
+        forgetClaims(listener);
         if (Node* node = listener->getAssociatedNode()) {
             dissociateNodeAndEventListener(node, listener);
             listener->_node = nullptr;
@@ -638,6 +757,7 @@ void EventDispatcher::removeEventListenersForListenerID(const EventListener::Lis
     for (auto it = _toAddedListeners.begin(); it != _toAddedListeners.end();) {
         if ((*it)->getListenerID() == id) {
             (*it)->_isRegistered = false;
+            forgetClaims(*it);
             released.push_back(*it);
             it = _toAddedListeners.erase(it);
         } else {
@@ -663,6 +783,7 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
         if (listener->getAssociatedNode() == target) {
             listener->_node = nullptr;
             listener->_isRegistered = false;
+            forgetClaims(listener);
             released.push_back(listener);
             it = _toAddedListeners.erase(it);
         } else {

@@ -17,6 +17,7 @@ namespace tessel {
 class Event;
 class EventCustom;
 class EventListenerCustom;
+class EventListenerTouchOneByOne;
 class EventTouch;
 class Node;
 class Touch;
@@ -98,6 +99,17 @@ private:
     void updateListeners(Event* event);
     void updateDirtyFlagForSceneGraph();
 
+    // The touch life cycle around a touch dispatch.
+    void noteTouchesBegan(EventTouch* event);
+    void releaseEndedTouches(EventTouch* event);
+    // Calls `visit` with every one-by-one listener held, pending ones too.
+    template <class Visit>
+    void forEachOneByOneListener(Visit&& visit);
+    // Claims of a listener leaving the dispatcher end with it; a listener
+    // joining keeps only its claims on live touches (a clone's copy).
+    static void forgetClaims(EventListener* listener);
+    void keepLiveClaims(EventListener* listener);
+
     void setDirty(const EventListener::ListenerID& listenerID, int flag);
     void sortEventListeners(const EventListener::ListenerID& listenerID);
     void sortEventListenersOfFixedPriority(const EventListener::ListenerID& listenerID);
@@ -124,6 +136,11 @@ private:
     // Per dispatch depth, the touches not yet swallowed; kept between
     // dispatches so that steady-state touch dispatch allocates nothing.
     std::deque<std::vector<Touch*>> _remainingTouches;
+    // Touches between their began and their ended or cancelled dispatch.
+    std::vector<Touch*> _liveTouches;
+    // The claimers of ended touches still to be told, retained; a stack, as
+    // their callbacks may dispatch further ends. Reused between dispatches.
+    std::vector<EventListenerTouchOneByOne*> _claimersToRelease;
 };
 
 }  // namespace tessel

@@ -74,6 +74,11 @@ void PageView::updateAllPagesPosition() {
     for (int64_t i = 0; i < count; ++i) {
         _pages.at(static_cast<std::size_t>(i))->setPosition(Vec2(w * static_cast<float>(i - _curPageIdx), 0.0f));
     }
+    // The pages now rest where a slide under way was taking them (a view
+    // that left the scene mid-slide, or was released while away, is laid
+    // out again on its return): the slide has nothing left to travel, and
+    // still ends, and reports the turn, at its next step.
+    _autoScrollDistance = 0.0f;
 }
 
 void PageView::resizeAllPages() {

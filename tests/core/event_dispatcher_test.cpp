@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -349,6 +352,148 @@ TEST_F(TouchDispatchTest, StoppingEndsTheDispatchOfEveryRemainingTouch) {
     EXPECT_EQ(calls, (Calls{"stopper began 0"}));
 }
 
+// A claim ends with its touch. The touch objects stand still, so a touch
+// begun again on one of them is what the allocator does when it hands a
+// freed touch's block to the next touch.
+
+class TouchLifeTest : public TouchDispatchTest {
+protected:
+    // Logs like addOneByOne; claims while `claims` is true.
+    EventListenerTouchOneByOne* addClaimer(const std::string& name, int priority, bool swallow = false) {
+        auto* listener = addOneByOne(name, priority, true, swallow);
+        listener->onTouchBegan = [this, name](Touch* t, Event*) {
+            calls.push_back(name + " began " + std::to_string(t->getId()));
+            return claims[name];
+        };
+        claims[name] = true;
+        return listener;
+    }
+    std::map<std::string, bool> claims;
+};
+
+TEST_F(TouchLifeTest, AClaimerThatMissesTheEndIsToldOnceThatTheTouchWasCancelled) {
+    struct Case {
+        const char* name;
+        EventTouch::EventCode end;
+        // Keeps `claimer` from hearing the end; `earlier` runs before it.
+        std::function<void(EventListenerTouchOneByOne* earlier, EventListenerTouchOneByOne* claimer)> miss;
+    };
+    const Case cases[] = {
+        {"disabled", EventTouch::EventCode::ENDED,
+         [](EventListenerTouchOneByOne*, EventListenerTouchOneByOne* claimer) { claimer->setEnabled(false); }},
+        {"disabled, touch cancelled", EventTouch::EventCode::CANCELLED,
+         [](EventListenerTouchOneByOne*, EventListenerTouchOneByOne* claimer) { claimer->setEnabled(false); }},
+        {"event stopped before it", EventTouch::EventCode::ENDED,
+         [](EventListenerTouchOneByOne* earlier, EventListenerTouchOneByOne*) {
+             earlier->onTouchEnded = [](Touch*, Event* e) { e->stopPropagation(); };
+         }},
+        {"swallowed before it", EventTouch::EventCode::ENDED,
+         [](EventListenerTouchOneByOne* earlier, EventListenerTouchOneByOne*) { earlier->setSwallowTouches(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        calls.clear();
+        EventListenerTouchOneByOne* earlier = addClaimer("earlier", 1);
+        EventListenerTouchOneByOne* claimer = addClaimer("claimer", 2);
+        dispatchTouches(EventTouch::EventCode::BEGAN, {&touches[0]});
+        c.miss(earlier, claimer);
+        calls.clear();
+        dispatchTouches(c.end, {&touches[0]});
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "claimer cancelled 0"), 1);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "claimer ended 0"), 0);
+        EXPECT_TRUE(claimer->getClaimedTouches().empty());
+        EXPECT_TRUE(earlier->getClaimedTouches().empty());
+
+        // The next touch on the same block is not the claimer's.
+        claimer->setEnabled(true);
+        earlier->onTouchEnded = nullptr;
+        claims["earlier"] = claims["claimer"] = false;
+        calls.clear();
+        dispatchTouches(EventTouch::EventCode::BEGAN, {&touches[0]});
+        dispatchTouches(EventTouch::EventCode::MOVED, {&touches[0]});
+        dispatchTouches(EventTouch::EventCode::ENDED, {&touches[0]});
+        EXPECT_EQ(calls, (Calls{"earlier began 0", "claimer began 0"}));
+    }
+}
+
+TEST_F(TouchLifeTest, ClaimersHearingTheEndAreNotToldAgain) {
+    addClaimer("a", 1);
+    addClaimer("b", 2);
+    dispatchTouches(EventTouch::EventCode::BEGAN, {&touches[0], &touches[1]});
+    calls.clear();
+    dispatchTouches(EventTouch::EventCode::ENDED, {&touches[0]});
+    dispatchTouches(EventTouch::EventCode::CANCELLED, {&touches[1]});
+    EXPECT_EQ(calls, (Calls{"a ended 0", "b ended 0", "a cancelled 1", "b cancelled 1"}));
+}
+
+TEST_F(TouchLifeTest, CancelCallbacksMayRemoveAddAndEndOtherTouches) {
+    EventListenerTouchOneByOne* first = addClaimer("first", 1);
+    EventListenerTouchOneByOne* second = addClaimer("second", 2);
+    EventListenerTouchOneByOne* other = addClaimer("other", 3);
+    dispatchTouches(EventTouch::EventCode::BEGAN, {&touches[0]});
+    claims["first"] = claims["second"] = false;
+    dispatchTouches(EventTouch::EventCode::BEGAN, {&touches[1]});
+    EXPECT_EQ(other->getClaimedTouches().size(), 2u);
+    for (EventListenerTouchOneByOne* l : {first, second, other}) l->setEnabled(false);
+
+    EventListenerTouchOneByOne* joiner = nullptr;
+    first->onTouchCancelled = [&](Touch* t, Event* e) {
+        calls.push_back("first cancelled " + std::to_string(t->getId()));
+        EXPECT_EQ(static_cast<EventTouch*>(e)->getEventCode(), EventTouch::EventCode::CANCELLED);
+        dispatcher->removeEventListener(second);
+        joiner = EventListenerTouchOneByOne::create();
+        joiner->onTouchBegan = [this](Touch*, Event*) {
+            calls.push_back("joiner began");
+            return false;
+        };
+        dispatcher->addEventListenerWithFixedPriority(joiner, 4);
+        dispatchTouches(EventTouch::EventCode::ENDED, {&touches[1]});
+    };
+    calls.clear();
+    dispatchTouches(EventTouch::EventCode::ENDED, {&touches[0]});
+    // `other` hears of touch 1 inside first's callback, then of touch 0.
+    EXPECT_EQ(calls, (Calls{"first cancelled 0", "other cancelled 1", "other cancelled 0"}));
+    EXPECT_FALSE(second->isRegistered());
+    for (EventListenerTouchOneByOne* l : {first, second, other}) EXPECT_TRUE(l->getClaimedTouches().empty());
+    ASSERT_NE(joiner, nullptr);
+    EXPECT_TRUE(joiner->isRegistered());
+    calls.clear();
+    dispatchTouches(EventTouch::EventCode::BEGAN, {&touches[0]});
+    EXPECT_EQ(calls, (Calls{"joiner began"}));
+}
+
+TEST_F(TouchLifeTest, ListenersLeavingOrJoiningHoldNoClaimOnEndedTouches) {
+    EventListenerTouchOneByOne* leaver = addClaimer("leaver", 1);
+    dispatchTouches(EventTouch::EventCode::BEGAN, {&touches[0], &touches[1]});
+    EventListenerTouchOneByOne* copy = leaver->clone();
+    dispatcher->removeEventListener(leaver);
+    EXPECT_TRUE(leaver->getClaimedTouches().empty()) << "it will never hear their ends";
+
+    // The copy joins after touch 0 ended: it keeps its claim on touch 1 only.
+    calls.clear();
+    dispatchTouches(EventTouch::EventCode::ENDED, {&touches[0]});
+    dispatcher->addEventListenerWithFixedPriority(copy, 2);
+    EXPECT_EQ(copy->getClaimedTouches(), (std::vector<Touch*>{&touches[1]}));
+    dispatchTouches(EventTouch::EventCode::MOVED, {&touches[0], &touches[1]});
+    dispatchTouches(EventTouch::EventCode::ENDED, {&touches[1]});
+    EXPECT_EQ(calls, (Calls{"leaver moved 1", "leaver ended 1"}));
+    EXPECT_TRUE(copy->getClaimedTouches().empty());
+}
+
+TEST_F(TouchLifeTest, ATouchBeganAgainWithoutAnEndTakesNoOldClaim) {
+    // A touch dropped without events (the view's touch table reset) leaves
+    // its block to the next touch.
+    addClaimer("claimer", 1);
+    dispatchTouches(EventTouch::EventCode::BEGAN, {&touches[0]});
+    claims["claimer"] = false;
+    calls.clear();
+    dispatchTouches(EventTouch::EventCode::BEGAN, {&touches[0]});
+    dispatchTouches(EventTouch::EventCode::ENDED, {&touches[0]});
+    EXPECT_EQ(calls, (Calls{"claimer began 0"}));
+}
+
 // ---------------------------------------------------------------------------
 // Scene-graph order, with a running scene of stand-in nodes
 
@@ -452,6 +597,41 @@ TEST_F(SceneGraphDispatchTest, RemovingATargetRemovesItsListenersAndItsChildren)
     dispatcher()->removeEventListenersForTarget(parent->asNode(), true);
     dispatcher()->dispatchCustomEvent("e");
     EXPECT_EQ(calls, (Calls{"scene"}));
+}
+
+TEST_F(SceneGraphDispatchTest, AListenerAwayFromTheSceneWhenItsTouchEndsIsToldItWasCancelled) {
+    test::FakeNode* node = scene->addChild(graph.makeNode("node"));
+    runScene();
+    bool claim = true;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](Touch*, Event*) { return claim; };
+    listener->onTouchMoved = [this](Touch*, Event*) { calls.push_back("moved"); };
+    listener->onTouchEnded = [this](Touch*, Event*) { calls.push_back("ended"); };
+    listener->onTouchCancelled = [this, node](Touch*, Event* e) {
+        EXPECT_EQ(e->getCurrentTarget(), node->asNode());
+        calls.push_back("cancelled");
+    };
+    dispatcher()->addEventListenerWithSceneGraphPriority(listener, node->asNode());
+    Touch touch;
+    touch.setTouchPoint(0, 1, 1);
+    auto send = [&](EventTouch::EventCode code) {
+        EventTouch event;
+        event.setEventCode(code);
+        event.addTouch(&touch);
+        dispatcher()->dispatchEvent(&event);
+    };
+    send(EventTouch::EventCode::BEGAN);
+    dispatcher()->pauseEventListenersForTarget(node->asNode());  // its screen is away
+    send(EventTouch::EventCode::ENDED);
+    EXPECT_EQ(calls, (Calls{"cancelled"}));
+    EXPECT_TRUE(listener->getClaimedTouches().empty());
+
+    dispatcher()->resumeEventListenersForTarget(node->asNode());
+    claim = false;
+    send(EventTouch::EventCode::BEGAN);
+    send(EventTouch::EventCode::MOVED);
+    send(EventTouch::EventCode::ENDED);
+    EXPECT_EQ(calls, (Calls{"cancelled"}));
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 // program launches it on a headless view of one device profile, driven by
 // random taps, holds, drags, swipes and multi-finger touches drawn from a
 // seed, some of them several in one frame (double taps, a tap while another
-// finger lifts, a tap in the frame a touch changed the screen). After every
-// frame it checks that something on screen takes touches, and that the
-// board, once its dialogs are closed, accepts a move within a bounded number
-// of frames (it makes one through a touch to see; also at the end of a
-// session when the board is idle). At the end the stored player data must
+// finger lifts, a tap in the frame a touch changed the screen), and fingers
+// held while other fingers change the screen, then lifted, cancelled or left
+// down for a while. After every frame it checks that something on screen
+// takes touches, that no widget of any screen is drawn pressed while no
+// finger is down, and that the board, once its dialogs are closed, accepts a
+// move within a bounded number of frames (it makes one through a touch to
+// see; also at the end of a session when the board is idle). At the end the
+// stored player data must
 // read back valid. It reports the resident size of the process as it goes,
 // so a long run shows whether memory stays flat.
 //
@@ -16,7 +19,7 @@
 // (half of them with the player data wiped first). --session-frames 0 plays
 // the whole run in this process, as the long memory runs want.
 //
-//   flood_random_play [--seed N] [--frames N] [--profile pad|tall-phone]
+//   flood_random_play [--seed N] [--frames N] [--profile pad|phone|tall-phone]
 //                     [--session-frames N] [--report-every N]
 //
 // Exit status 0 when every check held, 1 at the first failed check (with the
@@ -28,6 +31,7 @@
 #include "level_item.h"
 #include "level_layer.h"
 #include "board_dialogs.h"
+#include "main_layer.h"
 #include "main_scene.h"
 #include "result_layer.h"
 #include "sound_manager.h"
@@ -72,6 +76,21 @@ constexpr int kMoveWithinFrames = 900;
 // afresh several times.
 constexpr long kDefaultSessionFrames = 1500;
 constexpr long kSessionFramesDivisor = 3;
+// Fingers left down at once, at most: the view follows fifteen.
+constexpr size_t kMostFingersLeftDown = 3;
+
+struct ProfileSize {
+    const char* name;
+    int width;
+    int height;
+};
+constexpr ProfileSize kProfiles[] = {{"pad", 768, 1024}, {"phone", 640, 960}, {"tall-phone", 750, 1334}};
+
+const ProfileSize* findProfile(const char* name) {
+    for (const ProfileSize& p : kProfiles)
+        if (std::strcmp(p.name, name) == 0) return &p;
+    return nullptr;
+}
 
 // Links are recorded, not opened: random play would start a browser.
 class RandomPlayApp : public AppDelegate {
@@ -108,9 +127,19 @@ void collectTargets(tessel::Node* node, const tessel::Size& screen, std::vector<
     for (tessel::Node* child : node->getChildren()) collectTargets(child, screen, out);
 }
 
+// The first widget under `node` drawn pressed, on screen or not.
+const tessel::ui::Widget* pressedWidget(const tessel::Node* node) {
+    if (!node) return nullptr;
+    auto* widget = dynamic_cast<const tessel::ui::Widget*>(node);
+    if (widget && widget->isHighlighted()) return widget;
+    for (const tessel::Node* child : node->getChildren())
+        if (const tessel::ui::Widget* pressed = pressedWidget(child)) return pressed;
+    return nullptr;
+}
+
 class RandomPlay {
 public:
-    RandomPlay(unsigned seed, bool tallPhone) : _random(seed), _seed(seed), _tallPhone(tallPhone) {}
+    RandomPlay(unsigned seed, const ProfileSize& profile) : _random(seed), _seed(seed), _profile(profile) {}
 
     bool launch();
     // One frame: the gesture's next touches, the frame, the checks.
@@ -145,10 +174,13 @@ private:
     void touch(int phase, const std::vector<Finger>& fingers);
     bool fail(int frame, const std::string& what);
     bool probeMove(int frame);
+    // Fingers left down by a hold-through, lifted or cancelled when due.
+    void liftRestingFingers(bool all);
+    bool checkNothingPressed(int frame);
 
     std::mt19937 _random;
     unsigned _seed;
-    bool _tallPhone;
+    ProfileSize _profile;
     RandomPlayApp _app;
     tessel::test::ManualClock _clock;
     tessel::GLViewImpl* _view = nullptr;
@@ -159,13 +191,24 @@ private:
     // The gesture in progress.
     // DoubleTap: two taps in one frame. TapAndLift: one finger held, then in
     // one frame a tap of another finger and the first one lifting.
-    enum class Kind { Idle, Tap, DoubleTap, Hold, Drag, Swipe, Fingers, TapAndLift };
+    // HoldThrough: one finger held while other fingers tap until the screen
+    // or a dialog changes; then it is lifted, cancelled or left down.
+    enum class Kind { Idle, Tap, DoubleTap, Hold, Drag, Swipe, Fingers, TapAndLift, HoldThrough };
     Kind _kind = Kind::Idle;
     int _frames = 0;  // frames left in it
     int _length = 0;
     bool _cancel = false;
     std::vector<Finger> _fingers;
     intptr_t _nextId = 1;
+    // Where the hold-through began: the screen and whether a dialog was up.
+    const tessel::Node* _heldOn = nullptr;
+    bool _heldOverDialog = false;
+    struct RestingFinger {
+        Finger finger;
+        int frames;  // until it leaves
+        bool cancel;
+    };
+    std::vector<RestingFinger> _resting;
 
     // The board's wait for a move.
     int _boardFreeFrames = 0;
@@ -179,7 +222,7 @@ bool RandomPlay::launch() {
     const char* source = std::getenv("TESSEL_SOURCE_DIR");
     const std::string root = source ? std::string(source) + "/" : std::string(FLOOD_SOURCE_DIR "/");
     _app.initGLContextAttrs();
-    _view = tessel::GLViewImpl::createHeadless("flood random play", _tallPhone ? 750 : 768, _tallPhone ? 1334 : 1024);
+    _view = tessel::GLViewImpl::createHeadless("flood random play", _profile.width, _profile.height);
     if (!_view) {
         std::fprintf(stderr, "random play: no OpenGL ES 2.0 view\n");
         return false;
@@ -250,7 +293,13 @@ void RandomPlay::nextGesture() {
         _length = frames(3, 10);
         const float dx = static_cast<float>(frames(150, 500)) * (percent(_random) < 50 ? -1.0f : 1.0f);
         _fingers.push_back({_nextId++, at, at + tessel::Vec2(dx, static_cast<float>(frames(-40, 40)))});
-    } else if (roll < 86) {
+    } else if (roll < 80) {
+        _kind = Kind::HoldThrough;
+        _length = frames(10, 90);
+        _fingers.push_back({_nextId++, at, at});
+        _heldOn = _scene ? _scene->getCurrentScreen() : nullptr;
+        _heldOverDialog = _scene && _scene->getBoard()->isDialogShown();
+    } else if (roll < 88) {
         _kind = Kind::Fingers;
         _length = frames(2, 40);
         const int count = frames(2, 4);
@@ -292,7 +341,19 @@ void RandomPlay::touch(int phase, const std::vector<Finger>& fingers) {
     }
 }
 
+void RandomPlay::liftRestingFingers(bool all) {
+    for (auto it = _resting.begin(); it != _resting.end();) {
+        if (all || --it->frames <= 0) {
+            touch(it->cancel ? 3 : 2, {it->finger});
+            it = _resting.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void RandomPlay::playGesture() {
+    liftRestingFingers(false);
     if (_frames <= 0) {
         nextGesture();
         return;
@@ -304,11 +365,29 @@ void RandomPlay::playGesture() {
         for (Finger& f : _fingers) f.at = f.at + (f.to - f.at) * t;
         touch(1, _fingers);
     }
+    if (_kind == Kind::HoldThrough) {
+        const bool changed = _scene && (_scene->getCurrentScreen() != _heldOn ||
+                                        _scene->getBoard()->isDialogShown() != _heldOverDialog);
+        if (changed) {
+            _frames = 0;
+        } else if (std::uniform_int_distribution<int>(0, 3)(_random) == 0) {
+            tapNow(randomPoint());
+        }
+    }
     if (_frames > 0) return;
     if (_kind == Kind::Fingers) {
         // The fingers leave one by one, in a shuffled order.
         std::shuffle(_fingers.begin(), _fingers.end(), _random);
         for (const Finger& f : _fingers) touch(_cancel ? 3 : 2, {f});
+    } else if (_kind == Kind::HoldThrough) {
+        // Lifted, cancelled (the system took it), or left down a while.
+        const int how = std::uniform_int_distribution<int>(0, 3)(_random);
+        if (how == 3 && _resting.size() < kMostFingersLeftDown) {
+            const bool cancel = std::uniform_int_distribution<int>(0, 1)(_random) == 1;
+            _resting.push_back({_fingers.front(), std::uniform_int_distribution<int>(20, 400)(_random), cancel});
+        } else {
+            touch(how == 2 ? 3 : 2, _fingers);
+        }
     } else if (_kind == Kind::TapAndLift) {
         // Another finger's tap and the held finger's lift, in either order.
         const bool tapFirst = std::uniform_int_distribution<int>(0, 1)(_random) == 1;
@@ -323,8 +402,7 @@ void RandomPlay::playGesture() {
 }
 
 bool RandomPlay::fail(int frame, const std::string& what) {
-    std::fprintf(stderr, "random play: seed %u, %s, frame %d: %s\n", _seed, _tallPhone ? "tall-phone" : "pad", frame,
-                 what.c_str());
+    std::fprintf(stderr, "random play: seed %u, %s, frame %d: %s\n", _seed, _profile.name, frame, what.c_str());
     return false;
 }
 
@@ -348,6 +426,21 @@ bool RandomPlay::probeMove(int frame) {
     touch(2, probe);
     if (board->getSteps() != steps + 1)
         return fail(frame, "a touch on a cell of another colour made no move on a board without dialogs");
+    return true;
+}
+
+// With no finger down nothing may be drawn pressed, on any screen: a widget
+// that claimed a touch hears its end, also while its screen is away.
+bool RandomPlay::checkNothingPressed(int frame) {
+    if (!_fingers.empty() || !_resting.empty() || !_scene) return true;
+    TiledLayer* board = _scene->getBoard();
+    for (const tessel::Node* screen :
+         {static_cast<const tessel::Node*>(_scene->getStartScreen()), static_cast<const tessel::Node*>(_scene->getLevelList()),
+          static_cast<const tessel::Node*>(board), static_cast<const tessel::Node*>(board->getResultDialog()),
+          static_cast<const tessel::Node*>(board->getResetDialog()), static_cast<const tessel::Node*>(board->getHintDialog())}) {
+        if (const tessel::ui::Widget* pressed = pressedWidget(screen))
+            return fail(frame, "\"" + pressed->getName() + "\" is drawn pressed with no finger down");
+    }
     return true;
 }
 
@@ -383,6 +476,7 @@ bool RandomPlay::step(int frame) {
     if (!dialogTargets.empty()) _targets.swap(dialogTargets);
     if (!current || current->getParent() != _scene) return fail(frame, "no screen is shown");
     if (_targets.empty()) return fail(frame, "nothing on screen takes touches");
+    if (!checkNothingPressed(frame)) return false;
 
     TiledLayer* board = _scene->getBoard();
     const bool boardFree = current == board && !board->isDialogShown();
@@ -430,6 +524,7 @@ bool RandomPlay::checkPlayerData() {
 }
 
 void RandomPlay::finish() {
+    liftRestingFingers(true);
     MainScene::setClock(nullptr);
     tessel::Director::getInstance()->end();
     _view->makeCurrent();
@@ -438,7 +533,7 @@ void RandomPlay::finish() {
 
 int usage(const char* why) {
     std::fprintf(stderr,
-                 "%s\nusage: flood_random_play [--seed N] [--frames N] [--profile pad|tall-phone] "
+                 "%s\nusage: flood_random_play [--seed N] [--frames N] [--profile pad|phone|tall-phone] "
                  "[--session-frames N] [--report-every N] [--data-dir DIR]\n",
                  why);
     return 2;
@@ -489,7 +584,7 @@ int playLaunched(RandomPlay& play, const Options& options) {
 int playOneSession(const Options& options) {
     int status = 1;
     {
-        RandomPlay play(options.seed, options.profile == "tall-phone");
+        RandomPlay play(options.seed, *findProfile(options.profile.c_str()));
         if (play.launch()) {
             status = playLaunched(play, options);
             play.finish();
@@ -574,7 +669,7 @@ int main(int argc, char** argv) {
         else if (arg == "--report-every" && isNumber && number > 0) options.reportEvery = number;
         else if (arg == "--session-frames" && isNumber) options.sessionFrames = number;
         else if (arg == "--data-dir" && *value) options.dataDir = value;
-        else if (arg == "--profile" && (std::strcmp(value, "pad") == 0 || std::strcmp(value, "tall-phone") == 0))
+        else if (arg == "--profile" && findProfile(value))
             options.profile = value;
         else return usage(("bad option " + arg + " " + value).c_str());
     }

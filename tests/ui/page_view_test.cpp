@@ -149,6 +149,28 @@ TEST_F(PageViewTest, AButtonOnAPageClicksUnlessDraggedSideways) {
     EXPECT_THAT(seen, ElementsAre("began", "moved", "cancelled"));
 }
 
+TEST_F(PageViewTest, ADragWhoseScreenLeftIsReleasedWhenItsTouchEnds) {
+    // The view's screen is taken away mid-drag and the finger lifts while
+    // it is away: the drag is over and the pages slide back on its return.
+    view->retain();
+    touchBegin(40, 20);
+    touchMove(34, 20);
+    ASSERT_NEAR(pageX(0), -6.0f, 0.05f);
+    view->removeFromParentAndCleanup(false);
+    touchEnd(34, 20);
+    scene->addChild(view);
+    view->release();
+    for (int i = 0; i < 20; ++i) frame();
+    EXPECT_FLOAT_EQ(pageX(0), 0.0f);
+    EXPECT_EQ(view->getCurrentPageIndex(), 0);
+    EXPECT_EQ(turned, 1);
+
+    // A later drag is the view's alone.
+    drag(50, 10);
+    for (int i = 0; i < 20; ++i) frame();
+    EXPECT_EQ(view->getCurrentPageIndex(), 1);
+}
+
 TEST_F(PageViewTest, ClonesCopyPagesAndThreshold) {
     view->setCustomScrollThreshold(12);
     auto* copy = dynamic_cast<PageView*>(view->clone());

@@ -140,6 +140,43 @@ TEST_F(WidgetTouchTest, DisablingDuringATouch) {
     EXPECT_THAT(seen, ElementsAre("a:began"));
 }
 
+TEST_F(WidgetTouchTest, AWidgetWhoseScreenLeftDuringItsTouchIsCancelledWhenTheTouchEnds) {
+    // A screen with a pressed widget goes away under another finger's tap.
+    Node* screen = Node::create();
+    screen->retain();
+    Widget* a = widget("a", 10, 10);
+    screen->addChild(a);
+    scene->addChild(screen);
+    Widget* switcher = widget("switcher", 40, 10);
+    switcher->addClickEventListener([screen](Ref*) { screen->removeFromParentAndCleanup(false); });
+    scene->addChild(switcher);
+
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "lifted");
+        seen.clear();
+        touchBegin(15, 15, 1);
+        ASSERT_TRUE(a->isHighlighted());
+        touchBegin(45, 15, 2);
+        touchEnd(45, 15, 2);
+        ASSERT_EQ(screen->getParent(), nullptr);
+        if (cancelled) {
+            touchCancel(15, 15, 1);
+        } else {
+            touchEnd(15, 15, 1);
+        }
+        // Back to normal, told of a cancel, and no click.
+        EXPECT_FALSE(a->isHighlighted());
+        EXPECT_THAT(seen, ElementsAre("a:began", "switcher:began", "switcher:ended", "a:cancelled"));
+
+        scene->addChild(screen);
+        stepFrame();
+        seen.clear();
+        tap(15, 15);
+        EXPECT_THAT(seen, ElementsAre("a:began", "a:ended", "a:click"));
+    }
+    screen->release();
+}
+
 TEST_F(WidgetTouchTest, AWidgetRemovingItselfInItsCallbackSurvivesTheCallback) {
     Widget* a = widget("a", 10, 10);
     a->addClickEventListener([this](Ref* sender) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tessel/core/gl_view.h"
 #include "tessel/platform/linux/egl_context.h"
@@ -126,6 +127,14 @@ private:
     float _mouseX = 0.0f;  // the mouse finger's last point in frame pixels
     float _mouseY = 0.0f;
     bool _inBackground = false;
+    // Touch-screen fingers down, with their last points in frame pixels:
+    // cancelled when the window loses focus, as the mouse's press is.
+    struct FingerDown {
+        intptr_t id;
+        float x;
+        float y;
+    };
+    std::vector<FingerDown> _fingersDown;
 };
 
 }  // namespace tessel

@@ -2,6 +2,7 @@
 // as the engine's touches, input-method calls and application life cycle.
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -176,11 +177,16 @@ void GLViewImpl::handleFinger(const SDL_Event& event) {
     // Finger positions are fractions of the window.
     _window->windowToFrame(finger.x * static_cast<float>(width), finger.y * static_cast<float>(height), x, y);
     const auto id = static_cast<intptr_t>(finger.fingerId);
+    auto down = std::find_if(_fingersDown.begin(), _fingersDown.end(),
+                             [id](const FingerDown& f) { return f.id == id; });
     if (event.type == SDL_FINGERDOWN) {
+        if (down == _fingersDown.end()) _fingersDown.push_back({id, x, y});
         touch(kBegan, id, x, y);
     } else if (event.type == SDL_FINGERMOTION) {
+        if (down != _fingersDown.end()) *down = {id, x, y};
         touch(kMoved, id, x, y);
     } else {
+        if (down != _fingersDown.end()) _fingersDown.erase(down);
         touch(kEnded, id, x, y);
     }
 }
@@ -205,6 +211,12 @@ void GLViewImpl::handleWindowEvent(const SDL_Event& event) {
             if (_mouseDown) {
                 _mouseDown = false;
                 touch(kCancelled, kMouseTouchId, _mouseX, _mouseY);
+            }
+            // Nor do fingers, whose ups may go to whatever took the focus.
+            while (!_fingersDown.empty()) {
+                const FingerDown finger = _fingersDown.back();
+                _fingersDown.pop_back();
+                touch(kCancelled, finger.id, finger.x, finger.y);
             }
             if (!_inBackground) {
                 _inBackground = true;

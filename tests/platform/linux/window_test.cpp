@@ -256,6 +256,38 @@ TEST_F(WindowTest, TouchScreenFingersAreSeveralTouches) {
     EXPECT_EQ(seen, expected);
 }
 
+// Fingers down when the window loses focus are cancelled, as the mouse's
+// press is; their later ups are nobody's.
+TEST_F(WindowTest, FingersDownWhenTheFocusGoesAreCancelled) {
+    std::vector<std::string> seen;
+    test::SceneApplication app;
+    app.onLaunch = [&](Scene* scene) {
+        auto* listener = EventListenerTouchAllAtOnce::create();
+        const auto record = [&seen](const char* phase) {
+            return [&seen, phase](const std::vector<Touch*>& touches, Event*) {
+                for (Touch* touch : touches) seen.push_back(std::string(phase) + " " + std::to_string(touch->getId()));
+            };
+        };
+        listener->onTouchesBegan = record("began");
+        listener->onTouchesEnded = record("ended");
+        listener->onTouchesCancelled = record("cancelled");
+        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+            listener, scene->getChildren().front());
+        afterFrame(1, [] {
+            push(finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f));
+            push(finger(SDL_FINGERDOWN, 9, 0.75f, 0.25f));
+            push(finger(SDL_FINGERUP, 9, 0.75f, 0.25f));
+            push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+            push(finger(SDL_FINGERUP, 7, 0.25f, 0.5f));
+            push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+        });
+        afterFrame(3, [] { Director::getInstance()->end(); });
+    };
+    ASSERT_EQ(app.runWith({}), 0);
+    const std::vector<std::string> expected = {"began 0", "began 1", "ended 1", "cancelled 0"};
+    EXPECT_EQ(seen, expected);
+}
+
 // Receives typed text while attached.
 class Receiver : public IMEDelegate {
 public:
