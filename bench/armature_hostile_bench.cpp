@@ -115,18 +115,19 @@ std::string selfNesting() {
            movBones + "]}]}]}";
 }
 
-// 4,096 bones of 32 sprite displays each: within the record limits, but a
-// node for every display.
+// 3,968 bones of 32 sprite displays each: as many as the record limit
+// takes, a node for every display.
 std::string manyDisplays() {
     std::string sprites;
     for (int d = 0; d < 32; ++d) sprites += d ? ",{}" : "{}";
     std::string bones;
-    for (int b = 0; b < 4096; ++b) {
+    for (int b = 0; b < 3968; ++b) {
         bones += (b ? "," : "") + std::string(R"({"name":"b)") + std::to_string(b) + R"(","display_data":[)" +
                  sprites + "]}";
     }
     return R"({"armature_data":[{"name":"hostile","version":1.0,"bone_data":[)" + bones +
-           R"(]}],"animation_data":[{"name":"hostile","mov_data":[{"name":"m","dr":10,"mov_bone_data":[]}]}]})";
+           R"(]}],"animation_data":[{"name":"hostile","mov_data":[{"name":"m","dr":10,"mov_bone_data":[)"
+           R"({"name":"b0","frame_data":[{"fi":0,"dI":0},{"fi":9,"dI":31}]}]}]}]})";
 }
 
 // Armatures take the engine's shaders: a headless view, made once.
