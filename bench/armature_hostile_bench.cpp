@@ -115,6 +115,21 @@ std::string selfNesting() {
            movBones + "]}]}]}";
 }
 
+// 3,968 bones of 32 sprite displays each: as many as the record limit
+// takes, a node for every display.
+std::string manyDisplays() {
+    std::string sprites;
+    for (int d = 0; d < 32; ++d) sprites += d ? ",{}" : "{}";
+    std::string bones;
+    for (int b = 0; b < 3968; ++b) {
+        bones += (b ? "," : "") + std::string(R"({"name":"b)") + std::to_string(b) + R"(","display_data":[)" +
+                 sprites + "]}";
+    }
+    return R"({"armature_data":[{"name":"hostile","version":1.0,"bone_data":[)" + bones +
+           R"(]}],"animation_data":[{"name":"hostile","mov_data":[{"name":"m","dr":10,"mov_bone_data":[)"
+           R"({"name":"b0","frame_data":[{"fi":0,"dI":0},{"fi":9,"dI":31}]}]}]}]})";
+}
+
 // Armatures take the engine's shaders: a headless view, made once.
 bool haveView() {
     static const bool made = [] {
@@ -162,11 +177,13 @@ void BM_HostileXmlMovement(benchmark::State& state) { loadAndPlay(state, "moveme
 void BM_HostileLongMovement(benchmark::State& state) { loadAndPlay(state, "long.json", longMovement()); }
 void BM_HostileManyFrames(benchmark::State& state) { loadAndPlay(state, "frames.json", manyFrames()); }
 void BM_HostileSelfNesting(benchmark::State& state) { loadAndPlay(state, "nest.json", selfNesting()); }
+void BM_HostileManyDisplays(benchmark::State& state) { loadAndPlay(state, "displays.json", manyDisplays()); }
 
 BENCHMARK(BM_HostileBoneChain)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HostileXmlMovement)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HostileLongMovement)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HostileManyFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HostileSelfNesting)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HostileManyDisplays)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "tessel/core/gl_view.h"
 #include "tessel/math/mat4.h"
 #include "tessel/particle3d/runtime/renderers/billboard_renderer.h"
+#include "tessel/particle3d/runtime/renderers/box_renderer.h"
 #include "tessel/particle3d/runtime/ps_particle.h"
 #include "tessel/particle3d/runtime/ps_particle_system_3d.h"
 #include "tessel/particle3d/runtime/renderers/ribbon_trail.h"
@@ -238,15 +239,20 @@ long residentKilobytes() {
 }
 
 // The memory of a renderer's first draw with one live particle at a quota
-// of 100,000: 0 billboards, 1 spheres. Once: the buffers stay afterwards.
+// of 100,000: 0 billboards, 1 spheres, 2 boxes. Once: the buffers stay
+// afterwards.
 void BM_FirstDrawMemory(benchmark::State& state) {
     HeadlessDirector headless;
     if (!headless.view) {
         state.SkipWithError("no OpenGL ES 2.0 context");
         return;
     }
-    PSRender* render = state.range(0) == 0 ? static_cast<PSRender*>(PSParticle3DQuadRender::create())
-                                           : static_cast<PSRender*>(PSSphereRender::create());
+    PSRender* render = nullptr;
+    switch (state.range(0)) {
+        case 0: render = PSParticle3DQuadRender::create(); break;
+        case 1: render = PSSphereRender::create(); break;
+        default: render = PSParticle3DBoxRender::create(); break;
+    }
     PSParticleSystem3D* technique = billboardTechnique(render, 1);
     technique->setParticleQuota(kLargeQuota);
     technique->retain();
@@ -260,6 +266,6 @@ void BM_FirstDrawMemory(benchmark::State& state) {
     state.counters["resident_MB"] = static_cast<double>(residentKilobytes() - before) / 1024.0;
     technique->release();
 }
-BENCHMARK(BM_FirstDrawMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstDrawMemory)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Particle scripts come from resource files. The input is one whole script,
 // loaded through PSParticleSystem3D::create beside a fixed materials folder,
 // started, run for 30 frames and drawn on a headless director. Whatever the
-// script asks for, a system stays within its particle caps.
+// script asks for, a system stays within its particle caps, and memory stays
+// flat from one input to the next.
 #include <unistd.h>
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include "headless_director.h"
 #include "tessel/particle3d/runtime/ps_limits.h"
 #include "tessel/particle3d/runtime/ps_particle_system_3d.h"
+#include "tessel/particle3d/script/script_compiler.h"
 #include "tessel/scene/scene.h"
 
 using namespace tessel;
@@ -84,5 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ::unlink(path.c_str());
     fuzzsupport::endOfInput();
+    // The compiler keeps every file it compiled for the process, and every
+    // input has a name of its own: drop them (the materials are translated
+    // already), so that a long run holds one input's tree, not all of them.
+    PSScriptCompiler::destroyInstance();
     return 0;
 }

@@ -119,17 +119,28 @@ Sprite3D* Sprite3D::create(const std::string& modelPath) {
 Sprite3D::~Sprite3D() {
     _meshes.clear();
     _meshVertexDatas.clear();
+    _modelNodes.clear();
     safeRelease(_skeleton);
     for (auto& entry : _attachments) entry.second->release();
     _attachments.clear();
 }
 
-bool Sprite3D::initWithFile(const std::string& path) {
+void Sprite3D::releaseModel() {
     _meshes.clear();
     _meshVertexDatas.clear();
     safeReleaseNull(_skeleton);
     removeAllAttachNode();
+    // Children the caller added stay; a model node moved elsewhere is left
+    // where it went.
+    for (Node* node : _modelNodes) {
+        if (node->getParent() == this) removeChild(node, true);
+    }
+    _modelNodes.clear();
     _aabbDirty = true;
+}
+
+bool Sprite3D::initWithFile(const std::string& path) {
+    releaseModel();
 
     if (loadFromCache(path)) return true;
 
@@ -219,6 +230,12 @@ void Sprite3D::takeTransform(Node* node, const Mat4& transform) {
     node->setScaleZ(scale.z);
 }
 
+void Sprite3D::addModelNode(Node* parent, Node* node) {
+    if (!parent) return;
+    parent->addChild(node);
+    if (parent == this) _modelNodes.pushBack(node);
+}
+
 void Sprite3D::createNode(const NodeData* nodedata, Node* root, const MaterialDatas& materialdatas,
                           bool singleSprite, int depth) {
     if (!nodedata) return;
@@ -231,7 +248,7 @@ void Sprite3D::createNode(const NodeData* nodedata, Node* root, const MaterialDa
         if (!model) continue;
         if (model->bones.empty() && !singleSprite) {
             Sprite3D* sprite = createSprite3DNode(nodedata, model.get(), materialdatas);
-            if (sprite && root) root->addChild(sprite);
+            if (sprite) addModelNode(root, sprite);
             node = sprite;
             continue;
         }
@@ -248,7 +265,7 @@ void Sprite3D::createNode(const NodeData* nodedata, Node* root, const MaterialDa
         node = Node::create();
         node->setName(nodedata->id);
         takeTransform(node, nodedata->transform);
-        if (root) root->addChild(node);
+        addModelNode(root, node);
     }
     const bool singleChild = nodedata->children.size() == 1;
     for (const auto& child : nodedata->children) createNode(child.get(), node, materialdatas, singleChild, depth + 1);

@@ -86,10 +86,17 @@ protected:
     // the part is unknown.
     Mesh* addMesh(const std::string& name, const ModelData& modeldata, MeshSkin* skin);
     void takeTransform(Node* node, const Mat4& transform);
+    // Hangs a node the model made under `parent`, noting it when that is this sprite.
+    void addModelNode(Node* parent, Node* node);
+    // Takes out everything the loaded model put on this sprite.
+    void releaseModel();
 
     Skeleton3D* _skeleton = nullptr;
     Vector<MeshVertexData*> _meshVertexDatas;
     std::unordered_map<std::string, AttachNode*> _attachments;  // retained; also children
+    // The child sprites and plain nodes the model added under this sprite
+    // (their own children hang from them), taken out when a model is loaded again.
+    Vector<Node*> _modelNodes;
     BlendFunc _blend = BlendFunc::STRAIGHT_ALPHA;
     Vector<Mesh*> _meshes;
     mutable AABB _aabb;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <regex>
 
 #include <rapidjson/document.h>
@@ -18,6 +19,7 @@
 #include "tessel/3d/sprite3d.h"
 #include "tessel/3d/sprite3d_cache.h"
 #include "tessel/content/action_interval.h"
+#include "tessel/content/action_interval_composite.h"
 #include "tessel/renderer/gl_program_cache.h"
 #include "tessel/renderer/renderer.h"
 #include "tessel/renderer/shaders.h"
@@ -69,6 +71,19 @@ protected:
             flipped.insert(flipped.end(), pixels.begin() + y * kWidth * 4, pixels.begin() + (y + 1) * kWidth * 4);
         }
         testing::writePng(std::string(out) + "/" + name + ".png", kWidth, kHeight, 4, flipped);
+    }
+
+    // box.c3t with its node twice: a model of two child sprites.
+    std::string twoBoxes() {
+        rapidjson::Document doc;
+        doc.Parse(testing::ScratchDir::read(test::modelPath("box.c3t")).c_str());
+        rapidjson::Value second(doc["nodes"][0], doc.GetAllocator());
+        second["id"].SetString("second");
+        doc["nodes"].PushBack(second, doc.GetAllocator());
+        rapidjson::StringBuffer twice;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(twice);
+        doc.Accept(writer);
+        return dir.write("two.c3t", twice.GetString());
     }
 
     Scene* scene = nullptr;
@@ -186,15 +201,7 @@ TEST_F(Sprite3DTest, ModelStructure) {
     EXPECT_FLOAT_EQ(box->getContentSize().width, 1.0f);
 
     // Two bone-less nodes: two child sprites.
-    rapidjson::Document doc;
-    doc.Parse(testing::ScratchDir::read(test::modelPath("box.c3t")).c_str());
-    rapidjson::Value second(doc["nodes"][0], doc.GetAllocator());
-    second["id"].SetString("second");
-    doc["nodes"].PushBack(second, doc.GetAllocator());
-    rapidjson::StringBuffer twice;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(twice);
-    doc.Accept(writer);
-    Sprite3D* two = Sprite3D::create(dir.write("two.c3t", twice.GetString()));
+    Sprite3D* two = Sprite3D::create(twoBoxes());
     ASSERT_NE(two, nullptr);
     EXPECT_EQ(two->getMeshCount(), 0u);
     ASSERT_EQ(two->getChildrenCount(), 2u);
@@ -236,6 +243,62 @@ TEST_F(Sprite3DTest, ModelStructure) {
     EXPECT_EQ(box0.origin, Vec2(99999, 99999));
     EXPECT_EQ(box0.size.width, -199998.0f);
     EXPECT_EQ(Sprite3D::create(dir.write("missing.c3b", "C3B")), nullptr);
+}
+
+// Loading another model replaces everything the first one put on the
+// sprite: child sprites, attach nodes, meshes and skeleton. Children added
+// by hand stay, and an animation running on the sprite goes on safely.
+TEST_F(Sprite3DTest, LoadingAgainShowsOnlyTheNewModel) {
+    Sprite3D* alone = add(test::modelPath("box.c3b"), Vec2(32, 24), 8);
+    ASSERT_NE(alone, nullptr);
+    stepFrame();
+    const long boxBatches = drawnBatches();
+    ASSERT_GT(boxBatches, 0);
+    alone->removeFromParent();
+
+    const std::string two = twoBoxes();
+    Sprite3D* sprite = add(two, Vec2(32, 24), 8);
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_EQ(sprite->getChildrenCount(), 2u);
+    Node* oldChild = sprite->getChildren().at(0);
+    oldChild->retain();
+    Node* mine = Node::create();
+    sprite->addChild(mine);
+
+    ASSERT_TRUE(sprite->initWithFile(test::modelPath("box.c3b")));
+    EXPECT_EQ(sprite->getMeshCount(), 1u);
+    ASSERT_EQ(sprite->getChildrenCount(), 1u);
+    EXPECT_EQ(sprite->getChildren().at(0), mine);
+    EXPECT_EQ(oldChild->getParent(), nullptr);
+    oldChild->release();
+    stepFrame();
+    EXPECT_EQ(drawnBatches(), boxBatches) << "the first model's boxes are gone";
+
+    // A skinned model with an attach node and a running animation, then
+    // the two boxes, then the skinned model again.
+    const std::string strip = test::modelPath("strip_0_6.c3b");
+    ASSERT_TRUE(sprite->initWithFile(strip));
+    AttachNode* attach = sprite->getAttachNode("bone2");
+    ASSERT_NE(attach, nullptr);
+    attach->retain();
+    EXPECT_EQ(sprite->getChildrenCount(), 2u);
+    sprite->runAction(RepeatForever::create(Animate3D::create(Animation3D::create(strip, "wave"))));
+    stepFrame();
+    ASSERT_TRUE(sprite->initWithFile(two));
+    EXPECT_EQ(sprite->getMeshCount(), 0u);
+    EXPECT_EQ(sprite->getChildrenCount(), 3u);  // two boxes and mine
+    EXPECT_EQ(attach->getParent(), nullptr);
+    attach->release();
+    EXPECT_EQ(sprite->getAttachNode("bone2"), nullptr);
+    stepFrame();
+    ASSERT_TRUE(sprite->initWithFile(strip));
+    EXPECT_EQ(sprite->getChildrenCount(), 1u);
+    stepFrame();
+    stepFrame(0.2);
+    Bone3D* bone = sprite->getSkeleton()->getBoneByName("bone1");
+    ASSERT_NE(bone, nullptr);
+    EXPECT_NE(std::memcmp(bone->getLocalMat().m, bone->getOriPose().m, sizeof(Mat4::m)), 0)
+        << "the animation moves the new skeleton";
 }
 
 // Later sprites of a file take each mesh's program state from the first

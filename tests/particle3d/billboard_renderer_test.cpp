@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "particle_renderer_test_support.h"
+#include "support/allocations/allocation_counter.h"
 #include "tessel/particle3d/runtime/renderers/billboard_renderer.h"
 #include "tessel/particle3d/runtime/renderers/box_renderer.h"
 #include "tessel/particle3d/runtime/renderers/sphere_renderer.h"
@@ -204,13 +205,14 @@ TEST_F(BillboardTest, BoxCornersNeverTurnOnlyTheirUvs) {
     PSParticleSystem3D* system = technique(render, 3);
     PSParticle3D* particle = addParticle(system, Vec3(1, 1, 1), 2, 4);
     particle->depth = 6;
+    addParticle(system, Vec3(0, 0, 0));
     drawOnce(system);
     const std::vector<PSParticleVertex> still = render->getVertices();
     particle->zRotation = static_cast<float>(M_PI / 2);
     drawOnce(system);
     const auto& turned = render->getVertices();
-    ASSERT_EQ(turned.size(), 24u);
-    ASSERT_EQ(render->getIndices().size(), 108u);
+    ASSERT_EQ(turned.size(), 16u);
+    ASSERT_EQ(render->getIndices().size(), 72u);
     expectNear(turned[0].position, Vec3(0, -1, 4));
     expectNear(turned[7].position, Vec3(2, 3, -2));
     for (int c = 0; c < 8; ++c) expectNear(turned[c].position, still[c].position);
@@ -220,6 +222,37 @@ TEST_F(BillboardTest, BoxCornersNeverTurnOnlyTheirUvs) {
     EXPECT_NEAR(turned[0].uv.y, 0.0f, 1e-6f);
     const std::vector<uint16_t> second(render->getIndices().begin() + 36, render->getIndices().begin() + 42);
     EXPECT_EQ(second, (std::vector<uint16_t>{8, 10, 11, 8, 9, 10}));
+}
+
+// Buffers and arrays follow the live boxes, not the quota: one box at a
+// quota of 100,000 once took 13 batches and arrays for every slot.
+TEST_F(BillboardTest, BoxesTakeBuffersForTheLiveParticlesOnly) {
+    PSParticle3DBoxRender* render = PSParticle3DBoxRender::create();
+    PSParticleSystem3D* system = technique(render, 100000);
+    addParticle(system, Vec3(0, 0, 0));
+    drawOnce(system);
+    EXPECT_EQ(render->getDraw().getBatchCount(), 1u);
+    EXPECT_EQ(render->getVertices().size(), 8u);
+    EXPECT_EQ(render->getIndices().size(), 36u);
+
+    // Growing past a batch adds one; the new batch's indices start again.
+    const std::size_t perBatch = PSParticle3DBoxRender::kBoxesPerBatch;
+    for (std::size_t i = 1; i < perBatch + 10; ++i) addParticle(system, Vec3(0, 0, 0));
+    renderer()->clearDrawStats();
+    drawOnce(system);
+    EXPECT_EQ(render->getDraw().getBatchCount(), 2u);
+    EXPECT_EQ(renderer()->getDrawnVertices(), static_cast<long>((perBatch + 10) * 36));
+    const auto& indices = render->getIndices();
+    ASSERT_EQ(indices.size(), (perBatch + 10) * 36);
+    const auto second = indices.begin() + static_cast<std::ptrdiff_t>(perBatch * 36);
+    EXPECT_EQ(std::vector<uint16_t>(second, second + 36), std::vector<uint16_t>(indices.begin(), indices.begin() + 36));
+    EXPECT_LT(*std::max_element(second, indices.end()), 10u * 8);
+
+    // Once grown, drawing the same boxes again allocates nothing.
+    AllocationCounter counter;
+    render->render(renderer(), Mat4::IDENTITY, system);
+    EXPECT_EQ(counter.count(), 0);
+    renderer()->render();
 }
 
 TEST_F(BillboardTest, SpheresHaveRadiusHalfTheirWidth) {

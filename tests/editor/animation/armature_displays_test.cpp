@@ -227,6 +227,71 @@ TEST_F(ArmatureDisplaysTest, NestedArmaturesOfManyBonesStopAtTheBoneBudget) {
     EXPECT_EQ(giant->getNestedBoneCount(), 0);
 }
 
+// Displays made under an armature, those of its nested armatures included.
+int displaysUnder(Armature* armature) {
+    int count = 0;
+    for (const auto& entry : armature->getBoneDic()) {
+        for (studio::DecorativeDisplay* display : entry.second->getDisplayManager()->getDecorativeDisplayList()) {
+            if (!display->getDisplay()) continue;
+            ++count;
+            if (auto* nested = dynamic_cast<Armature*>(display->getDisplay())) count += displaysUnder(nested);
+        }
+    }
+    return count;
+}
+
+// `bones` bones of 32 sprite displays each, after the given first bone.
+std::string bonesOf32Sprites(const std::string& first, int bones) {
+    std::string sprites;
+    for (int d = 0; d < 32; ++d) sprites += d ? ", {}" : "{}";
+    std::string text = first;
+    for (int i = 0; i < bones; ++i) {
+        text += (text.empty() ? "" : ", ") + std::string(R"({"name": "s)") + std::to_string(i) +
+                R"(", "display_data": [)" + sprites + "]}";
+    }
+    return text;
+}
+
+TEST_F(ArmatureDisplaysTest, DisplaysStopAtOneBudgetForTheArmatureAndItsNestedOnes) {
+    // Two armatures of 9,600 sprite displays each, one showing the other:
+    // each alone is within the budget, together they are not.
+    std::vector<std::string> lines;
+    static std::vector<std::string>* s_lines = nullptr;
+    s_lines = &lines;
+    setLogForwarder([](const char* line) { s_lines->push_back(line); });
+    registerJson(armatureJson("inner", bonesOf32Sprites("", 300), R"({"name": "m"})"), "inner.json");
+    registerJson(armatureJson("outer",
+                              bonesOf32Sprites(R"({"name": "n", "display_data": [{"displayType": 1, "name": "inner"}]})",
+                                               300),
+                              R"({"name": "m"})"),
+                 "outer.json");
+    Armature* outer = Armature::create("outer");
+    setLogForwarder(nullptr);
+    ASSERT_NE(outer, nullptr);
+    ASSERT_EQ(outer->getNestedArmatureCount(), 1);
+    EXPECT_EQ(displaysUnder(outer), Armature::kMaxDisplays);
+    EXPECT_EQ(outer->getTreeDisplayCount(), Armature::kMaxDisplays);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("displays under one armature") != std::string::npos; }),
+              1);
+
+    // Displays that go give their share back.
+    outer->retain();
+    Bone* shown = outer->getBone("n");
+    auto* inner = dynamic_cast<Armature*>(shown->getDisplayManager()->getDecorativeDisplayList().at(0)->getDisplay());
+    ASSERT_NE(inner, nullptr);
+    const int goes = 1 + displaysUnder(inner);
+    outer->removeBone(shown, true);
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(outer->getTreeDisplayCount(), Armature::kMaxDisplays - goes);
+    outer->release();
+
+    // Alone, the inner armature makes all of its displays.
+    Armature* alone = Armature::create("inner");
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(displaysUnder(alone), 300 * 32);
+}
+
 TEST_F(ArmatureDisplaysTest, AParticleDisplayFollowsPositionAndScaleButNotRotation) {
     tessel::testing::ScratchDir dir;
     dir.write("fire.plist", R"(<?xml version="1.0"?><plist version="1.0"><dict>

@@ -82,7 +82,7 @@ bool Armature::init(const std::string& name, Bone* parentBone) {
     // Counted before its own bones are made, so that displays nested
     // further down see it.
     if (Armature* owner = parentBone ? parentBone->getArmature() : nullptr) {
-        if (!owner->_nested) owner->_nested = std::make_shared<NestedCount>();
+        if (!owner->_nested) owner->_nested = std::make_shared<ArmatureTreeCount>();
         if (!_countedAsNested) {
             _nested = owner->_nested;
             _countedBones = registeredBoneCount(name);
@@ -97,6 +97,20 @@ bool Armature::init(const std::string& name, Bone* parentBone) {
 bool Armature::canNestArmature(const std::string& name) const {
     if (getNestedArmatureCount() >= kMaxNestedArmatures) return false;
     return registeredBoneCount(name) <= kMaxNestedBones - getNestedBoneCount();
+}
+
+std::shared_ptr<ArmatureTreeCount> Armature::takeDisplay() {
+    if (!_nested) _nested = std::make_shared<ArmatureTreeCount>();
+    if (_nested->displays >= kMaxDisplays) {
+        if (!_nested->reportedDisplays) {
+            _nested->reportedDisplays = true;
+            tessel::log("armature %s: more than %d displays under one armature; the rest are left empty",
+                        getName().c_str(), kMaxDisplays);
+        }
+        return nullptr;
+    }
+    ++_nested->displays;
+    return _nested;
 }
 
 void Armature::clearBones() {

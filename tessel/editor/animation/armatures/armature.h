@@ -7,6 +7,7 @@
 
 #include "tessel/core/map.h"
 #include "tessel/core/vector.h"
+#include "tessel/editor/animation/armatures/armature_tree_count.h"
 #include "tessel/editor/animation/armatures/bone.h"
 #include "tessel/math/blend_func.h"
 #include "tessel/scene/node.h"
@@ -37,6 +38,10 @@ public:
     static constexpr int kMaxBoneDepth = 1000;
     // Most bones one armature makes: every bone costs a step each frame.
     static constexpr size_t kMaxBones = 4096;
+    // Most displays made from records under one top armature, nested ones
+    // included: each costs a node, and a file within the record limits can
+    // ask for 4,096 bones of 32 each (185 MiB). Real files make hundreds.
+    static constexpr int kMaxDisplays = 16384;
 
     // "new_armature" with empty records.
     static Armature* create();
@@ -102,6 +107,12 @@ public:
     // Whether an armature of the records registered under `name` may still
     // be nested under this one's top armature.
     bool canNestArmature(const std::string& name) const;
+    // Counts one more display for this armature's tree and returns the
+    // count, which the display holds and gives the unit back to when it
+    // goes; null, with one log line per tree, once the tree has
+    // kMaxDisplays.
+    std::shared_ptr<ArmatureTreeCount> takeDisplay();
+    int getTreeDisplayCount() const { return _nested ? _nested->displays : 0; }
 
     Armature();
 
@@ -122,11 +133,7 @@ protected:
     Bone* _parentBone = nullptr;
     // Shared by a top armature and every armature nested under it, each
     // nested one counting itself and its bones while it lives.
-    struct NestedCount {
-        int armatures = 0;
-        int bones = 0;
-    };
-    std::shared_ptr<NestedCount> _nested;
+    std::shared_ptr<ArmatureTreeCount> _nested;
     bool _countedAsNested = false;
     int _countedBones = 0;
     float _version = 0.0f;

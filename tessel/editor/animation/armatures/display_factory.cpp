@@ -1,6 +1,8 @@
 #include "tessel/editor/animation/armatures/display_factory.h"
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "tessel/content/particle_system_quad.h"
 #include "tessel/core/file_utils.h"
@@ -47,6 +49,13 @@ void initSpriteFromTextureData(Bone* bone, DecorativeDisplay* decoDisplay, const
 void DisplayFactory::createDisplay(Bone* bone, DecorativeDisplay* decoDisplay) {
     DisplayData* data = decoDisplay->getDisplayData();
     if (!data) return;
+    // Beyond the tree's budget a display stays empty, keeping its place in
+    // the bone's list.
+    if (Armature* armature = bone->getArmature()) {
+        std::shared_ptr<ArmatureTreeCount> count = armature->takeDisplay();
+        if (!count) return;
+        decoDisplay->setTreeCount(std::move(count));
+    }
     switch (data->displayType) {
         case CS_DISPLAY_SPRITE: createSpriteDisplay(bone, decoDisplay); break;
         case CS_DISPLAY_ARMATURE: createArmatureDisplay(bone, decoDisplay); break;

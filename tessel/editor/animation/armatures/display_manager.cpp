@@ -25,6 +25,7 @@ DecorativeDisplay* DecorativeDisplay::create() {
 }
 
 DecorativeDisplay::~DecorativeDisplay() {
+    if (_treeCount) --_treeCount->displays;
     tessel::safeRelease(_display);
     tessel::safeRelease(_displayData);
     tessel::safeRelease(_colliderDetector);

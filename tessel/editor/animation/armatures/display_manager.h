@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <unordered_set>
+#include <utility>
 
 #include "tessel/core/ref.h"
 #include "tessel/core/vector.h"
+#include "tessel/editor/animation/armatures/armature_tree_count.h"
 #include "tessel/math/rect.h"
 #include "tessel/math/vec2.h"
 
@@ -31,10 +34,14 @@ public:
     virtual DisplayData* getDisplayData() const { return _displayData; }
     virtual void setColliderDetector(ColliderDetector* detector);
     virtual ColliderDetector* getColliderDetector() const { return _colliderDetector; }
+    // The count of the armature tree this display's node was made under; the
+    // display takes itself off it when it goes.
+    void setTreeCount(std::shared_ptr<ArmatureTreeCount> count) { _treeCount = std::move(count); }
 
     DecorativeDisplay() = default;
 
 protected:
+    std::shared_ptr<ArmatureTreeCount> _treeCount;
 
     tessel::Node* _display = nullptr;
     DisplayData* _displayData = nullptr;

@@ -28,32 +28,35 @@ PSParticle3DBoxRender* PSParticle3DBoxRender::create(const std::string& textureF
     return render;
 }
 
+void PSParticle3DBoxRender::growArrays(std::size_t boxes) {
+    if (_vertices.size() < 8 * boxes) _vertices.resize(8 * boxes);
+    // The indices of a box depend only on its place in its batch.
+    for (std::size_t k = _indices.size() / 36; k < boxes; ++k) {
+        const auto base = static_cast<uint16_t>((8 * k) % PSParticleMeshDraw::kMaxVerticesPerBatch);
+        for (uint16_t corner : kBoxTriangles) _indices.push_back(static_cast<uint16_t>(base + corner));
+    }
+}
+
 void PSParticle3DBoxRender::render(Renderer* renderer, const Mat4& transform, ParticleSystem3D* system) {
     PSParticleSystem3D* scripted = drawableSystem(system);
     if (!scripted) return;
-    if (_draw.getBatchCount() == 0) {
-        _capacity = scripted->getParticleQuota();
-        if (_capacity == 0) return;
-        const std::size_t batches = (_capacity + kBoxesPerBatch - 1) / kBoxesPerBatch;
-        const auto boxesIn = [&](std::size_t b) { return std::min(kBoxesPerBatch, _capacity - b * kBoxesPerBatch); };
-        if (!_draw.reserve(
-                batches, [&](std::size_t b) { return 8 * boxesIn(b); }, [&](std::size_t b) { return 36 * boxesIn(b); })) {
-            // Both or none: a box renderer tries again only from scratch.
-            _draw.releaseBatches();
-            return;
-        }
-        _vertices.assign(8 * _capacity, PSParticleVertex());
-        _indices.resize(36 * _capacity);
-        for (std::size_t k = 0; k < _capacity; ++k) {
-            const auto base = static_cast<uint16_t>((8 * k) % PSParticleMeshDraw::kMaxVerticesPerBatch);
-            for (int t = 0; t < 36; ++t) _indices[36 * k + t] = static_cast<uint16_t>(base + kBoxTriangles[t]);
-        }
+    const std::size_t live = scripted->getParticlePool().activeCount();
+    // Buffers only for the batches the live boxes fill, each made at the
+    // size the quota would fill, so a system growing to its quota makes every
+    // batch once.
+    const std::size_t wanted = std::max<std::size_t>(scripted->getParticleQuota(), live);
+    const auto boxesIn = [&](std::size_t b) { return std::min(kBoxesPerBatch, wanted - b * kBoxesPerBatch); };
+    if (!_draw.reserve(
+            (live + kBoxesPerBatch - 1) / kBoxesPerBatch, [&](std::size_t b) { return 8 * boxesIn(b); },
+            [&](std::size_t b) { return 36 * boxesIn(b); })) {
+        return;
     }
+    growArrays(live);
 
     const PSCameraAxes camera = visitingCameraAxes();
     std::size_t k = 0;
     for (Particle3D* base : scripted->getParticlePool().getActiveDataList()) {
-        if (k >= _capacity) break;
+        if (k >= live) break;
         auto* particle = static_cast<PSParticle3D*>(base);
         const Vec3 half(particle->width * 0.5f, particle->height * 0.5f, particle->depth * 0.5f);
         Mat4 turn;

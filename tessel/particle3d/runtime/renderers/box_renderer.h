@@ -21,8 +21,8 @@ protected:
     PSParticle3DBoxRender() = default;
 
 private:
-    // Boxes the arrays and buffers were made for (the quota at the first draw).
-    std::size_t _capacity = 0;
+    // Grows the vertex and index arrays to hold `boxes`.
+    void growArrays(std::size_t boxes);
 };
 
 }  // namespace tessel
