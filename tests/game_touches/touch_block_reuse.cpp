@@ -2,18 +2,10 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <new>
 #include <thread>
 
+#include "support/allocations/allocation_counter.h"
 #include "tessel/core/touch.h"
-
-#if defined(__SANITIZE_THREAD__)
-#define FLOOD_SANITIZER_OWNS_NEW 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define FLOOD_SANITIZER_OWNS_NEW 1
-#endif
-#endif
 
 namespace {
 
@@ -25,9 +17,9 @@ std::atomic<State> g_state{State::Idle};
 std::atomic<void*> g_block{nullptr};
 std::thread::id g_thread;
 
-[[maybe_unused]] bool ours(std::size_t size) { return size == sizeof(tessel::Touch) && std::this_thread::get_id() == g_thread; }
+bool ours(std::size_t size) { return size == sizeof(tessel::Touch) && std::this_thread::get_id() == g_thread; }
 
-[[maybe_unused]] void* onAllocate(std::size_t size) {
+void* onAllocate(std::size_t size) {
     const State state = g_state.load();
     if (state == State::HandingOut && ours(size)) {
         g_state = State::HandedOut;
@@ -41,7 +33,7 @@ std::thread::id g_thread;
     return p;
 }
 
-[[maybe_unused]] void onFree(void* p) {
+void onFree(void* p) {
     if (p && g_state.load() == State::Watched && p == g_block.load()) {
         g_state = State::Held;
         return;
@@ -51,71 +43,17 @@ std::thread::id g_thread;
 
 }  // namespace
 
-#if defined(FLOOD_SANITIZER_OWNS_NEW)
-
-bool TouchBlockReuse::available() { return false; }
-
-#else
-
-bool TouchBlockReuse::available() { return true; }
-
-namespace {
-
-void* allocateOrThrow(std::size_t size) {
-    if (void* p = onAllocate(size)) return p;
-    throw std::bad_alloc();
-}
-
-// Aligned forms are never a touch's.
-void* allocateAligned(std::size_t size, std::align_val_t alignment) {
-    void* p = nullptr;
-    const std::size_t align = static_cast<std::size_t>(alignment) < sizeof(void*)
-                                  ? sizeof(void*)
-                                  : static_cast<std::size_t>(alignment);
-    return posix_memalign(&p, align, size ? size : 1) == 0 ? p : nullptr;
-}
-
-void* allocateAlignedOrThrow(std::size_t size, std::align_val_t alignment) {
-    if (void* p = allocateAligned(size, alignment)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocateOrThrow(size); }
-void* operator new[](std::size_t size) { return allocateOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return onAllocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return onAllocate(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return allocateAlignedOrThrow(size, a); }
-void* operator new[](std::size_t size, std::align_val_t a) { return allocateAlignedOrThrow(size, a); }
-void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return allocateAligned(size, a);
-}
-void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return allocateAligned(size, a);
-}
-void operator delete(void* p) noexcept { onFree(p); }
-void operator delete[](void* p) noexcept { onFree(p); }
-void operator delete(void* p, std::size_t) noexcept { onFree(p); }
-void operator delete[](void* p, std::size_t) noexcept { onFree(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { onFree(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { onFree(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-
-#endif
+bool TouchBlockReuse::available() { return tessel::test::allocationHooksAvailable(); }
 
 TouchBlockReuse::TouchBlockReuse() {
     g_thread = std::this_thread::get_id();
     g_state = State::Idle;
     g_block = nullptr;
+    tessel::test::setAllocationHooks(onAllocate, onFree);
 }
 
 TouchBlockReuse::~TouchBlockReuse() {
+    tessel::test::setAllocationHooks(nullptr, nullptr);
     if (g_state.load() == State::Held || g_state.load() == State::HandingOut) std::free(g_block.exchange(nullptr));
     g_state = State::Idle;
     g_block = nullptr;

@@ -1,7 +1,7 @@
 // Hands a freed touch's memory to the next touch, as glibc often does, so
 // that a listener still holding the first touch's address meets the second
-// one. Works by replacing operator new and delete in the game test program;
-// outside an armed test they only pass through to malloc and free.
+// one. Works through the test allocation library's hooks on operator new and
+// delete, installed while an object of this class lives.
 #pragma once
 
 #include <cstddef>

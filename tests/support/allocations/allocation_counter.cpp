@@ -37,6 +37,11 @@ void AllocationCounter::record(size_t size) {
 
 #include <sanitizer/allocator_interface.h>
 
+namespace tessel::test {
+bool allocationHooksAvailable() { return false; }
+void setAllocationHooks(AllocateHook, FreeHook) {}
+}  // namespace tessel::test
+
 namespace {
 
 void onMalloc(const volatile void*, size_t size) {
@@ -51,11 +56,25 @@ void onFree(const volatile void*) {}
 
 #else
 
+#include <atomic>
+
 namespace {
+
+std::atomic<tessel::test::AllocateHook> g_allocateHook{nullptr};
+std::atomic<tessel::test::FreeHook> g_freeHook{nullptr};
 
 void* allocate(std::size_t size) {
     if (tessel::test::AllocationCounter* counter = tessel::test::t_counter) counter->record(size);
+    if (tessel::test::AllocateHook hook = g_allocateHook.load()) return hook(size);
     return std::malloc(size ? size : 1);
+}
+
+void release(void* p) {
+    if (tessel::test::FreeHook hook = g_freeHook.load()) {
+        hook(p);
+        return;
+    }
+    std::free(p);
 }
 
 void* allocateAligned(std::size_t size, std::align_val_t alignment) {
@@ -78,6 +97,14 @@ void* allocateAlignedOrThrow(std::size_t size, std::align_val_t alignment) {
 
 }  // namespace
 
+namespace tessel::test {
+bool allocationHooksAvailable() { return true; }
+void setAllocationHooks(AllocateHook allocate, FreeHook release) {
+    g_freeHook = release;
+    g_allocateHook = allocate;
+}
+}  // namespace tessel::test
+
 void* operator new(std::size_t size) { return allocateOrThrow(size); }
 void* operator new[](std::size_t size) { return allocateOrThrow(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
@@ -90,12 +117,12 @@ void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) 
 void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
     return allocateAligned(size, a);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }

@@ -31,4 +31,13 @@ private:
     size_t _largest = 0;
 };
 
+// A test that must decide where blocks come from and go (hand a freed block
+// to the next allocation, say) takes over plain allocation and freeing: the
+// hooks then do both, on every thread. Only where operator new is replaced
+// (not under a sanitizer that brings its own); nullptr hooks restore the heap.
+using AllocateHook = void* (*)(std::size_t size);
+using FreeHook = void (*)(void* p);
+bool allocationHooksAvailable();
+void setAllocationHooks(AllocateHook allocate, FreeHook release);
+
 }  // namespace tessel::test
