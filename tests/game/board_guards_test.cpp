@@ -2,7 +2,7 @@
 // or stacked its dialogs: a tap on the board while the level list still lay
 // beneath it, and the board's buttons pressed (or held) while the last wave
 // ran to the result or a dialog was up. Both device profiles.
-#include "game_screen_fixture.h"
+#include "launched_game_fixture.h"
 
 #include "app_delegate.h"
 #include "board_dialogs.h"
@@ -36,43 +36,13 @@
 
 namespace {
 
-std::string sourceDir() {
-    const char* src = std::getenv("TESSEL_SOURCE_DIR");
-    return src ? std::string(src) + "/" : std::string("./");
-}
-
-tessel::Node* gameSceneFile(const std::string& fileName) { return tessel::CSLoader::createNodeFromFile(fileName); }
-
-class BoardGuardTest : public GameScreenTest, public ::testing::WithParamInterface<Profile> {
+class BoardGuardTest : public LaunchedGameTest, public ::testing::WithParamInterface<Profile> {
 protected:
     void SetUp() override {
-        ::setenv("LANGUAGE", "en", 1);
-        setUpProfile(GetParam());
-        MainScene::setClock([] { return int64_t{5000000}; });
-        auto* files = dynamic_cast<tessel::FileUtilsLinux*>(tessel::FileUtils::getInstance());
-        ASSERT_NE(files, nullptr);
-        files->setResourceRoot(sourceDir());
-        ScreenLoader::setBuilder(&gameSceneFile);
-        app = std::make_unique<AppDelegate>();
-        app->initGLContextAttrs();
-        ASSERT_TRUE(app->applicationDidFinishLaunching());
-        advance(1.2, 0.05);
-        for (tessel::Node* child : tessel::Director::getInstance()->getRunningScene()->getChildren())
-            if (auto* main = dynamic_cast<MainScene*>(child)) scene = main;
-        ASSERT_NE(scene, nullptr);
-        tapNode(childAs<tessel::Node>(scene->getStartScreen()->getStartNode()->getChildByName("bg"), "btn_start"));
-        advance(0.5, 0.05);
-        ASSERT_EQ(scene->getCurrentScreen(), levels());
-    }
-    void TearDown() override {
-        MainScene::setClock(nullptr);
-        app.reset();
-        GameScreenTest::TearDown();
-        ::unsetenv("LANGUAGE");
+        setUpGame(GetParam(), [] { return int64_t{5000000}; });
+        ASSERT_NO_FATAL_FAILURE(launchToLevelList());
     }
 
-    TiledLayer* board() const { return scene->getBoard(); }
-    LevelLayer* levels() const { return scene->getLevelList(); }
     void settle(double seconds) { advance(seconds, 0.05); }
     void waitForBoard() {
         for (int i = 0; i < 400 && (board()->getRunningCellActions() > 0 || board()->getHintsPending() > 0); ++i)
@@ -137,9 +107,6 @@ protected:
                 return board()->getCellPool().at(i);
         return nullptr;
     }
-
-    std::unique_ptr<AppDelegate> app;
-    MainScene* scene = nullptr;
 };
 
 TEST_P(BoardGuardTest, TapsOnTheBoardNeverReachTheLevelListBeneathIt) {

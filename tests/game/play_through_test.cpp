@@ -4,7 +4,7 @@
 // a coin, an area opening, and the player data after a restart. Each screen
 // is saved as a screenshot in both device profiles when
 // FLOOD_SCREENSHOT_DIR is set.
-#include "game_screen_fixture.h"
+#include "launched_game_fixture.h"
 
 #include "app_delegate.h"
 #include "board_dialogs.h"
@@ -59,35 +59,13 @@ bool shows(tessel::Node* sprite, const std::string& frame) {
     return s && s->isFrameShown(tessel::SpriteFrameCache::getInstance()->getFrame(frame));
 }
 
-class PlayThroughTest : public GameScreenTest, public ::testing::WithParamInterface<Profile> {
+class PlayThroughTest : public LaunchedGameTest, public ::testing::WithParamInterface<Profile> {
 protected:
-    void SetUp() override {
-        ::setenv("LANGUAGE", "en", 1);
-        setUpProfile(GetParam());
-        MainScene::setClock([this] { return now; });
-    }
-    void TearDown() override {
-        MainScene::setClock(nullptr);
-        app.reset();
-        GameScreenTest::TearDown();
-        ::unsetenv("LANGUAGE");
-    }
+    void SetUp() override { setUpGame(GetParam(), [this] { return now; }); }
 
     // The application as the program starts it, on the fixture's view.
-    void launch() {
-        auto* files = dynamic_cast<tessel::FileUtilsLinux*>(tessel::FileUtils::getInstance());
-        ASSERT_NE(files, nullptr);
-        files->setResourceRoot(sourceDir());
-        ScreenLoader::setBuilder(&sceneFileOrBuiltTree);
-        app = std::make_unique<AppDelegate>();
-        app->initGLContextAttrs();
-        ASSERT_TRUE(app->applicationDidFinishLaunching());
-        advance(1.2, 0.05);
-        scene = nullptr;
-        for (tessel::Node* child : tessel::Director::getInstance()->getRunningScene()->getChildren())
-            if (auto* main = dynamic_cast<MainScene*>(child)) scene = main;
-        ASSERT_NE(scene, nullptr);
-    }
+    void launch() { LaunchedGameTest::launch(&sceneFileOrBuiltTree); }
+
     // The process ends and starts again: every object goes, the stored
     // player data stay.
     void relaunch() {
@@ -106,8 +84,6 @@ protected:
         ASSERT_EQ(board()->getRunningCellActions(), 0);
         settle(0.1);
     }
-    TiledLayer* board() const { return scene->getBoard(); }
-    LevelLayer* levels() const { return scene->getLevelList(); }
     void shot(const std::string& name) {
         stepFrame(0.05);
         screenshot("play-" + name);
@@ -193,8 +169,6 @@ protected:
         ASSERT_EQ(GameState::getInstance()->getCurrentLevel(), DataUtil::getInstance()->getLevel(area, order));
     }
 
-    std::unique_ptr<AppDelegate> app;
-    MainScene* scene = nullptr;
     int64_t now = 5000000;
 };
 

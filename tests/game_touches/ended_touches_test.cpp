@@ -3,7 +3,7 @@
 // normal, and a later touch given the freed touch's memory (the allocator's
 // usual choice, forced here) is nobody's old claim. Through the real
 // application in the three device profiles.
-#include "game_screen_fixture.h"
+#include "launched_game_fixture.h"
 
 #include "app_delegate.h"
 #include "board_dialogs.h"
@@ -43,13 +43,6 @@ namespace {
 
 using tessel::Vec2;
 
-std::string sourceDir() {
-    const char* src = std::getenv("TESSEL_SOURCE_DIR");
-    return src ? std::string(src) + "/" : std::string("./");
-}
-
-tessel::Node* gameSceneFile(const std::string& fileName) { return tessel::CSLoader::createNodeFromFile(fileName); }
-
 // The touches a widget's listener still claims.
 struct ClaimsOf : tessel::ui::Widget {
     static const std::vector<tessel::Touch*>& of(tessel::ui::Widget* widget) {
@@ -61,41 +54,19 @@ struct ClaimsOf : tessel::ui::Widget {
 
 enum class Release { Lifted, Cancelled };
 
-class EndedTouchTest : public GameScreenTest, public ::testing::WithParamInterface<std::tuple<Profile, Release>> {
+class EndedTouchTest : public LaunchedGameTest,
+                       public ::testing::WithParamInterface<std::tuple<Profile, Release>> {
 protected:
     void SetUp() override {
         if (!TouchBlockReuse::available()) GTEST_SKIP() << "this build's sanitizer owns operator new";
-        ::setenv("LANGUAGE", "en", 1);
-        setUpProfile(std::get<0>(GetParam()));
-        MainScene::setClock([] { return int64_t{5000000}; });
-        auto* files = dynamic_cast<tessel::FileUtilsLinux*>(tessel::FileUtils::getInstance());
-        ASSERT_NE(files, nullptr);
-        files->setResourceRoot(sourceDir());
-        ScreenLoader::setBuilder(&gameSceneFile);
+        setUpGame(std::get<0>(GetParam()), [] { return int64_t{5000000}; });
         // Area 1 all perfect: the list has a second page to turn to.
         for (int order = 1; order <= 9; ++order) UserDataUtil::setLevelResult(1, order, 2);
-        app = std::make_unique<AppDelegate>();
-        app->initGLContextAttrs();
-        ASSERT_TRUE(app->applicationDidFinishLaunching());
-        advance(1.2, 0.05);
-        for (tessel::Node* child : tessel::Director::getInstance()->getRunningScene()->getChildren())
-            if (auto* main = dynamic_cast<MainScene*>(child)) scene = main;
-        ASSERT_NE(scene, nullptr);
-        tapNode(childAs<tessel::Node>(scene->getStartScreen()->getStartNode()->getChildByName("bg"), "btn_start"));
-        settle(0.5);
-        ASSERT_EQ(scene->getCurrentScreen(), levels());
+        ASSERT_NO_FATAL_FAILURE(launchToLevelList());
         levels()->getPageView()->scrollToPage(0);
         settle(0.5);
     }
-    void TearDown() override {
-        MainScene::setClock(nullptr);
-        app.reset();
-        GameScreenTest::TearDown();
-        ::unsetenv("LANGUAGE");
-    }
 
-    TiledLayer* board() const { return scene->getBoard(); }
-    LevelLayer* levels() const { return scene->getLevelList(); }
     void settle(double seconds) { advance(seconds, 0.05); }
 
     // Fingers by id, at design points.
@@ -181,8 +152,6 @@ protected:
         EXPECT_EQ(count("held ended"), 0);
     }
 
-    std::unique_ptr<AppDelegate> app;
-    MainScene* scene = nullptr;
     TouchBlockReuse reuse;
     std::vector<std::string> seen;
 };
