@@ -1,6 +1,7 @@
 #include "tiled_layer.h"
 
 #include "board_dialogs.h"
+#include "coin_badge.h"
 #include "data_util.h"
 #include "game_event.h"
 #include "game_state.h"
@@ -127,6 +128,7 @@ void TiledLayer::initUi() {
     auto* tipsButton = childAs<tessel::ui::Button>(commands, "btn_tips");
     auto* restartButton = childAs<tessel::ui::Button>(commands, "btn_restart");
     _coinLabel = childAs<tessel::Node>(tipsButton, "btn_tips_num");
+    _coinBadge = childAs<tessel::Node>(tipsButton, "coin");
     if (mainButton) mainButton->addClickEventListener([this](tessel::Ref*) { onMainClicked(); });
     if (tipsButton) tipsButton->addClickEventListener([this](tessel::Ref*) { onTipsClicked(); });
     if (restartButton) restartButton->addClickEventListener([this](tessel::Ref*) { onRestartClicked(); });
@@ -256,7 +258,7 @@ void TiledLayer::resetState() {
 }
 
 void TiledLayer::refreshCoinLabel() {
-    setNodeText(_coinLabel, std::to_string(UserDataUtil::getCoin()));
+    showCoinBadge(_coinLabel, _coinBadge, UserDataUtil::getCoin());
     if (_hintDialog && _hintDialog->getParent()) _hintDialog->removeFromParent();
 }
 
@@ -570,7 +572,7 @@ void TiledLayer::onTipsClicked() {
     _hintsShown = true;
     if (!unlocked) {
         UserDataUtil::setCoin(coins - 1);
-        setNodeText(_coinLabel, std::to_string(coins - 1));
+        showCoinBadge(_coinLabel, _coinBadge, coins - 1);
     }
     UserDataUtil::setTipsUnlocked(level->getArea(), level->getOrder(), true);
     showTips();

@@ -150,6 +150,7 @@ private:
     tessel::Node* _stepLabel = nullptr;
     tessel::Node* _minimumLabel = nullptr;
     tessel::Node* _coinLabel = nullptr;
+    tessel::Node* _coinBadge = nullptr;  // the circle behind the coin count
     tessel::Sprite* _frame = nullptr;
     tessel::Layer* _overlay = nullptr;
     tessel::ui::Button* _selectedButton = nullptr;  // not retained

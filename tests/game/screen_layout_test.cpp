@@ -27,8 +27,10 @@
 #include "tessel/ui/layout.h"
 #include "tessel/ui/list_view.h"
 #include "tessel/ui/page_view.h"
+#include "tessel/ui/text_atlas.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,69 @@ TEST_P(ScreenLayoutTest, BoardWordsAreOneSizeAndApart) {
             if (area == 1 && order == 1) screenshot("board-words");
         }
     }
+}
+
+// The coin count on the hint button is drawn inside its badge for any count
+// the store can hold: one and two digits as the screen file draws them,
+// longer counts smaller, and counts too long to read at that size in short
+// form. The stored count itself stays as it is.
+TEST_P(ScreenLayoutTest, CoinCountStaysInsideItsBadge) {
+    TiledLayer* board = TiledLayer::create();
+    ASSERT_NE(board, nullptr);
+    showOverBackground(board);
+    GameState::getInstance()->setCurrentLevel(DataUtil::getInstance()->getLevel(2, 1));
+    auto* label = dynamic_cast<tessel::ui::TextAtlas*>(board->getCoinLabel());
+    ASSERT_NE(label, nullptr);
+    tessel::Node* badge = label->getParent()->getChildByName("coin");
+    ASSERT_NE(badge, nullptr);
+    UserDataUtil::setCoin(0);
+    board->loadLevel();
+    stepFrame();
+    const float asDrawnHeight = worldBox(label->getRenderer()).size.height;
+    ASSERT_GT(asDrawnHeight, 10.0f);
+
+    // The drawn text lies inside the badge's circle.
+    const auto expectInBadge = [&](const std::string& what) {
+        const Rect text = worldBox(label->getRenderer());
+        const Rect circle = worldBox(badge);
+        EXPECT_TRUE(text.getMinX() >= circle.getMinX() - 0.01f && text.getMaxX() <= circle.getMaxX() + 0.01f &&
+                    text.getMinY() >= circle.getMinY() - 0.01f && text.getMaxY() <= circle.getMaxY() + 0.01f)
+            << what << ": text " << text.size.width << " x " << text.size.height << " at (" << text.getMinX()
+            << ", " << text.getMinY() << "), circle " << circle.size.width << " x " << circle.size.height
+            << " at (" << circle.getMinX() << ", " << circle.getMinY() << ")";
+    };
+    const struct {
+        int coins;
+        const char* shown;
+        bool asDrawn;  // drawn at the screen file's size
+    } cases[] = {{0, "0", true},        {9, "9", true},          {99, "99", true},
+                 {100, "100", false},   {150, "150", false},     {999, "999", false},
+                 {99999, "99K", false}, {INT_MAX, "2B", true}};
+    for (const auto& c : cases) {
+        const std::string count = std::to_string(c.coins);
+        SCOPED_TRACE(count + " coins");
+        UserDataUtil::setCoin(c.coins);
+        board->refreshCoinLabel();
+        stepFrame();
+        EXPECT_EQ(label->getString(), c.shown);
+        EXPECT_EQ(UserDataUtil::getCoin(), c.coins);
+        expectInBadge(count + " coins");
+        const float height = worldBox(label->getRenderer()).size.height;
+        if (c.asDrawn)
+            EXPECT_NEAR(height, asDrawnHeight, 0.01f);
+        else
+            EXPECT_LT(height, asDrawnHeight);
+        if (c.coins == 150 || c.coins == INT_MAX) screenshot("coin-badge-" + count);
+    }
+
+    // Spending a coin on a hint shows the new count the same way.
+    UserDataUtil::setCoin(1000);
+    board->refreshCoinLabel();
+    tapNode(label->getParent());
+    stepFrame();
+    EXPECT_EQ(UserDataUtil::getCoin(), 999);
+    EXPECT_EQ(label->getString(), "999");
+    expectInBadge("999 coins after a hint");
 }
 
 // The background reaches every edge of the window, the top row of pixels
