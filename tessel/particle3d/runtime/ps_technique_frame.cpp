@@ -438,7 +438,7 @@ void PSParticleSystem3D::handleParticleExpiry(PSParticle3D* particle, float elap
         if (particle->particleType == PSParticle3D::PT_TECHNIQUE) {
             static_cast<PSParticleSystem3D*>(particle->entity)->unPrepared();
         } else if (particle->particleType == PSParticle3D::PT_EMITTER) {
-            static_cast<PSEmitter*>(particle->entity)->unPrepare();
+            static_cast<PSEmitter*>(particle->entity)->endCarriedLife();
         }
     }
     for (PSBehaviour* behaviour : particle->behaviours) behaviour->initParticleForExpiration(particle, elapsedTime);
