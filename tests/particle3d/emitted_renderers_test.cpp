@@ -159,23 +159,25 @@ TEST_F(EmittedRenderersTest, EveryKindDrawsAsAnEmittedTechniqueAsOnItsOwn) {
 }
 
 // Ribbon trails and beams of emitted copies keep what they built for a
-// copy's next life: once every copy has lived, frames allocate nothing.
+// copy's next life: once every copy has lived and every pool is full,
+// frames allocate nothing.
 TEST_F(EmittedRenderersTest, ChainsOfEmittedCopiesAreBuiltOnce) {
     const char* renderers[] = {"RibbonTrail\n{\n}", "Beam\n{\n}"};
     for (const char* renderer : renderers) {
         const std::string text =
-            "system s\n{\ntechnique a\n{\nemitted_technique_quota 3\n"
-            "emitter Point\n{\n emission_rate 10\n time_to_live 0.2\n angle 0\n velocity 10\n"
+            "system s\n{\ntechnique a\n{\nemitted_technique_quota 2\n"
+            "emitter Point\n{\n emission_rate 20\n time_to_live 0.2\n angle 0\n velocity 10\n"
             " emits technique_particle t\n}\n}\n"
-            "technique t\n{\nvisual_particle_quota 20\nrenderer " +
+            "technique t\n{\nvisual_particle_quota 4\nrenderer " +
             std::string(renderer) +
-            "\nemitter Point\n{\n emission_rate 20\n time_to_live 0.1\n velocity 30\n}\n}\n}\n";
+            "\nemitter Point\n{\n emission_rate 100\n time_to_live 0.1\n velocity 30\n}\n}\n}\n";
         PSParticleSystem3D* system = start("chains", text);
         ASSERT_NE(system, nullptr) << renderer;
         for (int frame = 0; frame < 60; ++frame) stepFrame(kStep);
         auto* carrier = dynamic_cast<PSParticleSystem3D*>(system->getChildByName("a"));
         ASSERT_NE(carrier, nullptr);
-        ASSERT_GE(carrier->getEmittedTechniquePool().at("t").totalCount(), 2u) << renderer;
+        // Every pool is full, so none grows while the frames are counted.
+        ASSERT_EQ(carrier->getEmittedTechniquePool().at("t").totalCount(), 2u) << renderer;
 
         AllocationCounter counter;
         for (int frame = 0; frame < 30; ++frame) {
