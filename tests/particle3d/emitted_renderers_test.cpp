@@ -17,6 +17,8 @@
 #include "support/scratch_dir.h"
 #include "tessel/core/log.h"
 #include "tessel/particle3d/runtime/ps_script_loading.h"
+#include "tessel/particle3d/runtime/renderers/beam_renderer.h"
+#include "tessel/particle3d/runtime/renderers/ribbon_trail_renderer.h"
 
 namespace tessel::test {
 namespace {
@@ -178,6 +180,13 @@ TEST_F(EmittedRenderersTest, ChainsOfEmittedCopiesAreBuiltOnce) {
         ASSERT_NE(carrier, nullptr);
         // Every pool is full, so none grows while the frames are counted.
         ASSERT_EQ(carrier->getEmittedTechniquePool().at("t").totalCount(), 2u) << renderer;
+        for (Particle3D* particle : carrier->getEmittedTechniquePool().at("t").getActiveDataList()) {
+            auto* copy = static_cast<PSParticleSystem3D*>(static_cast<PSParticle3D*>(particle)->entity);
+            PSRender* render = copy->getPSRender();
+            auto* trail = dynamic_cast<PSRibbonTrailRender*>(render);
+            auto* beam = dynamic_cast<PSBeamRender*>(render);
+            EXPECT_TRUE((trail && trail->getTrail()) || (beam && beam->getChain())) << renderer << ": nothing built";
+        }
 
         AllocationCounter counter;
         for (int frame = 0; frame < 30; ++frame) {
