@@ -58,6 +58,7 @@ void PSParticle3D::startAsNew() {
     depth = fresh.depth;
     namedValues.clear();
     parentEmitter = fresh.parentEmitter;
+    emitterLife = fresh.emitterLife;
     originalPosition = fresh.originalPosition;
     latestPosition = fresh.latestPosition;
     direction = fresh.direction;

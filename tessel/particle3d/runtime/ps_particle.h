@@ -51,6 +51,8 @@ public:
     // technique that owns the pool.
     Ref* entity = nullptr;
     PSEmitter* parentEmitter = nullptr;
+    // The life of a carried parent emitter in which it emitted this particle.
+    uint32_t emitterLife = 0;
     void* visualData = nullptr;
     uint32_t particleType = PT_VISUAL;
     Vec3 originalPosition;

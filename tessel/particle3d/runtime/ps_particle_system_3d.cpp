@@ -478,6 +478,12 @@ void PSParticleSystem3D::draw(Renderer* renderer, const Mat4& transform, uint32_
     }
 }
 
+Node* PSParticleSystem3D::getSceneParent() {
+    PSParticleSystem3D* technique = this;
+    while (!technique->getParent() && technique->_emittingOwner) technique = technique->_emittingOwner;
+    return technique->getParent();
+}
+
 void PSParticleSystem3D::decomposeDerived(Vec3* position, Quaternion* orientation, Vec3* scale) const {
     if (_isMarkedForEmission) {
         if (position) *position = getPosition3D();

@@ -74,6 +74,10 @@ public:
     void startAsEmitted();
     // A copy living in another technique's pool.
     bool isEmittedCopy() const { return _emittingOwner != nullptr; }
+    // Where renderers hang the nodes they place: the technique's parent; for
+    // a copy, which is in no scene, the parent of the technique in the scene
+    // that carries it (at any depth), whose particles share its space.
+    Node* getSceneParent();
     void notifyRescaled(const Vec3& scale);
 
     // Ignores null, an emitter already held, and any beyond the cap (logged once).
@@ -240,7 +244,7 @@ private:
     // and the technique holding it. A technique is never emitted inside a
     // copy of itself, which ends rings of techniques emitting each other.
     const PSParticleSystem3D* _copiedFrom = nullptr;
-    const PSParticleSystem3D* _emittingOwner = nullptr;
+    PSParticleSystem3D* _emittingOwner = nullptr;
     // Every copy in a ring finds the same loop: it is told once.
     bool _selfEmissionReported = false;
 };

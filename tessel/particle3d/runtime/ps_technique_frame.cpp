@@ -354,17 +354,18 @@ void PSParticleSystem3D::processParticle(ParticlePool& pool, bool& firstActivePa
                                          float elapsedTime) {
     const Vec3 scale = getDerivedScale();
     // Particles that handlers and carried emitters emit during the walk are
-    // appended and walked too. Each lives through this frame, even with no
-    // life left (a placement inheriting an expiring particle's time to live):
-    // expiring at once, it would hand its observers an event that places
-    // another, without end.
+    // appended and walked too, and live or expire by their time to live as
+    // every particle does: one placed with no life for this frame (say, with
+    // what an expiring particle has left) is never drawn. Its expiry is kept
+    // from the observers, though: it would hand them an event that places
+    // another in this walk, without end.
     const Particle3D* lastBeforeWalk = pool.empty() ? nullptr : pool.getActiveDataList().back();
     bool pastLastBeforeWalk = lastBeforeWalk == nullptr;
     for (Particle3D* base = pool.first(); base; base = pool.next()) {
         PSParticle3D* particle = scripted(base);
         const bool emittedDuringWalk = pastLastBeforeWalk;
         if (base == lastBeforeWalk) pastLastBeforeWalk = true;
-        if (elapsedTime <= particle->timeToLive || emittedDuringWalk) {
+        if (elapsedTime <= particle->timeToLive) {
             // No per-emitter step: a scripted emitter's per-particle update does nothing.
             particle->process(elapsedTime);
             for (Particle3DAffector* affector : _affectors) {
@@ -392,6 +393,7 @@ void PSParticleSystem3D::processParticle(ParticlePool& pool, bool& firstActivePa
             particle->eventFlags |= PSParticle3D::PEF_EXPIRED;
             handleParticleExpiry(particle, elapsedTime);
             pool.retireCurrent();
+            if (emittedDuringWalk) continue;
         }
         // A handler may take a retired particle straight back for a new life
         // (a placement from the same pool); from then on the object is a new
@@ -436,7 +438,7 @@ void PSParticleSystem3D::handleParticleExpiry(PSParticle3D* particle, float elap
         if (particle->particleType == PSParticle3D::PT_TECHNIQUE) {
             static_cast<PSParticleSystem3D*>(particle->entity)->unPrepared();
         } else if (particle->particleType == PSParticle3D::PT_EMITTER) {
-            static_cast<PSEmitter*>(particle->entity)->unPrepare();
+            static_cast<PSEmitter*>(particle->entity)->endCarriedLife();
         }
     }
     for (PSBehaviour* behaviour : particle->behaviours) behaviour->initParticleForExpiration(particle, elapsedTime);

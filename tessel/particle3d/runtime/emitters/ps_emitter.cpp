@@ -219,6 +219,11 @@ void PSEmitter::startAsEmitted(const Vec3& position) {
     _latestPositionDiff = Vec3::ZERO;
 }
 
+void PSEmitter::endCarriedLife() {
+    unPrepare();
+    ++_carriedLife;
+}
+
 void PSEmitter::unPrepare() {
     _originalForceEmission = _forceEmission;
     _forceEmissionExecuted = false;
@@ -279,7 +284,7 @@ void PSEmitter::postUpdateEmitter(float /*deltaTime*/) {
 bool PSEmitter::makeParticleLocal(PSParticle3D* particle) {
     if (!particle) return true;
     if (!_keepLocal) return false;
-    particle->position += _latestPositionDiff;
+    if (particle->emitterLife == _carriedLife) particle->position += _latestPositionDiff;
     return true;
 }
 
@@ -291,6 +296,7 @@ float PSEmitter::generateAngle() {
 
 void PSEmitter::initParticleForEmission(PSParticle3D* particle) {
     particle->parentEmitter = this;
+    particle->emitterLife = _carriedLife;
     initParticlePosition(particle);
     initParticleDirection(particle);
     initParticleVelocity(particle);

@@ -52,6 +52,10 @@ public:
     // started emitter does, at the carrier's place (so a kept-local particle
     // does not jump by the distance from the last life's place).
     void startAsEmitted(const Vec3& position);
+    // The particle that carries this copy has expired: unprepares it, and
+    // the particles emitted in that life no longer move with the copy (a
+    // kept-local copy moves the particles of its current life only).
+    void endCarriedLife();
     virtual void preUpdateEmitter(float /*deltaTime*/) {}
     virtual void postUpdateEmitter(float deltaTime);
     // The particles due this frame: never negative, never more than a
@@ -76,7 +80,8 @@ public:
     // Disabled with no repeat delay to bring it back.
     bool isEmitterDone() const { return !_isEnabled && !_dynRepeatDelaySet; }
     const Vec3& getDerivedPosition();
-    // Moves a particle with the emitter when it keeps its particles local.
+    // Moves a particle with the emitter when it keeps its particles local;
+    // a particle of an earlier carried life stays where it is.
     bool makeParticleLocal(PSParticle3D* particle);
     // The angle of a particle's deviation, in radians; a fixed angle is a
     // maximum of which each particle takes a random share.
@@ -207,6 +212,9 @@ protected:
     int32_t _emitsType = ET_VISUAL;
     Ref* _emitsEntity = nullptr;
     bool _isMarkedForEmission = false;
+    // Counts the ended lives of a carried copy; each particle records the
+    // life it was emitted in.
+    uint32_t _carriedLife = 0;
 };
 
 }  // namespace tessel

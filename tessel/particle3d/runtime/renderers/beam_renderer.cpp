@@ -34,7 +34,7 @@ PSBeamRender* PSBeamRender::create(const std::string& textureFile) {
     return render;
 }
 
-PSBeamRender::~PSBeamRender() { unPrepare(); }
+PSBeamRender::~PSBeamRender() { releaseChain(); }
 
 void PSBeamRender::setUseVertexColours(bool use) {
     _useVertexColours = use;
@@ -86,21 +86,46 @@ void PSBeamRender::prepare() {
     }
 }
 
+namespace {
+
+// Particles outlive the records (the next start or life reuses them): none
+// may keep a link to a record that is gone or handed back.
+void unlinkRecords(PSParticleSystem3D* technique) {
+    const auto unlink = [](ParticlePool& pool) {
+        for (Particle3D* p : pool.getActiveDataList()) static_cast<PSParticle3D*>(p)->visualData = nullptr;
+        for (Particle3D* p : pool.getUnActiveDataList()) static_cast<PSParticle3D*>(p)->visualData = nullptr;
+    };
+    unlink(technique->getParticlePool());
+    for (auto& entry : technique->getEmittedEmitterPool()) unlink(entry.second);
+    for (auto& entry : technique->getEmittedTechniquePool()) unlink(entry.second);
+}
+
+}  // namespace
+
 void PSBeamRender::unPrepare() {
+    if (!_billboardChain) return;
+    auto* technique = dynamic_cast<PSParticleSystem3D*>(_particleSystem);
+    if (technique && technique->isEmittedCopy()) {
+        hideBeams(technique);
+    } else {
+        releaseChain();
+    }
+}
+
+void PSBeamRender::hideBeams(PSParticleSystem3D* technique) {
+    for (PSParticle3DBeamVisualData* record : _allVisualData) record->setVisible(false);
+    // Handed out again in the order a new preparation would hand them out.
+    _visualDataPool = _allVisualData;
+    unlinkRecords(technique);
+}
+
+void PSBeamRender::releaseChain() {
     if (!_billboardChain) return;
     // Null while the technique itself is being destroyed: then its
     // particles and listener list go with it.
     if (auto* technique = dynamic_cast<PSParticleSystem3D*>(_particleSystem)) {
         technique->removeListener(this);
-        // Particles outlive the records (the next start reuses them): none
-        // may keep a link to a record that is gone.
-        const auto unlink = [](ParticlePool& pool) {
-            for (Particle3D* p : pool.getActiveDataList()) static_cast<PSParticle3D*>(p)->visualData = nullptr;
-            for (Particle3D* p : pool.getUnActiveDataList()) static_cast<PSParticle3D*>(p)->visualData = nullptr;
-        };
-        unlink(technique->getParticlePool());
-        for (auto& entry : technique->getEmittedEmitterPool()) unlink(entry.second);
-        for (auto& entry : technique->getEmittedTechniquePool()) unlink(entry.second);
+        unlinkRecords(technique);
     }
     _billboardChain.reset();
     for (PSParticle3DBeamVisualData* record : _allVisualData) record->release();

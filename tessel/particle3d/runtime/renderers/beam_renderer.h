@@ -15,6 +15,8 @@
 
 namespace tessel {
 
+class PSParticleSystem3D;
+
 // One particle's beam: its chain and the intermediate points the chain's
 // spline runs through, moving towards their targets.
 class PSParticle3DBeamVisualData : public Ref {
@@ -43,6 +45,8 @@ public:
 
     void render(Renderer* renderer, const Mat4& transform, ParticleSystem3D* system) override;
     void prepare() override;
+    // A copy of an emitted technique, pooled when its carrier expires, keeps
+    // its chain and records for its next life and only hides them.
     void unPrepare() override;
     void updateRender(PSParticle3D* particle, float deltaTime, bool firstParticle) override;
     PSRender* clone() override;
@@ -76,6 +80,11 @@ protected:
     PSBeamRender() = default;
 
 private:
+    // Every record back in the pool with width 0; the particles keep none.
+    void hideBeams(PSParticleSystem3D* technique);
+    // Deletes the chain and the records.
+    void releaseChain();
+
     std::string _texFile;
     std::string _beamName;
     std::unique_ptr<PSBillboardChain> _billboardChain;

@@ -33,6 +33,7 @@ PSParticle3DModelRender* PSParticle3DModelRender::create(const std::string& mode
     render->_modelFile = modelFile;
     render->_texFile = textureFile;
     render->_handlesSystemRotation = true;
+    render->_load = std::make_shared<LoadState>();
     render->autorelease();
     return render;
 }
@@ -46,6 +47,8 @@ bool PSParticle3DModelRender::makeSprites(uint32_t quota) {
         _texFile.empty() ? nullptr : Director::getInstance()->getTextureCache()->addImage(_texFile);
     for (uint32_t i = 0; i < quota; ++i) {
         Sprite3D* sprite = Sprite3D::create(_modelFile);
+        // A file the first sprite cannot be made from fails for the others too.
+        if (!sprite && _sprites.empty()) return false;
         if (!sprite) continue;
         if (texture) {
             for (Mesh* mesh : sprite->getMeshes()) mesh->setTexture(texture);
@@ -62,8 +65,10 @@ bool PSParticle3DModelRender::makeSprites(uint32_t quota) {
 void PSParticle3DModelRender::render(Renderer* renderer, const Mat4& transform, ParticleSystem3D* system) {
     auto* technique = dynamic_cast<PSParticleSystem3D*>(system);
     if (!_visible || !technique) return;
-    if (_sprites.empty() && !makeSprites(technique->getParticleQuota())) {
-        // A model that cannot be loaded stays invisible.
+    if (_sprites.empty() && (_load->failed || !makeSprites(technique->getParticleQuota()))) {
+        // A model that cannot be loaded stays invisible, also when a start or
+        // a new life of an emitted copy makes the renderer visible again.
+        _load->failed = true;
         _visible = false;
         return;
     }
@@ -91,7 +96,9 @@ void PSParticle3DModelRender::render(Renderer* renderer, const Mat4& transform, 
 
 PSRender* PSParticle3DModelRender::clone() {
     PSParticle3DModelRender* copy = create(_modelFile, _texFile);
-    if (copy) copyAttributesTo(copy);
+    if (!copy) return nullptr;
+    copyAttributesTo(copy);
+    copy->_load = _load;
     return copy;
 }
 

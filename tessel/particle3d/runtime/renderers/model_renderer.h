@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,15 @@ private:
     // False when no sprite can be made from the model file.
     bool makeSprites(uint32_t quota);
 
+    // Shared by a renderer and its clones: the copies of an emitted technique
+    // are clones of one renderer and start visible at every life of their
+    // carriers, and a file that failed once is not read again by any of them.
+    struct LoadState {
+        bool failed = false;
+    };
+
     std::vector<Sprite3D*> _sprites;  // retained
+    std::shared_ptr<LoadState> _load;
     std::string _modelFile;
     std::string _texFile;
     Vec3 _modelSize;

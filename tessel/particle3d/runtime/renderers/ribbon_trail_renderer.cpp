@@ -49,7 +49,7 @@ PSRibbonTrailRender* PSRibbonTrailRender::create(const std::string& textureFile)
     return render;
 }
 
-PSRibbonTrailRender::~PSRibbonTrailRender() { unPrepare(); }
+PSRibbonTrailRender::~PSRibbonTrailRender() { releaseTrail(); }
 
 void PSRibbonTrailRender::setTrailLength(float length) {
     _trailLength = length;
@@ -79,7 +79,7 @@ void PSRibbonTrailRender::prepare() {
     technique->addListener(this);
     _quota = technique->getParticleQuota();
     if (!_childNode) {
-        Node* parent = technique->getParent();
+        Node* parent = technique->getSceneParent();
         if (parent) {
             if (Node* node = Node::create()) {
                 parent->addChild(node);
@@ -121,6 +121,22 @@ void PSRibbonTrailRender::prepare() {
 }
 
 void PSRibbonTrailRender::unPrepare() {
+    auto* technique = dynamic_cast<PSParticleSystem3D*>(_particleSystem);
+    if (technique && technique->isEmittedCopy() && _trail) {
+        hideTrails(technique);
+    } else {
+        releaseTrail();
+    }
+}
+
+void PSRibbonTrailRender::hideTrails(PSParticleSystem3D* technique) {
+    for (PSRibbonTrailVisualData* record : _allVisualData) record->setVisible(false);
+    // Handed out again in the order a new preparation would hand them out.
+    _visualDataPool = _allVisualData;
+    forEachParticle(technique, [](PSParticle3D* particle) { particle->visualData = nullptr; });
+}
+
+void PSRibbonTrailRender::releaseTrail() {
     if (!_trail && !_childNode) return;
     // Null while the technique itself is being destroyed: then its
     // particles and listener list go with it.

@@ -14,6 +14,7 @@
 namespace tessel {
 
 class Node;
+class PSParticleSystem3D;
 
 // One particle's trail: a hidden node the trail follows.
 class PSRibbonTrailVisualData : public Ref {
@@ -42,6 +43,8 @@ public:
     // Length and widths of a prepared trail follow the scale.
     void setRendererScale(const Vec3& scale) override;
     void prepare() override;
+    // A copy of an emitted technique, pooled when its carrier expires, keeps
+    // its trail, nodes and records for its next life and only hides them.
     void unPrepare() override;
     void updateRender(PSParticle3D* particle, float deltaTime, bool firstParticle) override;
     PSRender* clone() override;
@@ -78,6 +81,10 @@ private:
     float scaledWidth() const;
     // A particle of the frame: takes a record and moves its node there.
     void placeTrail(PSParticle3D* particle);
+    // Takes every trail off and every record back; the particles keep none.
+    void hideTrails(PSParticleSystem3D* technique);
+    // Deletes the trail, the records and the nodes.
+    void releaseTrail();
 
     std::vector<PSRibbonTrailVisualData*> _allVisualData;
     std::vector<PSRibbonTrailVisualData*> _visualDataPool;
