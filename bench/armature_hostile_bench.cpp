@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/temp_dir.h"
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/director.h"
 #include "tessel/core/gl_view.h"
@@ -148,7 +149,7 @@ void loadAndPlay(benchmark::State& state, const std::string& fileName, const std
         state.SkipWithError("no headless view");
         return;
     }
-    const std::string path = "/tmp/tessel-bench-" + std::to_string(::getpid()) + "-" + fileName;
+    const std::string path = bench::tempPath(fileName);
     std::ofstream(path, std::ios::binary) << content;
 
     double peak = 0.0;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/temp_dir.h"
 #include "data_util.h"
 #include "game_state.h"
 #include "screen_loader.h"
@@ -64,8 +65,9 @@ Node* boardTree(const std::string& name) {
 
 // A 10 x 14 map of one colour: a touch floods all 140 cells.
 std::string writeLevel() {
-    char name[] = "/tmp/flood-board-bench-XXXXXX";
-    const std::string dir = ::mkdtemp(name) ? std::string(name) + "/" : std::string("/tmp/");
+    // Google Benchmark sets the board up several times: each writes the same
+    // files over the last.
+    const std::string& dir = bench::tempDir();
     std::ofstream map(dir + "1.tmx");
     map << "<?xml version=\"1.0\"?>\n<map orientation=\"orthogonal\" width=\"10\" height=\"14\" tilewidth=\"50\" "
            "tileheight=\"50\"><properties><property name=\"color_order\" value=\"1,2\"/>"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "tessel/content/font_fnt.h"
 #include "tessel/content/label.h"
 #include "tessel/core/autorelease_pool.h"
@@ -37,8 +38,7 @@ enum class Kind { TRUE_TYPE, BITMAP_FONT };
 // A bitmap font of the printable ASCII letters, 10 x 16 cells in a
 // 160 x 96 page, written to the temporary directory.
 std::string writeBitmapFont() {
-    const std::string dir = "/tmp";
-    const std::string image = dir + "/tessel-labels-bench.png";
+    const std::string image = bench::tempPath("tessel-labels-bench.png");
     std::vector<unsigned char> pixels(160 * 96 * 4);
     for (size_t i = 0; i < pixels.size(); i += 4) {
         const size_t pixel = i / 4;
@@ -49,7 +49,7 @@ std::string writeBitmapFont() {
     page->initFromRawPixels(pixels.data(), static_cast<ssize_t>(pixels.size()), 160, 96, 8, true);
     page->saveToFile(image, false);
     page->release();
-    const std::string fnt = dir + "/tessel-labels-bench.fnt";
+    const std::string fnt = bench::tempPath("tessel-labels-bench.fnt");
     std::ofstream out(fnt);
     out << "info face=\"bench\" size=16\ncommon lineHeight=16 base=13 scaleW=160 scaleH=96 pages=1\n"
         << "page id=0 file=\"tessel-labels-bench.png\"\nchars count=95\n";

@@ -7,7 +7,8 @@
 //   names up several times;
 // - a ".c3t" of 10,000,000 vertex values, refused once it holds more values
 //   than the text reader takes;
-// - a ".c3t" just below that cap, loaded and its meshes read.
+// - a ".c3t" just below that cap, loaded and its meshes read;
+// - OBJ files beyond each of the reader's limits, refused.
 // The text files are written before any timing and stay in the page cache.
 // Each memory figure is the growth of the resident peak over the resident
 // size before one more load after the timed ones, with freed large blocks
@@ -21,7 +22,9 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "support/temp_dir.h"
 #include "tessel/3d/bundle3d.h"
 #include "tessel/3d/mesh_skin.h"
 #include "tessel/3d/skeleton3d.h"
@@ -31,14 +34,7 @@ using namespace tessel;
 
 namespace {
 
-const std::string& directory() {
-    static const std::string dir = [] {
-        char name[] = "/tmp/tessel-model-limits-bench-XXXXXX";
-        const char* made = ::mkdtemp(name);
-        return std::string(made ? made : "/tmp") + "/";
-    }();
-    return dir;
-}
+const std::string& directory() { return bench::tempDir(); }
 
 std::string write(const std::string& name, const std::string& bytes) {
     const std::string path = directory() + name;
@@ -168,5 +164,58 @@ BENCHMARK(BM_RefuseC3tOfTenMillionValues)->Unit(benchmark::kMillisecond)->UseRea
 // Written as real coordinates are ("-0.123456"), 20 MB.
 void BM_LoadC3tBelowTheValueCap(benchmark::State& state) { loadText(state, 1'999'000, "-0.123456", true); }
 BENCHMARK(BM_LoadC3tBelowTheValueCap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// OBJ files that break one limit each, in the costliest way found: a face
+// of 100,000 corners; 1,000,000 faces naming a vertex that does not exist;
+// more positions than the limit; more corners than the limit; 65,537
+// objects; a line of 2 MiB; concave faces (combs of 4,000 reflex corners)
+// that cost more steps to cut than the limit.
+std::string hostileObj(int kind) {
+    auto repeat = [](const std::string& head, const std::string& line, size_t times) {
+        std::string text = head;
+        text.reserve(head.size() + line.size() * times);
+        for (size_t i = 0; i < times; ++i) text += line;
+        return text;
+    };
+    switch (kind) {
+        case 0:
+            return repeat("v 0 0 0\nv 1 0 0\nv 0 1 0\nf", " 1 2 3", 33334) + "\n";
+        case 1:
+            return repeat("v 0 0 0\nv 1 0 0\n", "f 1 2 2147483648\n", 1000000);
+        case 2:
+            return repeat("", "v 0\n", (1 << 20) + 1);
+        case 3:
+            return repeat("v 0 0 0\nv 1 0 0\nv 0 1 0\n", "f 1 2 3\n", 700000);
+        case 4:
+            return repeat("v 0 0 0\nv 1 0 0\nv 0 1 0\n", "o a\nf 1 2 3\n", 65537);
+        case 5:
+            return "#" + std::string(size_t(2) << 20, ' ') + "\nv 0 0 0\n";
+        default: {
+            std::string comb = "f";
+            for (int i = 1; i <= 4000; ++i) comb += " " + std::to_string(i);
+            comb += "\n";
+            std::string teeth = "v 0 0 0\nv 2000 0 0\n";
+            for (int i = 0; i < 3998; ++i)
+                teeth += "v " + std::to_string(1999.75 - i * 0.5) + " " + (i % 2 ? "1" : "3") + " 0\n";
+            return teeth + repeat("", comb, 40);
+        }
+    }
+}
+
+void BM_RefuseHostileObj(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    const std::string path = write("hostile" + std::to_string(kind) + ".obj", hostileObj(kind));
+    const auto load = [&path] {
+        MeshDatas meshes;
+        MaterialDatas materials;
+        NodeDatas nodes;
+        return Bundle3D::loadObj(meshes, materials, nodes, path);
+    };
+    for (auto _ : state) {
+        if (load()) state.SkipWithError("the file loaded");
+    }
+    state.counters["peak_MiB"] = peakGrowthMiB(load);
+}
+BENCHMARK(BM_RefuseHostileObj)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

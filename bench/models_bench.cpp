@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "tessel/3d/bundle3d.h"
 #include "tessel/core/file_utils.h"
 
@@ -41,14 +42,7 @@ constexpr int kVertices = 100000;
 constexpr int kObjVertices = 65536;
 constexpr int kIndices = 150000;
 
-const std::string& directory() {
-    static const std::string dir = [] {
-        char name[] = "/tmp/tessel-models-bench-XXXXXX";
-        const char* made = ::mkdtemp(name);
-        return std::string(made ? made : "/tmp") + "/";
-    }();
-    return dir;
-}
+const std::string& directory() { return bench::tempDir(); }
 
 float coordinate(int i, int axis) { return static_cast<float>((i * (axis + 3)) % 1000) * 0.01f; }
 
@@ -140,12 +134,6 @@ struct Files {
     std::string c3b05 = write("binary05.c3b", binaryModel(5));
     std::string c3t = write("json.c3t", jsonModel());
     std::string obj = write("wavefront.obj", objModel());
-
-    // The files and their directory go when the program ends.
-    ~Files() {
-        for (const std::string* path : {&c3b, &c3b05, &c3t, &obj}) std::remove(path->c_str());
-        ::rmdir(directory().c_str());
-    }
 };
 
 const Files& files() {

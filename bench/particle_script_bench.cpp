@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/particle3d/runtime/material.h"
 #include "tessel/particle3d/script/script_compiler.h"
@@ -93,12 +94,7 @@ BENCHMARK(BM_CompileScript)->Unit(benchmark::kMillisecond);
 // A folder of 500 material files in ten sub-folders, walked, compiled and
 // translated from scratch each time.
 void BM_LoadMaterialsFolder(benchmark::State& state) {
-    char name[] = "/tmp/tessel-materials-bench-XXXXXX";
-    if (!::mkdtemp(name)) {
-        state.SkipWithError("no scratch folder");
-        return;
-    }
-    const std::filesystem::path root(name);
+    const std::filesystem::path root(bench::tempPath("materials"));
     for (int i = 0; i < 500; ++i) {
         const std::filesystem::path folder = root / ("set" + std::to_string(i % 10));
         std::filesystem::create_directories(folder);
@@ -155,12 +151,7 @@ void BM_CompileLargestHostileScript(benchmark::State& state) {
     const std::string piece = kPieces[state.range(0)];
     std::string text = state.range(0) == 1 ? "v" : "";
     while (text.size() + piece.size() <= static_cast<std::size_t>(PSScriptCompiler::kMaxScriptBytes)) text += piece;
-    char name[] = "/tmp/tessel-hostile-script-XXXXXX";
-    if (!::mkdtemp(name)) {
-        state.SkipWithError("no scratch folder");
-        return;
-    }
-    const std::string path = std::string(name) + "/hostile-script-with-a-long-name.pu";
+    const std::string path = bench::tempPath("hostile-script-with-a-long-name.pu");
     std::ofstream(path, std::ios::binary) << text;
     long peak = 0;
     for (auto _ : state) {
@@ -178,7 +169,6 @@ void BM_CompileLargestHostileScript(benchmark::State& state) {
     state.counters["peak_added_MB"] = static_cast<double>(peak) / 1024.0;
     PSScriptCompiler::destroyInstance();
     std::remove(path.c_str());
-    ::rmdir(name);
 }
 BENCHMARK(BM_CompileLargestHostileScript)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 

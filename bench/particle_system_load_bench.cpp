@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/temp_dir.h"
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/director.h"
 #include "tessel/particle3d/runtime/material.h"
@@ -23,20 +24,13 @@ namespace {
 
 using namespace tessel;
 
-// <dir>/scripts and an empty <dir>/materials, removed at exit.
+// <dir>/scripts and an empty <dir>/materials in the program's own folder.
 struct ScratchRoot {
     ScratchRoot() {
-        char name[] = "/tmp/tessel-particle-load-bench-XXXXXX";
-        const char* made = ::mkdtemp(name);
-        root = made ? made : "";
         std::filesystem::create_directories(root + "/scripts");
         std::filesystem::create_directories(root + "/materials");
     }
-    ~ScratchRoot() {
-        std::error_code ec;
-        if (!root.empty()) std::filesystem::remove_all(root, ec);
-    }
-    std::string root;
+    std::string root = bench::tempPath("particle-load");
 };
 
 const std::string& scriptsDirectory() {

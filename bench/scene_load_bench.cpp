@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "support/temp_dir.h"
 #include "scene_compiler.h"
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/director.h"
@@ -77,7 +78,7 @@ struct SceneFile {
             std::fprintf(stderr, "%s\n", error.c_str());
             return;
         }
-        path = "/tmp/tessel-scene-load-bench-" + std::to_string(::getpid()) + ".csb";
+        path = tessel::bench::tempPath("scene.csb");
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                      static_cast<std::streamsize>(bytes.size()));
         tessel::FileUtils::getInstance()->setSearchPaths({std::string(TESSEL_SOURCE_DIR) + "/res/"});

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "tessel/3d/animate3d.h"
 #include "tessel/3d/animation3d.h"
 #include "tessel/3d/mesh_skin.h"
@@ -88,8 +89,7 @@ struct World {
         if (!view) return;
         GLStateCache::reset();
         Director::getInstance()->setGLView(view);
-        char dir[] = "/tmp/tessel-sprite3d-bench-XXXXXX";
-        const std::string path = std::string(::mkdtemp(dir) ? dir : "/tmp") + "/strip.c3t";
+        const std::string path = bench::tempPath("strip.c3t");
         std::ofstream(path) << model();
         scene = Scene::create();
         Director::getInstance()->runWithScene(scene);

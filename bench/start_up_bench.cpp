@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 extern char** environ;
 
 namespace {
@@ -98,8 +100,7 @@ double launchToStartScreen(const std::string& dataHome, double& cpuSeconds, doub
 }
 
 void BM_LaunchToStartScreen(benchmark::State& state) {
-    const std::filesystem::path dataHome =
-        std::filesystem::temp_directory_path() / ("flood-start-up-bench-" + std::to_string(getpid()));
+    const std::filesystem::path dataHome = tessel::bench::tempPath("data-home");
     double cpu = 0, mainThread = 0;
     for (auto _ : state) {
         std::filesystem::remove_all(dataHome);

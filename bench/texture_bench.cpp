@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "tests/support/png_writer.h"
-#include "tests/support/scratch_dir.h"
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/configuration.h"
 #include "tessel/core/director.h"
@@ -48,7 +48,6 @@ struct GLSetup {
 // kFileCount PNG files of kFileSize² RGBA pixels with varied content, so
 // that decoding does real work.
 struct PngFiles {
-    testing::ScratchDir dir;
     std::vector<std::string> paths;
     PngFiles() {
         std::vector<uint8_t> pixels(static_cast<size_t>(kFileSize) * kFileSize * 4);
@@ -58,7 +57,7 @@ struct PngFiles {
                 seed = seed * 1664525u + 1013904223u;
                 pixels[i] = static_cast<uint8_t>((i / 4 % kFileSize) * 2 + (seed >> 28));
             }
-            paths.push_back(dir.path("image" + std::to_string(f) + ".png"));
+            paths.push_back(bench::tempPath("image" + std::to_string(f) + ".png"));
             testing::writePng(paths.back(), kFileSize, kFileSize, 4, pixels);
         }
     }

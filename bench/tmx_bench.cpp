@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "tessel/content/tmx_map_info.h"
 #include "tessel/content/tmx_tiled_map.h"
 #include "tessel/core/autorelease_pool.h"
@@ -49,8 +50,8 @@ std::vector<unsigned char> deflateBytes(const std::vector<unsigned char>& data, 
 // Writes the map and a 128 x 128 sheet of sixteen 32 x 32 tiles into a
 // fresh directory; returns the map's path.
 std::string writeMap() {
-    char name[] = "/tmp/tessel-tmx-bench-XXXXXX";
-    const std::string dir = ::mkdtemp(name) ? name : "/tmp";
+    const std::string dir = bench::tempPath("map");
+    std::filesystem::create_directories(dir);
     std::vector<unsigned char> gids;
     uint32_t seed = 2463534242u;
     for (int i = 0; i < kSide * kSide; ++i) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/configuration.h"
 #include "tessel/core/director.h"
@@ -27,7 +28,7 @@ constexpr int kNumbers = 300;
 
 // The digits 0-9 in 12 x 16 cells of a 120 x 16 image.
 std::string writeDigits() {
-    const std::string file = "/tmp/tessel-ui-text-bench-digits.png";
+    const std::string file = bench::tempPath("digits.png");
     std::vector<unsigned char> pixels(120 * 16 * 4);
     for (size_t i = 0; i < pixels.size(); i += 4) {
         const size_t pixel = i / 4;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 #include "log_lines.h"
 #include "model_files.h"
+#include "support/cpu_growth.h"
 #include "support/scratch_dir.h"
 #include "tessel/3d/bundle3d.h"
 #include "tessel/3d/mesh_skin.h"
@@ -315,9 +315,9 @@ TEST_F(BundleBinaryTest, AnimationKeysAndLookup) {
         ASSERT_TRUE(b->load(_dir.write("a.c3b", test::bundle(0, c.minor, {{c.referenceId, kAnimations, c.section}}))))
             << c.name;
         Animation3DData data;
-        const auto start = std::chrono::steady_clock::now();
+        // A key count the file cannot hold fails before anything is reserved
+        // for it: reserving for 0xFFFFFFF0 keys would fail the allocation.
         EXPECT_EQ(b->loadAnimationData(c.askedId, &data), c.loads) << c.name;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.name;
         if (!c.loads) continue;
         EXPECT_EQ(data.totalTime, 2.0f) << c.name;
         EXPECT_EQ(data.rotationKeys["bone"].size(), c.rotations) << c.name;
@@ -363,10 +363,14 @@ TEST_F(BundleBinaryTest, MaterialWords) {
     EXPECT_EQ(materials.materials.size(), 1u);
 }
 
-// A node with `parts` parts (empty material id when broken) and the children.
+// A node of one part and `childCount` children. A broken node ends at its
+// empty material id, where reading it fails, so what follows in the section
+// would read as whole nodes if the reader went on after the failure.
 void writeNode(Bytes& b, const std::string& id, bool broken, int childCount) {
     b.str(id).u8(0).matrix(translation(1, 2, 3).m).u32(1);
-    b.str("part").str(broken ? "" : "mat").u32(0).u32(0);
+    b.str("part").str(broken ? "" : "mat");
+    if (broken) return;
+    b.u32(0).u32(0);
     b.u32(static_cast<uint32_t>(childCount));
 }
 
@@ -391,18 +395,18 @@ TEST_F(BundleBinaryTest, NodeSectionFailures) {
     const Case cases[] = {
         {"a failed node ends its siblings", brokenFirst, {}},
         {"a failed child ends every enclosing list", brokenChild, {"a"}},
+        // After the cases above, which fail at once if the reader goes on
+        // after a failed node, instead of after 4 billion attempts here.
         {"a huge count of failing nodes", manyFailing, {}},
     };
     for (const auto& c : cases) {
         BundleHandle b;
         ASSERT_TRUE(b->load(_dir.write("n.c3b", test::bundle(0, 7, {{"n", kNodes, c.section}})))) << c.name;
         NodeDatas nodes;
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_TRUE(b->loadNodes(nodes)) << c.name;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.name;
         std::vector<std::string> roots;
         for (const auto& n : nodes.nodes) roots.push_back(n->id);
-        EXPECT_EQ(roots, c.roots) << c.name;
+        ASSERT_EQ(roots, c.roots) << c.name;
         if (!nodes.nodes.empty()) EXPECT_TRUE(nodes.nodes[0]->children.empty()) << c.name;
     }
 }
@@ -530,40 +534,47 @@ TEST_F(BundleBinaryTest, DeepSkinChainIsCut) {
 }
 
 // Skins of many links: every bone name is looked up several times, so the
-// lookups must not grow with the number of bones. 50,000 skin bones hang on
-// 50,000 node bones under one root: 100,000 links, built into a skeleton and
-// a skin as a sprite would.
-TEST_F(BundleBinaryTest, ManySkinLinksLoadInLinearTime) {
-    constexpr int kPairs = 50000;
-    std::vector<std::string> skinBones;
-    std::vector<std::pair<std::string, std::string>> links;
-    for (int i = 0; i < kPairs; ++i) {
-        skinBones.push_back("s" + std::to_string(i));
-        links.emplace_back("n" + std::to_string(i), "root");
-        links.emplace_back(skinBones.back(), links.back().first);
-    }
-    ASSERT_TRUE(load(test::bundle(0, 2, {{"s", kSkin, skinSection(skinBones, "root", links)}})));
+// lookups must not grow with the number of bones. `pairs` skin bones hang on
+// as many node bones under one root: twice as many links, built into a
+// skeleton and a skin as a sprite would. The cost of 2,000 pairs against
+// 16,000 grows about eightfold; lookups that scan the names make it grow
+// about 64-fold (bench_model_limits measures the time itself).
+TEST_F(BundleBinaryTest, ManySkinLinksCostLinearlyInTheirCount) {
+    auto measure = [this](int pairs) {
+        std::vector<std::string> skinBones;
+        std::vector<std::pair<std::string, std::string>> links;
+        for (int i = 0; i < pairs; ++i) {
+            skinBones.push_back("s" + std::to_string(i));
+            links.emplace_back("n" + std::to_string(i), "root");
+            links.emplace_back(skinBones.back(), links.back().first);
+        }
+        // A file of its own for each size: the bundle keeps a file it has loaded.
+        EXPECT_TRUE(load(test::bundle(0, 2, {{"s", kSkin, skinSection(skinBones, "root", links)}}),
+                         "links" + std::to_string(pairs) + ".c3b"));
 
-    const auto start = std::chrono::steady_clock::now();
-    SkinData skin;
-    ASSERT_TRUE(bundle()->loadSkinData("", &skin));
-    NodeDatas nodes;
-    ASSERT_TRUE(bundle()->loadNodes(nodes));
-    Skeleton3D* skeleton = Skeleton3D::create(nodes.skeleton);
-    const ModelData& model = *nodes.nodes.at(0)->modelDatas.at(0);
-    MeshSkin* meshSkin = MeshSkin::create(skeleton, model.bones, model.invBindPoses);
-    // Loose: the linear load takes a fraction of a second optimised, several
-    // under the sanitizers on a busy machine; lookups that scan the names
-    // take a minute or more (bench_model_skin measures the real figures).
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        const double start = testing::threadCpuSeconds();
+        SkinData skin;
+        EXPECT_TRUE(bundle()->loadSkinData("", &skin));
+        NodeDatas nodes;
+        EXPECT_TRUE(bundle()->loadNodes(nodes));
+        Skeleton3D* skeleton = Skeleton3D::create(nodes.skeleton);
+        const ModelData& model = *nodes.nodes.at(0)->modelDatas.at(0);
+        MeshSkin* meshSkin = MeshSkin::create(skeleton, model.bones, model.invBindPoses);
+        const double seconds = testing::threadCpuSeconds() - start;
 
-    EXPECT_EQ(skin.nodeBoneNames.size(), kPairs + 1u);
-    EXPECT_EQ(skin.getBoneNameIndex("n7"), kPairs + 8);  // after "root"
-    ASSERT_EQ(skeleton->getBoneCount(), 2u * kPairs + 1);
-    EXPECT_EQ(skeleton->getBoneByName("s7")->getParentBone(), skeleton->getBoneByName("n7"));
-    ASSERT_EQ(meshSkin->getBoneCount(), static_cast<size_t>(kPairs));
-    EXPECT_EQ(meshSkin->getBoneIndex(skeleton->getBoneByName("s49999")), kPairs - 1);
-    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        EXPECT_EQ(skin.nodeBoneNames.size(), pairs + 1u);
+        EXPECT_EQ(skin.getBoneNameIndex("n7"), pairs + 8);  // after "root"
+        EXPECT_EQ(skeleton->getBoneCount(), 2u * pairs + 1);
+        EXPECT_EQ(skeleton->getBoneByName("s7")->getParentBone(), skeleton->getBoneByName("n7"));
+        EXPECT_EQ(meshSkin->getBoneCount(), static_cast<size_t>(pairs));
+        const std::string last = "s" + std::to_string(pairs - 1);
+        EXPECT_EQ(meshSkin->getBoneIndex(skeleton->getBoneByName(last)), pairs - 1);
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        return seconds;
+    };
+    constexpr double kLimit = 32;  // half of quadratic, twice what linear work shows
+    const double growth = testing::growthToEightTimes(2000, kLimit, measure);
+    EXPECT_LT(growth, kLimit);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // the model's folder only, and every file is refused or loaded within bounds.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,18 +108,11 @@ private:
     long long _start = 0;
 };
 
-// The limits, not the clock, bound the cost: unoptimised sanitizer builds
-// check the limits alone, and optimised ones a guard three times the budget
-// of 1.5 s, as machines running builds side by side are slow by that much.
-#ifdef __OPTIMIZE__
-constexpr bool kTimed = true;
-#else
-constexpr bool kTimed = false;
-#endif
-
 // Each file is refused with a line saying which limit it broke, before the
-// reading or the cutting into triangles costs more than the budget: 1.5 s
-// and 160 MiB.
+// reading or the cutting into triangles costs more than the budget of
+// 160 MiB. The limits are counts (lines, corners, steps of the cutting), so
+// the work before a refusal is bounded by them; the time it takes, within
+// the budget of 1.5 s, is measured by bench_model_limits.
 TEST(ObjHostileFilesTest, FilesBeyondTheLimitsAreRefused) {
     auto repeat = [](const std::string& head, const std::string& line, size_t times) {
         std::string text = head;
@@ -154,14 +146,9 @@ TEST(ObjHostileFilesTest, FilesBeyondTheLimitsAreRefused) {
         const std::string path = dir.write("hostile.obj", c.text);
         test::LogLines log;
         PeakMemory memory;
-        const auto start = std::chrono::steady_clock::now();
         ObjModel obj;
         EXPECT_FALSE(obj.load(path)) << c.name;
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(log.count(c.logged), 1u) << c.name;
-        if (kTimed) {
-            EXPECT_LT(seconds, 4.5) << c.name;
-        }
         if (memory.available()) {
             EXPECT_LT(memory.grown(), 160ll << 20) << c.name;
         }

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include "armature_runtime_fixture.h"
 #include "editor/loader/binary_json_writer.h"
+#include "support/cpu_growth.h"
 #include "support/scratch_dir.h"
 #include "tessel/core/log.h"
 #include "tessel/editor/animation/armatures/data_reader_common.h"
@@ -185,27 +185,39 @@ TEST_F(ArmatureHostileTest, ALongParentChainIsMadeFromItsTopUpToTheBoneLimit) {
 
 TEST_F(ArmatureHostileTest, AnXmlMovementOfManyBonesFindsEachParentElementAtOnce) {
     // A chain of bones, each frame one to the right of its parent's in
-    // armature space: relative to the parent, every frame is at x = 1.
-    const int count = 30000;
-    std::string bones, movBones;
-    for (int i = 0; i < count; ++i) {
-        const std::string name = "b" + std::to_string(i);
-        bones += R"(<b name=")" + name + "\"" + (i ? R"( parent="b)" + std::to_string(i - 1) + "\"" : "") + "/>";
-        movBones += R"(<b name=")" + name + R"("><f x=")" + std::to_string(i) + R"(" dr="2"/></b>)";
-    }
-    const auto start = std::chrono::steady_clock::now();
-    load("many.xml", R"(<skeleton><armatures><armature name="many">)" + bones +
-                         R"(</armature></armatures><animations><animation name="many"><mov name="m" dr="2">)" +
-                         movBones + "</mov></animation></animations></skeleton>");
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const studio::MovementData* movement =
-        studio::ArmatureDataManager::getInstance()->getAnimationData("many")->getMovement("m");
-    ASSERT_EQ(movement->movBoneDataDic.size(), static_cast<size_t>(count));
-    for (int i : {1, count / 2, count - 1})
-        EXPECT_NEAR(movement->getMovementBoneData("b" + std::to_string(i))->getFrameData(0)->x, 1.0f, 1e-3) << i;
-    // Far above the reading itself, even under the sanitizers; a search
-    // through every bone element for each parent takes minutes there.
-    EXPECT_LT(seconds, 15.0);
+    // armature space: relative to the parent, every frame is at x = 1. A
+    // search through every bone element for each parent makes the reading
+    // of 16,000 bones cost about 64 times that of 2,000 instead of 8 times
+    // (bench_armature_hostile measures the time itself).
+    int file = 0;
+    auto measure = [&](int count) {
+        std::string bones, movBones;
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "b" + std::to_string(i);
+            bones += R"(<b name=")" + name + "\"" + (i ? R"( parent="b)" + std::to_string(i - 1) + "\"" : "") + "/>";
+            movBones += R"(<b name=")" + name + R"("><f x=")" + std::to_string(i) + R"(" dr="2"/></b>)";
+        }
+        // A name of its own each time, as the registry keeps what it read.
+        const std::string armature = "many" + std::to_string(file++);
+        const std::string path =
+            _dir.write(armature + ".xml", R"(<skeleton><armatures><armature name=")" + armature + "\">" + bones +
+                                              R"(</armature></armatures><animations><animation name=")" + armature +
+                                              R"("><mov name="m" dr="2">)" + movBones +
+                                              "</mov></animation></animations></skeleton>");
+        const double start = tessel::testing::threadCpuSeconds();
+        studio::ArmatureDataManager::getInstance()->addArmatureFileInfo(path);
+        const double seconds = tessel::testing::threadCpuSeconds() - start;
+
+        const studio::MovementData* movement =
+            studio::ArmatureDataManager::getInstance()->getAnimationData(armature)->getMovement("m");
+        EXPECT_EQ(movement->movBoneDataDic.size(), static_cast<size_t>(count));
+        for (int i : {1, count / 2, count - 1})
+            EXPECT_NEAR(movement->getMovementBoneData("b" + std::to_string(i))->getFrameData(0)->x, 1.0f, 1e-3) << i;
+        studio::ArmatureDataManager::getInstance()->removeArmatureFileInfo(path);
+        return seconds;
+    };
+    constexpr double kLimit = 32;  // half of quadratic, twice what linear work shows
+    EXPECT_LT(tessel::testing::growthToEightTimes(2000, kLimit, measure), kLimit);
 }
 
 // Counts the colour and opacity a nested armature hands down to it.
