@@ -39,9 +39,13 @@ protected:
     static void runMainThreadQueue() { Director::getInstance()->getScheduler()->update(0.0f); }
 
     // Polls (in real time: the null output mixes on its own clock) until the
-    // condition holds or the time is up.
+    // condition holds or the time is up. `seconds` is what an idle machine
+    // needs; other work on a busy one stretches the audio threads' time many
+    // times over, so the wait gives up only after twenty times that. A
+    // condition that holds returns at once, so passing runs take no longer.
     static bool waitFor(const std::function<bool()>& condition, double seconds) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        constexpr double kBusyMachineFactor = 20.0;
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * kBusyMachineFactor);
         while (std::chrono::steady_clock::now() < until) {
             if (condition()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

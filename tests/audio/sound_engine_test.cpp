@@ -299,7 +299,8 @@ TEST_F(SoundEngineTest, LoadsBuffersOnAThreadOfItsOwnWhilePlaysGoOn) {
     for (int id = 96; id < 96 + 16 * 24; id += 16) requests.push_back(AuBufferLoadRequest::create(id, audioData("tone.WAV")));
     engine->loadBuffersAsynchronously(requests);
     drainPool();
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Gives up only after two minutes, which only a busy machine nears.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(mutex);

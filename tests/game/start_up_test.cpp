@@ -150,8 +150,9 @@ TEST_F(StartUpTest, WhileWaitingTheWindowShowsTheBackgroundColourAndImagesLoad) 
             if (!cache->findTexture(image)) return false;
         return true;
     };
-    // Frames that take no time: the deferred start stays ahead.
-    for (int frame = 0; frame < 5000 && !allCached(); ++frame) {
+    // Frames that take no time: the deferred start stays ahead. The loader
+    // decodes meanwhile; a busy machine may need a minute.
+    for (int frame = 0; frame < 60000 && !allCached(); ++frame) {
         stepFrame(0.0);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

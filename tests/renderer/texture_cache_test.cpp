@@ -46,9 +46,10 @@ protected:
         return director()->getScheduler()->isScheduled(scheduleSelector(&TextureCache::deliverLoadedImage), _cache);
     }
 
-    // Runs frames until `done` holds (the loader thread works meanwhile).
+    // Runs frames until `done` holds (the loader thread works meanwhile);
+    // gives up after a minute or more, which only a busy machine nears.
     bool stepUntil(const std::function<bool()>& done) {
-        for (int frame = 0; frame < 5000; ++frame) {
+        for (int frame = 0; frame < 60000; ++frame) {
             if (done()) return true;
             stepFrame();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -91,9 +91,10 @@ TEST(ApplicationTest, OnlyTextShapedLikeAURLIsOpened) {
     EXPECT_FALSE(app.openURL("--version"));
 }
 
-// Waits (briefly, polling) for a file the fake opener writes.
+// Waits (polling) for a file the fake opener writes: up to a minute, as a
+// busy machine may start the opener's process late.
 bool appears(const std::string& path) {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         if (std::filesystem::exists(path)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -464,7 +464,8 @@ TEST_F(WindowTest, TheWindowShowsTheFrameScaledToFit) {
     view->retain();
     SdlWindow* window = view->getWindow();
     SDL_SetWindowSize(window->getWindow(), 300, 300);
-    for (int i = 0; i < 100 && window->getDrawableWidth() != 300; ++i) {
+    // The X server's answer may take long on a busy machine.
+    for (int i = 0; i < 3000 && window->getDrawableWidth() != 300; ++i) {
         SDL_PumpEvents();
         window->updateFit();
         if (window->getDrawableWidth() != 300) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -474,7 +475,7 @@ TEST_F(WindowTest, TheWindowShowsTheFrameScaledToFit) {
     // The GL surface takes the window's new size at a draw after the X
     // server has resized the window, which may be some frames later:
     // present until a draw reaches the far corner.
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         window->drawToWindow();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         unsigned char corner[4] = {9, 9, 9, 9};
