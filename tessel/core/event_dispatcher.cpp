@@ -537,7 +537,9 @@ void EventDispatcher::updateListeners(Event* event) {
         }
     };
 
-    if (event->getType() == Event::Type::TOUCH) {
+    if (_entriesToErase == 0) {
+        // Nothing was removed during a dispatch: no list to compact.
+    } else if (event->getType() == Event::Type::TOUCH) {
         eraseRemoved(kListenerIdTouchOneByOne);
         eraseRemoved(kListenerIdTouchAllAtOnce);
     } else {
@@ -572,6 +574,7 @@ void EventDispatcher::eraseUnregistered(std::vector<EventListener*>& list, std::
         if (listener->isRegistered() && !listener->_isErasePending) {
             *kept++ = listener;
         } else {
+            if (listener->_isErasePending) --_entriesToErase;
             listener->_isErasePending = false;
             released.push_back(listener);
         }
@@ -690,6 +693,7 @@ void EventDispatcher::releaseEndedTouches(EventTouch* event) {
 
 void EventDispatcher::unregister(EventListener* listener, bool isLeftInList) {
     listener->_isRegistered = false;
+    if (isLeftInList && !listener->_isErasePending) ++_entriesToErase;
     listener->_isErasePending = isLeftInList;
     forgetClaims(listener);
 }
@@ -697,6 +701,7 @@ void EventDispatcher::unregister(EventListener* listener, bool isLeftInList) {
 void EventDispatcher::eraseStaleEntry(EventListener* listener) {
     if (!listener->_isErasePending) return;
     listener->_isErasePending = false;
+    --_entriesToErase;
     EventListenerVector* record = findListeners(listener->getListenerID());
     if (!record) return;
     for (std::vector<EventListener*>* list :
@@ -779,7 +784,10 @@ void EventDispatcher::removeAllListenersInVector(std::vector<EventListener*>* li
         }
     }
     if (_inDispatch == 0) {
-        for (EventListener* listener : *listeners) listener->_isErasePending = false;
+        for (EventListener* listener : *listeners) {
+            if (listener->_isErasePending) --_entriesToErase;
+            listener->_isErasePending = false;
+        }
         released.insert(released.end(), listeners->begin(), listeners->end());
         listeners->clear();
     }

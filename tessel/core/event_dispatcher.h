@@ -99,7 +99,7 @@ private:
     void updateListeners(Event* event);
     // Erases the listeners of `list` that were removed, keeping the order of
     // the others, and appends them to `released`.
-    static void eraseUnregistered(std::vector<EventListener*>& list, std::vector<EventListener*>& released);
+    void eraseUnregistered(std::vector<EventListener*>& list, std::vector<EventListener*>& released);
     void updateDirtyFlagForSceneGraph();
 
     // The touch life cycle around a touch dispatch.
@@ -136,6 +136,9 @@ private:
     std::vector<EventListener*> _toAddedListeners;
     std::set<Node*> _dirtyNodes;
     int _inDispatch = 0;
+    // Entries removed during a dispatch and still in their lists: the
+    // clean-up after a dispatch walks the lists only when there are some.
+    size_t _entriesToErase = 0;
     bool _isEnabled = false;
     int _nodePriorityIndex = 0;
     std::set<std::string> _internalCustomListenerIDs;
