@@ -46,6 +46,46 @@ void BM_DispatchTouchThroughOneByOneListeners(benchmark::State& state) {
 }
 BENCHMARK(BM_DispatchTouchThroughOneByOneListeners);
 
+// A tap (began and ended) that the first of 200 one-by-one listeners claims
+// and swallows: the bookkeeping of live touches and claims must cost no more
+// than the claims it has to look after.
+void BM_SwallowedTapThrough200Listeners(benchmark::State& state) {
+    constexpr int kTapListeners = 200;
+    auto* dispatcher = new EventDispatcher();
+    dispatcher->setEnabled(true);
+    long calls = 0;
+    for (int i = 0; i < kTapListeners; ++i) {
+        auto* listener = EventListenerTouchOneByOne::create();
+        const bool claims = i == 0;
+        listener->setSwallowTouches(claims);
+        listener->onTouchBegan = [&calls, claims](Touch*, Event*) {
+            ++calls;
+            return claims;
+        };
+        listener->onTouchEnded = [&calls](Touch*, Event*) { ++calls; };
+        dispatcher->addEventListenerWithFixedPriority(listener, i + 1);  // the first is asked first
+    }
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    Touch touch;
+    touch.setTouchPoint(0, 10, 20);
+    EventTouch began;
+    began.setEventCode(EventTouch::EventCode::BEGAN);
+    began.addTouch(&touch);
+    EventTouch ended;
+    ended.setEventCode(EventTouch::EventCode::ENDED);
+    ended.addTouch(&touch);
+    dispatcher->dispatchEvent(&began);  // the first dispatch sorts
+    dispatcher->dispatchEvent(&ended);
+    for (auto _ : state) {
+        dispatcher->dispatchEvent(&began);
+        dispatcher->dispatchEvent(&ended);
+    }
+    benchmark::DoNotOptimize(calls);
+    state.SetItemsProcessed(state.iterations());
+    dispatcher->release();
+}
+BENCHMARK(BM_SwallowedTapThrough200Listeners);
+
 void BM_DispatchTouchThroughAllAtOnceListeners(benchmark::State& state) {
     auto* dispatcher = new EventDispatcher();
     dispatcher->setEnabled(true);

@@ -21,6 +21,8 @@ constexpr size_t kListenerListReserve = 100;
 constexpr size_t kPendingListenersReserve = 50;
 // Claimers of one ended touch are few (a widget and the views above it).
 constexpr size_t kClaimersReserve = 16;
+// Claimers of the live touches: a few per finger.
+constexpr size_t kClaimHoldersReserve = 64;
 
 const std::string kEventComeToForeground = "event_come_to_foreground";
 const std::string kEventComeToBackground = "event_come_to_background";
@@ -56,21 +58,6 @@ void forEachChild(Node* node, Visit&& visit) {
     }
 }
 
-// Erases the unregistered listeners of `list`, keeping the order of the
-// others, and appends them to `released`. Compacts in place: this runs after
-// every dispatch and must not allocate when nothing was removed.
-void eraseUnregistered(std::vector<EventListener*>& list, std::vector<EventListener*>& released) {
-    auto kept = list.begin();
-    for (EventListener* listener : list) {
-        if (listener->isRegistered()) {
-            *kept++ = listener;
-        } else {
-            released.push_back(listener);
-        }
-    }
-    list.erase(kept, list.end());
-}
-
 void releaseAll(const std::vector<EventListener*>& listeners) {
     for (EventListener* listener : listeners) listener->release();
 }
@@ -104,13 +91,17 @@ EventDispatcher::EventDispatcher() {
     _toAddedListeners.reserve(kPendingListenersReserve);
     _liveTouches.reserve(EventTouch::MAX_TOUCHES);
     _claimersToRelease.reserve(kClaimersReserve);
+    _claimHolders.reserve(kClaimHoldersReserve);
     _internalCustomListenerIDs.insert(kEventComeToForeground);
     _internalCustomListenerIDs.insert(kEventComeToBackground);
     _internalCustomListenerIDs.insert(kEventRendererRecreated);
 }
 
 EventDispatcher::~EventDispatcher() {
-    // Everything goes, the internal listeners too.
+    // Everything goes, the internal listeners too; a listener may be added
+    // to another dispatcher afterwards.
+    for (EventListenerTouchOneByOne* holder : _claimHolders) holder->_isClaimHolder = false;
+    _claimHolders.clear();
     _internalCustomListenerIDs.clear();
     removeAllEventListeners();
     // Queued additions whose id had no record are still held.
@@ -168,6 +159,7 @@ void EventDispatcher::addEventListener(EventListener* listener) {
 }
 
 void EventDispatcher::forceAddEventListener(EventListener* listener) {
+    eraseStaleEntry(listener);
     const EventListener::ListenerID& listenerID = listener->getListenerID();
     std::unique_ptr<EventListenerVector>& record = _listenerMap[listenerID];
     if (!record) record = std::make_unique<EventListenerVector>();
@@ -346,7 +338,9 @@ void EventDispatcher::visitTarget(Node* node, bool isRootNode) {
 
 template <class Handler>
 void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, Handler& onEvent) {
-    auto callable = [](EventListener* l) { return l->isEnabled() && !l->isPaused() && l->isRegistered(); };
+    auto callable = [](EventListener* l) {
+        return l->isEnabled() && !l->isPaused() && l->isRegistered() && !l->_isErasePending;
+    };
     std::vector<EventListener*>* fixed = listeners->getFixedPriorityListeners();
     std::vector<EventListener*>* sceneGraph = listeners->getSceneGraphPriorityListeners();
 
@@ -445,9 +439,9 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                 if (code == EventTouch::EventCode::BEGAN) {
                     if (listener->onTouchBegan) {
                         isClaimed = listener->onTouchBegan(touch, event);
-                        if (isClaimed && listener->isRegistered()) claimed.push_back(touch);
+                        if (isClaimed && listener->isRegistered()) noteClaim(listener, touch);
                     }
-                } else if (std::find(claimed.begin(), claimed.end(), touch) != claimed.end()) {
+                } else if (auto found = std::find(claimed.begin(), claimed.end(), touch); found != claimed.end()) {
                     isClaimed = true;
                     switch (code) {
                         case EventTouch::EventCode::MOVED:
@@ -455,15 +449,14 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                             break;
                         case EventTouch::EventCode::ENDED:
                         case EventTouch::EventCode::CANCELLED:
+                            // The claim ends before the callback: what the
+                            // callback does to the listener (turning its
+                            // widget's touch off, say) finds the touch over.
+                            claimed.erase(found);
                             if (code == EventTouch::EventCode::ENDED) {
                                 if (listener->onTouchEnded) listener->onTouchEnded(touch, event);
                             } else if (listener->onTouchCancelled) {
                                 listener->onTouchCancelled(touch, event);
-                            }
-                            if (listener->isRegistered()) {
-                                // Looked up again: the callback may have changed the list.
-                                auto it = std::find(claimed.begin(), claimed.end(), touch);
-                                if (it != claimed.end()) claimed.erase(it);
                             }
                             break;
                         case EventTouch::EventCode::BEGAN:
@@ -544,7 +537,9 @@ void EventDispatcher::updateListeners(Event* event) {
         }
     };
 
-    if (event->getType() == Event::Type::TOUCH) {
+    if (_entriesToErase == 0) {
+        // Nothing was removed during a dispatch: no list to compact.
+    } else if (event->getType() == Event::Type::TOUCH) {
         eraseRemoved(kListenerIdTouchOneByOne);
         eraseRemoved(kListenerIdTouchAllAtOnce);
     } else {
@@ -569,40 +564,58 @@ void EventDispatcher::updateListeners(Event* event) {
     releaseAll(released);
 }
 
+// Compacts in place: this runs after every dispatch and must not allocate
+// when nothing was removed. A listener removed during the dispatch and added
+// again meanwhile is registered, but its old entry goes too: the new one
+// waits in the pending list.
+void EventDispatcher::eraseUnregistered(std::vector<EventListener*>& list, std::vector<EventListener*>& released) {
+    auto kept = list.begin();
+    for (EventListener* listener : list) {
+        if (listener->isRegistered() && !listener->_isErasePending) {
+            *kept++ = listener;
+        } else {
+            if (listener->_isErasePending) --_entriesToErase;
+            listener->_isErasePending = false;
+            released.push_back(listener);
+        }
+    }
+    list.erase(kept, list.end());
+}
+
 // ---------------------------------------------------------------------------
 // The life of a touch
 
-template <class Visit>
-void EventDispatcher::forEachOneByOneListener(Visit&& visit) {
-    if (EventListenerVector* record = findListeners(kListenerIdTouchOneByOne)) {
-        for (std::vector<EventListener*>* list :
-             {record->getFixedPriorityListeners(), record->getSceneGraphPriorityListeners()}) {
-            if (!list) continue;
-            for (EventListener* listener : *list) visit(static_cast<EventListenerTouchOneByOne*>(listener));
-        }
-    }
-    for (EventListener* listener : _toAddedListeners) {
-        if (listener->getType() == EventListener::Type::TOUCH_ONE_BY_ONE) {
-            visit(static_cast<EventListenerTouchOneByOne*>(listener));
-        }
-    }
+void EventDispatcher::noteClaim(EventListenerTouchOneByOne* listener, Touch* touch) {
+    listener->_claimedTouches.push_back(touch);
+    if (listener->_isClaimHolder) return;
+    listener->_isClaimHolder = true;
+    _claimHolders.push_back(listener);
 }
 
 void EventDispatcher::forgetClaims(EventListener* listener) {
-    if (listener->getType() == EventListener::Type::TOUCH_ONE_BY_ONE) {
-        static_cast<EventListenerTouchOneByOne*>(listener)->_claimedTouches.clear();
-    }
+    if (listener->getType() != EventListener::Type::TOUCH_ONE_BY_ONE) return;
+    auto* oneByOne = static_cast<EventListenerTouchOneByOne*>(listener);
+    oneByOne->_claimedTouches.clear();
+    if (!oneByOne->_isClaimHolder) return;
+    oneByOne->_isClaimHolder = false;
+    auto it = std::find(_claimHolders.begin(), _claimHolders.end(), oneByOne);
+    if (it != _claimHolders.end()) _claimHolders.erase(it);
 }
 
 void EventDispatcher::keepLiveClaims(EventListener* listener) {
     if (listener->getType() != EventListener::Type::TOUCH_ONE_BY_ONE) return;
-    std::vector<Touch*>& claimed = static_cast<EventListenerTouchOneByOne*>(listener)->_claimedTouches;
+    auto* oneByOne = static_cast<EventListenerTouchOneByOne*>(listener);
+    std::vector<Touch*>& claimed = oneByOne->_claimedTouches;
     claimed.erase(std::remove_if(claimed.begin(), claimed.end(),
                                  [this](Touch* touch) {
                                      return std::find(_liveTouches.begin(), _liveTouches.end(), touch) ==
                                             _liveTouches.end();
                                  }),
                   claimed.end());
+    if (!claimed.empty() && !oneByOne->_isClaimHolder) {
+        oneByOne->_isClaimHolder = true;
+        _claimHolders.push_back(oneByOne);
+    }
 }
 
 void EventDispatcher::noteTouchesBegan(EventTouch* event) {
@@ -614,10 +627,10 @@ void EventDispatcher::noteTouchesBegan(EventTouch* event) {
         // Began again without an end passing through here (its touch was
         // dropped without events): whatever claims it holds belongs to the
         // touch that had this address before.
-        forEachOneByOneListener([touch](EventListenerTouchOneByOne* listener) {
-            std::vector<Touch*>& claimed = listener->_claimedTouches;
+        for (EventListenerTouchOneByOne* holder : _claimHolders) {
+            std::vector<Touch*>& claimed = holder->_claimedTouches;
             claimed.erase(std::remove(claimed.begin(), claimed.end(), touch), claimed.end());
-        });
+        }
     }
 }
 
@@ -629,18 +642,26 @@ void EventDispatcher::releaseEndedTouches(EventTouch* event) {
     }
 
     // A claimer that heard the end has dropped its claim already: who still
-    // claims one of these touches missed its end.
+    // claims one of these touches missed its end. Holders left with no claim
+    // leave the holders on the way.
     const size_t first = _claimersToRelease.size();
-    forEachOneByOneListener([&](EventListenerTouchOneByOne* listener) {
-        const std::vector<Touch*>& claimed = listener->_claimedTouches;
+    auto kept = _claimHolders.begin();
+    for (EventListenerTouchOneByOne* holder : _claimHolders) {
+        const std::vector<Touch*>& claimed = holder->_claimedTouches;
         for (Touch* touch : touches) {
             if (std::find(claimed.begin(), claimed.end(), touch) != claimed.end()) {
-                listener->retain();
-                _claimersToRelease.push_back(listener);
-                return;
+                holder->retain();
+                _claimersToRelease.push_back(holder);
+                break;
             }
         }
-    });
+        if (claimed.empty()) {
+            holder->_isClaimHolder = false;
+        } else {
+            *kept++ = holder;
+        }
+    }
+    _claimHolders.erase(kept, _claimHolders.end());
     if (_claimersToRelease.size() == first) return;
 
     // Told over a snapshot: the callbacks may add, remove or dispatch. The
@@ -670,6 +691,33 @@ void EventDispatcher::releaseEndedTouches(EventTouch* event) {
     updateListeners(event);
 }
 
+void EventDispatcher::unregister(EventListener* listener, bool isLeftInList) {
+    listener->_isRegistered = false;
+    if (isLeftInList && !listener->_isErasePending) ++_entriesToErase;
+    listener->_isErasePending = isLeftInList;
+    forgetClaims(listener);
+}
+
+void EventDispatcher::eraseStaleEntry(EventListener* listener) {
+    if (!listener->_isErasePending) return;
+    listener->_isErasePending = false;
+    --_entriesToErase;
+    EventListenerVector* record = findListeners(listener->getListenerID());
+    if (!record) return;
+    for (std::vector<EventListener*>* list :
+         {record->getSceneGraphPriorityListeners(), record->getFixedPriorityListeners()}) {
+        if (!list) continue;
+        auto it = std::find(list->begin(), list->end(), listener);
+        if (it == list->end()) continue;
+        // The negative priorities are counted again.
+        if (list == record->getFixedPriorityListeners()) setDirty(listener->getListenerID(), FIXED_PRIORITY);
+        list->erase(it);
+        // The entry's reference; the caller holds the listener.
+        listener->release();
+        return;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Removing
 
@@ -679,12 +727,14 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     bool isFound = false;
     auto removeFromList = [&](std::vector<EventListener*>* list) {
         if (!list) return;
-        auto it = std::find(list->begin(), list->end(), listener);
+        // An entry that an earlier removal left for the dispatch's end is
+        // gone already.
+        auto it = std::find_if(list->begin(), list->end(),
+                               [listener](EventListener* l) { return l == listener && !l->_isErasePending; });
         if (it == list->end()) return;
         isFound = true;
         listener->retain();  // alive until this removal is done
-        listener->_isRegistered = false;
-        forgetClaims(listener);
+        unregister(listener, _inDispatch != 0);
         if (Node* node = listener->getAssociatedNode()) {
             dissociateNodeAndEventListener(node, listener);
             listener->_node = nullptr;
@@ -716,8 +766,7 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
 
     auto pending = std::find(_toAddedListeners.begin(), _toAddedListeners.end(), listener);
     if (pending != _toAddedListeners.end()) {
-        listener->_isRegistered = false;
-        forgetClaims(listener);
+        unregister(listener, listener->_isErasePending);
         _toAddedListeners.erase(pending);
         listener->release();
     }
@@ -727,14 +776,18 @@ void EventDispatcher::removeAllListenersInVector(std::vector<EventListener*>* li
                                                 std::vector<EventListener*>& released) {
     if (!listeners) return;
     for (EventListener* listener : *listeners) {
-        listener->_isRegistered = false;
-        forgetClaims(listener);
+        if (listener->_isErasePending) continue;  // removed already
+        unregister(listener, _inDispatch != 0);
         if (Node* node = listener->getAssociatedNode()) {
             dissociateNodeAndEventListener(node, listener);
             listener->_node = nullptr;
         }
     }
     if (_inDispatch == 0) {
+        for (EventListener* listener : *listeners) {
+            if (listener->_isErasePending) --_entriesToErase;
+            listener->_isErasePending = false;
+        }
         released.insert(released.end(), listeners->begin(), listeners->end());
         listeners->clear();
     }
@@ -756,8 +809,7 @@ void EventDispatcher::removeEventListenersForListenerID(const EventListener::Lis
 
     for (auto it = _toAddedListeners.begin(); it != _toAddedListeners.end();) {
         if ((*it)->getListenerID() == id) {
-            (*it)->_isRegistered = false;
-            forgetClaims(*it);
+            unregister(*it, (*it)->_isErasePending);
             released.push_back(*it);
             it = _toAddedListeners.erase(it);
         } else {
@@ -782,8 +834,7 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
         EventListener* listener = *it;
         if (listener->getAssociatedNode() == target) {
             listener->_node = nullptr;
-            listener->_isRegistered = false;
-            forgetClaims(listener);
+            unregister(listener, listener->_isErasePending);
             released.push_back(listener);
             it = _toAddedListeners.erase(it);
         } else {

@@ -97,18 +97,25 @@ private:
     // Clean-up after the outermost dispatch: erases what was removed during
     // it, drops empty records and files the queued additions.
     void updateListeners(Event* event);
+    // Erases the listeners of `list` that were removed, keeping the order of
+    // the others, and appends them to `released`.
+    void eraseUnregistered(std::vector<EventListener*>& list, std::vector<EventListener*>& released);
     void updateDirtyFlagForSceneGraph();
 
     // The touch life cycle around a touch dispatch.
     void noteTouchesBegan(EventTouch* event);
     void releaseEndedTouches(EventTouch* event);
-    // Calls `visit` with every one-by-one listener held, pending ones too.
-    template <class Visit>
-    void forEachOneByOneListener(Visit&& visit);
+    // Files a listener's claim on a touch where the touch's end finds it.
+    void noteClaim(EventListenerTouchOneByOne* listener, Touch* touch);
     // Claims of a listener leaving the dispatcher end with it; a listener
     // joining keeps only its claims on live touches (a clone's copy).
-    static void forgetClaims(EventListener* listener);
+    void forgetClaims(EventListener* listener);
     void keepLiveClaims(EventListener* listener);
+    // A listener taken out of the dispatcher: unregistered, its claims
+    // forgotten; an entry left in its list during a dispatch is marked so.
+    void unregister(EventListener* listener, bool isLeftInList);
+    // Drops the entry that a removal during a dispatch left behind.
+    void eraseStaleEntry(EventListener* listener);
 
     void setDirty(const EventListener::ListenerID& listenerID, int flag);
     void sortEventListeners(const EventListener::ListenerID& listenerID);
@@ -129,6 +136,9 @@ private:
     std::vector<EventListener*> _toAddedListeners;
     std::set<Node*> _dirtyNodes;
     int _inDispatch = 0;
+    // Entries removed during a dispatch and still in their lists: the
+    // clean-up after a dispatch walks the lists only when there are some.
+    size_t _entriesToErase = 0;
     bool _isEnabled = false;
     int _nodePriorityIndex = 0;
     std::set<std::string> _internalCustomListenerIDs;
@@ -138,6 +148,12 @@ private:
     std::deque<std::vector<Touch*>> _remainingTouches;
     // Touches between their began and their ended or cancelled dispatch.
     std::vector<Touch*> _liveTouches;
+    // The one-by-one listeners that claimed a touch since an end last looked
+    // at them, each once: ends and repeated begans look at these only, so
+    // their cost follows the claims, not the number of listeners. A listener
+    // leaving is taken out at once, so the dispatcher's reference keeps
+    // every one alive. Reused between dispatches.
+    std::vector<EventListenerTouchOneByOne*> _claimHolders;
     // The claimers of ended touches still to be told, retained; a stack, as
     // their callbacks may dispatch further ends. Reused between dispatches.
     std::vector<EventListenerTouchOneByOne*> _claimersToRelease;

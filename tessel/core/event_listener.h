@@ -54,6 +54,10 @@ private:
     Type _type = Type::UNKNOWN;
     ListenerID _listenerID;
     bool _isRegistered = false;
+    // Removed during a dispatch and still in its list until the dispatch
+    // ends; registered again meanwhile, the listener is queued anew, and
+    // this old entry must neither be called nor be kept.
+    bool _isErasePending = false;
     int _fixedPriority = 0;
     Node* _node = nullptr;
     bool _paused = true;

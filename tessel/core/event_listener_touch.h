@@ -36,6 +36,9 @@ protected:
 private:
     friend class EventDispatcher;
     std::vector<Touch*> _claimedTouches;
+    // Whether the dispatcher counts this listener among those that may
+    // hold claims.
+    bool _isClaimHolder = false;
     bool _needSwallow = false;
 };
 

@@ -613,6 +613,7 @@ void ScrollView::interceptChildTouch(int eventType, Widget* sender, Touch* touch
     case 0:
         _isInterceptTouch = true;
         _touchBeganPosition = location;
+        _touchMovePosition = location;
         beginDrag(touch);
         break;
     case 1:
@@ -624,7 +625,9 @@ void ScrollView::interceptChildTouch(int eventType, Widget* sender, Touch* touch
         break;
     case 2:
     case 3:
-        _touchEndPosition = location;
+        // A cancel ends the drag where the touch was last heard of: it may
+        // come after the finger lifted elsewhere, unseen.
+        _touchEndPosition = eventType == 2 ? location : _touchMovePosition;
         dragRelease(touch);
         if (sender->isSwallowTouches()) _isInterceptTouch = false;
         break;

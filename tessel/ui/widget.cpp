@@ -125,8 +125,21 @@ void Widget::setTouchEnabled(bool enabled) {
         _touchListener->onTouchCancelled = [this](Touch* t, Event* e) { handleTouchCancelled(t, e); };
         if (_eventDispatcher) _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
     } else {
-        if (_eventDispatcher) _eventDispatcher->removeEventListener(_touchListener);
-        safeReleaseNull(_touchListener);
+        // The touches the listener holds get no further phases; the widget
+        // lets go of them, so that it does not stay pressed and the views
+        // above it do not wait for their ends.
+        // The listener answers for the swallowing until they are gone.
+        EventListenerTouchOneByOne* listener = _touchListener;
+        const std::vector<Touch*> held = listener->getClaimedTouches();
+        if (_eventDispatcher) _eventDispatcher->removeEventListener(listener);
+        if (!held.empty()) {
+            retain();
+            for (Touch* touch : held) dropTouch(touch);
+            release();
+        }
+        // A callback above may have turned the touch on again meanwhile.
+        if (_touchListener == listener) _touchListener = nullptr;
+        listener->release();
     }
 }
 
@@ -179,6 +192,8 @@ bool Widget::handleTouchBegan(Touch* touch, Event* /*event*/) {
     _hitted = false;
     if (isVisible() && isEnabled() && isAncestorsEnabled() && isAncestorsVisible(this)) {
         _touchBeganPosition = touch->getLocation();
+        // Until a move, the finger was last where it began.
+        _touchMovePosition = _touchBeganPosition;
         if (hitTest(_touchBeganPosition) && isInsideClippingAncestors(_touchBeganPosition)) _hitted = true;
     }
     if (!_hitted) return false;
@@ -218,11 +233,21 @@ void Widget::handleTouchEnded(Touch* touch, Event* /*event*/) {
     release();
 }
 
-void Widget::handleTouchCancelled(Touch* /*touch*/, Event* /*event*/) {
+void Widget::handleTouchCancelled(Touch* touch, Event* /*event*/) {
     retain();
-    setHighlighted(false);
+    dropTouch(touch);
     fireTouchCancelled();
     release();
+}
+
+void Widget::dropTouch(Touch* touch) {
+    // A cancel may come long after the finger was last heard of (its end
+    // missed while the widget was away): the touch ends there, not where it
+    // lifted, nor where an earlier touch ended.
+    _touchEndPosition = _touchMovePosition;
+    setHighlighted(false);
+    auto* parent = dynamic_cast<Widget*>(_parent);
+    if (_propagateTouchEvents && parent) parent->interceptChildTouch(3, this, touch);
 }
 
 void Widget::interceptChildTouch(int eventType, Widget* sender, Touch* touch) {

@@ -198,6 +198,10 @@ protected:
     Size parentContentSize() const;
     bool isAncestorsEnabled();
     bool isAncestorsVisible(Node* node);
+    // A touch over without a release on the widget: back to normal, ended
+    // where it was last heard of, and the views above that took its began
+    // hear that it is over.
+    void dropTouch(Touch* touch);
     void setBrightStyle(BrightStyle style);
     // The search of a plain widget: its parent layout decides.
     Widget* findNextFocusAsWidget(FocusDirection direction, Widget* current);

@@ -494,6 +494,67 @@ TEST_F(TouchLifeTest, ATouchBeganAgainWithoutAnEndTakesNoOldClaim) {
     EXPECT_EQ(calls, (Calls{"claimer began 0"}));
 }
 
+TEST_F(TouchLifeTest, AListenerLeavingAndRejoiningInItsOwnCallbackIsFiledOnce) {
+    struct Case {
+        const char* name;
+        EventTouch::EventCode phase;  // whose callback does it
+        const char* steps;            // r: removes itself, a: adds itself
+    };
+    const Case cases[] = {
+        {"rejoins as its touch ends", EventTouch::EventCode::ENDED, "ra"},
+        {"rejoins as its touch begins", EventTouch::EventCode::BEGAN, "ra"},
+        {"rejoins and leaves again, then is added once more", EventTouch::EventCode::ENDED, "rar"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        EventListenerTouchOneByOne* self = addClaimer("self", 1);
+        const auto began = self->onTouchBegan;
+        const auto ended = self->onTouchEnded;
+        bool due = true;
+        auto leaveAndRejoin = [&] {
+            if (!due) return;
+            due = false;
+            for (const char* step = c.steps; *step; ++step) {
+                if (*step == 'r') {
+                    dispatcher->removeEventListener(self);
+                } else {
+                    dispatcher->addEventListenerWithFixedPriority(self, 1);
+                }
+            }
+        };
+        if (c.phase == EventTouch::EventCode::ENDED) {
+            self->onTouchEnded = [&](Touch* t, Event* e) {
+                ended(t, e);
+                leaveAndRejoin();
+            };
+        } else {
+            self->onTouchBegan = [&](Touch* t, Event* e) {
+                leaveAndRejoin();
+                return began(t, e);
+            };
+        }
+        dispatchTouches(EventTouch::EventCode::BEGAN, {&touches[0]});
+        dispatchTouches(EventTouch::EventCode::ENDED, {&touches[0]});
+        if (!self->isRegistered()) dispatcher->addEventListenerWithFixedPriority(self, 1);
+
+        // The next tap: each phase once.
+        calls.clear();
+        dispatchTouches(EventTouch::EventCode::BEGAN, {&touches[0]});
+        dispatchTouches(EventTouch::EventCode::MOVED, {&touches[0]});
+        dispatchTouches(EventTouch::EventCode::ENDED, {&touches[0]});
+        EXPECT_EQ(calls, (Calls{"self began 0", "self moved 0", "self ended 0"}));
+
+        // One removal takes it out.
+        dispatcher->removeEventListener(self);
+        calls.clear();
+        dispatchTouches(EventTouch::EventCode::BEGAN, {&touches[0]});
+        dispatchTouches(EventTouch::EventCode::ENDED, {&touches[0]});
+        EXPECT_TRUE(calls.empty());
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Scene-graph order, with a running scene of stand-in nodes
 

@@ -41,12 +41,16 @@
 #include "support/gl_fixture.h"
 #include "support/manual_clock.h"
 #include "tessel/audio/simple_audio_engine_platform.h"
+#include "tessel/content/tmx_tiled_map.h"
 #include "tessel/core/director.h"
 #include "tessel/core/file_utils.h"
 #include "tessel/core/user_default.h"
 #include "tessel/platform/linux/file_utils_linux.h"
 #include "tessel/platform/linux/gl_view_impl.h"
 #include "tessel/scene/scene.h"
+#include "tessel/ui/button.h"
+#include "tessel/ui/layout.h"
+#include "tessel/ui/page_view.h"
 #include "tessel/ui/widget.h"
 
 #include <spawn.h>
@@ -78,6 +82,11 @@ constexpr long kDefaultSessionFrames = 1500;
 constexpr long kSessionFramesDivisor = 3;
 // Fingers left down at once, at most: the view follows fifteen.
 constexpr size_t kMostFingersLeftDown = 3;
+// A colour button held through a reopening of its level: home in the second
+// frame, the level's card half a second later, the finger up after a second.
+constexpr int kReopenFrames = 60;
+constexpr int kReopenHomeFrame = 2;
+constexpr int kReopenCardFrame = 32;
 
 struct ProfileSize {
     const char* name;
@@ -156,6 +165,7 @@ public:
         long results = 0;
         long levelsLoaded = 0;
         long probes = 0;
+        long turnedOffUnderFinger = 0;  // colour buttons, by a reopening
     };
     const Tally& tally() const { return _tally; }
 
@@ -176,6 +186,10 @@ private:
     bool probeMove(int frame);
     // Fingers left down by a hold-through, lifted or cancelled when due.
     void liftRestingFingers(bool all);
+    // Starts a hold of a colour button through a reopening of its level;
+    // false when the board is not free to show one.
+    bool holdColourButton();
+    void reopenStep();
     bool checkNothingPressed(int frame);
 
     std::mt19937 _random;
@@ -193,7 +207,22 @@ private:
     // one frame a tap of another finger and the first one lifting.
     // HoldThrough: one finger held while other fingers tap until the screen
     // or a dialog changes; then it is lifted, cancelled or left down.
-    enum class Kind { Idle, Tap, DoubleTap, Hold, Drag, Swipe, Fingers, TapAndLift, HoldThrough };
+    // HoldColourThroughReopen: one finger held on a colour button of the
+    // board while other fingers go home and open the same level again,
+    // which selects the level's first colour and so turns the touch of that
+    // colour's button off, under the finger when it holds that one.
+    enum class Kind {
+        Idle,
+        Tap,
+        DoubleTap,
+        Hold,
+        Drag,
+        Swipe,
+        Fingers,
+        TapAndLift,
+        HoldThrough,
+        HoldColourThroughReopen
+    };
     Kind _kind = Kind::Idle;
     int _frames = 0;  // frames left in it
     int _length = 0;
@@ -202,6 +231,9 @@ private:
     intptr_t _nextId = 1;
     // Where the hold-through began: the screen and whether a dialog was up.
     const tessel::Node* _heldOn = nullptr;
+    // The colour button held through a reopening, and its board's level.
+    const tessel::ui::Button* _heldButton = nullptr;
+    const LevelVo* _reopenLevel = nullptr;
     bool _heldOverDialog = false;
     struct RestingFinger {
         Finger finger;
@@ -299,6 +331,9 @@ void RandomPlay::nextGesture() {
         _fingers.push_back({_nextId++, at, at});
         _heldOn = _scene ? _scene->getCurrentScreen() : nullptr;
         _heldOverDialog = _scene && _scene->getBoard()->isDialogShown();
+    } else if (roll < 86 && holdColourButton()) {
+        _kind = Kind::HoldColourThroughReopen;
+        _length = kReopenFrames;
     } else if (roll < 88) {
         _kind = Kind::Fingers;
         _length = frames(2, 40);
@@ -365,6 +400,7 @@ void RandomPlay::playGesture() {
         for (Finger& f : _fingers) f.at = f.at + (f.to - f.at) * t;
         touch(1, _fingers);
     }
+    if (_kind == Kind::HoldColourThroughReopen) reopenStep();
     if (_kind == Kind::HoldThrough) {
         const bool changed = _scene && (_scene->getCurrentScreen() != _heldOn ||
                                         _scene->getBoard()->isDialogShown() != _heldOverDialog);
@@ -388,6 +424,9 @@ void RandomPlay::playGesture() {
         } else {
             touch(how == 2 ? 3 : 2, _fingers);
         }
+    } else if (_kind == Kind::HoldColourThroughReopen) {
+        if (!_heldButton->isTouchEnabled()) ++_tally.turnedOffUnderFinger;
+        touch(std::uniform_int_distribution<int>(0, 1)(_random) == 1 ? 3 : 2, _fingers);
     } else if (_kind == Kind::TapAndLift) {
         // Another finger's tap and the held finger's lift, in either order.
         const bool tapFirst = std::uniform_int_distribution<int>(0, 1)(_random) == 1;
@@ -399,6 +438,54 @@ void RandomPlay::playGesture() {
         touch(2, _fingers);
     }
     _fingers.clear();
+}
+
+bool RandomPlay::holdColourButton() {
+    TiledLayer* board = _scene ? _scene->getBoard() : nullptr;
+    if (!board || _scene->getCurrentScreen() != board || board->isDialogShown()) return false;
+    std::vector<tessel::ui::Button*> shown;
+    for (int colour = 1; colour <= 6; ++colour) {
+        tessel::ui::Button* button = board->getColorButton(colour);
+        if (button && button->isVisible() && button->isTouchEnabled()) shown.push_back(button);
+    }
+    if (shown.empty()) return false;
+    tessel::ui::Button* held = shown[std::uniform_int_distribution<size_t>(0, shown.size() - 1)(_random)];
+    // Mostly the level's first colour, whose button the reopening turns
+    // off, when it is not the selected one.
+    const LevelVo* level = GameState::getInstance()->getCurrentLevel();
+    tessel::TMXTiledMap* map = level ? level->getTiledMap() : nullptr;
+    const std::string order = map ? map->getProperty("color_order").asString() : std::string();
+    const int first = order.empty() ? 0 : order[0] - '0';
+    tessel::ui::Button* firstButton = first >= 1 && first <= 6 ? board->getColorButton(first) : nullptr;
+    if (firstButton && std::find(shown.begin(), shown.end(), firstButton) != shown.end() &&
+        std::uniform_int_distribution<int>(0, 3)(_random) != 0)
+        held = firstButton;
+    const tessel::Size& size = held->getContentSize();
+    const tessel::Vec2 at = held->convertToWorldSpace(tessel::Vec2(size.width * 0.5f, size.height * 0.5f));
+    _fingers.push_back({_nextId++, at, at});
+    _heldButton = held;
+    _reopenLevel = GameState::getInstance()->getCurrentLevel();
+    return true;
+}
+
+// Home soon after the hold began, the level's card once the list is up.
+void RandomPlay::reopenStep() {
+    const int played = _length - _frames;
+    TiledLayer* board = _scene->getBoard();
+    LevelLayer* list = _scene->getLevelList();
+    if (played == kReopenHomeFrame && _scene->getCurrentScreen() == board && !board->isDialogShown()) {
+        tessel::Node* buttons = board->getButtonPanel() ? board->getButtonPanel()->getChildByName("lucency") : nullptr;
+        if (tessel::Node* home = buttons ? buttons->getChildByName("btn_main") : nullptr) {
+            const tessel::Size& size = home->getContentSize();
+            tapNow(home->convertToWorldSpace(tessel::Vec2(size.width * 0.5f, size.height * 0.5f)));
+        }
+    } else if (played == kReopenCardFrame && _scene->getCurrentScreen() == list && _reopenLevel) {
+        LevelItem* item = list->findLevelItem(_reopenLevel->getArea() - 1, _reopenLevel->getOrder());
+        if (item && list->getPageView()->getCurrentPageIndex() == _reopenLevel->getArea() - 1) {
+            const tessel::Size& size = item->getPictureArea()->getContentSize();
+            tapNow(item->getPictureArea()->convertToWorldSpace(tessel::Vec2(size.width * 0.5f, size.height * 0.5f)));
+        }
+    }
 }
 
 bool RandomPlay::fail(int frame, const std::string& what) {
@@ -430,7 +517,9 @@ bool RandomPlay::probeMove(int frame) {
 }
 
 // With no finger down nothing may be drawn pressed, on any screen: a widget
-// that claimed a touch hears its end, also while its screen is away.
+// that claimed a touch hears its end, also while its screen is away, and
+// one whose touch is turned off while pressed (so its listener left the
+// dispatcher) is back to normal; every widget counts, touchable or not.
 bool RandomPlay::checkNothingPressed(int frame) {
     if (!_fingers.empty() || !_resting.empty() || !_scene) return true;
     TiledLayer* board = _scene->getBoard();
@@ -572,8 +661,9 @@ int playLaunched(RandomPlay& play, const Options& options) {
     if (status == 0 && !play.checkPlayerData()) status = 1;
     const auto& t = play.tally();
     std::printf("random play: %ld frames on the board, %ld levels loaded, %ld moves, %ld results, %ld probe "
-                "moves, %d links asked for\n",
-                t.boardFrames, t.levelsLoaded, t.moves, t.results, t.probes, play.linksOpened());
+                "moves, %d links asked for, %ld colour buttons turned off under a finger\n",
+                t.boardFrames, t.levelsLoaded, t.moves, t.results, t.probes, play.linksOpened(),
+                t.turnedOffUnderFinger);
     std::printf("random play: %s; resident at the end %.1f MB (%+.1f MB)\n",
                 status == 0 ? "every check held" : "FAILED", end, end - start);
     std::fflush(stdout);

@@ -1,6 +1,8 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tessel/ui/button.h"
 #include "tessel/ui/scale9_sprite.h"
@@ -100,6 +102,60 @@ TEST_F(ButtonTest, PressedActionZoomsOverTime) {
     EXPECT_NEAR(pressed->getScaleX(), 1.1f, 1e-4);
     touchEnd(30, 20);
     EXPECT_FLOAT_EQ(pressed->getScaleX(), 1.0f);
+}
+
+TEST_F(ButtonTest, ATouchTurnedOffWhileTheButtonIsPressedLeavesItNormalWithoutAClick) {
+    struct Case {
+        const char* name;
+        bool bright;  // false: selected, as the board's colour buttons are, then set free
+        bool backOnAtOnce;
+    };
+    const Case cases[] = {
+        {"turned off", true, false},
+        {"turned off and on", true, true},
+        {"selected and set free", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        Button* b = place(Button::create("/ui-test/normal.png", "/ui-test/pressed.png"), 30, 20);
+        std::vector<std::string> seen;
+        b->addTouchEventListener([&seen](Ref*, Widget::TouchEventType type) {
+            static const char* kNames[] = {"began", "moved", "ended", "cancelled"};
+            seen.push_back(kNames[static_cast<int>(type)]);
+        });
+        b->addClickEventListener([&seen](Ref*) { seen.push_back("click"); });
+        // Another finger's button turns the pressed one's touch off.
+        Button* other = place(Button::create("/ui-test/normal.png"), 30, 38);
+        other->addClickEventListener([b, &c](Ref*) {
+            b->setBright(c.bright);
+            b->setTouchEnabled(false);
+            if (c.backOnAtOnce) b->setTouchEnabled(true);
+        });
+        stepFrame();
+
+        touchBegin(30, 20, 1);
+        ASSERT_TRUE(b->isHighlighted());
+        touchBegin(30, 38, 2);
+        touchEnd(30, 38, 2);
+        EXPECT_FALSE(b->isHighlighted());
+        EXPECT_THAT(seen, ::testing::ElementsAre("began"));
+        stepFrame();
+        EXPECT_LT(readPixel(30, 20)[1], 128) << "drawn pressed";
+        touchEnd(30, 20, 1);
+        EXPECT_THAT(seen, ::testing::ElementsAre("began")) << "the lift fired";
+
+        // Back on, the next press shows the pressed look and clicks.
+        b->setBright(true);
+        b->setTouchEnabled(true);
+        seen.clear();
+        touchBegin(30, 20);
+        EXPECT_TRUE(b->isHighlighted());
+        stepFrame();
+        expectPixel(readPixel(30, 20), kGreen, "pressed again");
+        touchEnd(30, 20);
+        EXPECT_THAT(seen, ::testing::ElementsAre("began", "ended", "click"));
+    }
 }
 
 TEST_F(ButtonTest, CapInsetsAreRestrictedToEachTexture) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,43 @@ TEST_F(ScrollViewTest, ShortDragsAndDisabledInertiaDoNotGlide) {
     EXPECT_FALSE(v->isAutoScrolling());
 }
 
+TEST_F(ScrollViewTest, ADragCancelledWhileAwayEndsWhereItsFingerWasLastSeen) {
+    ScrollView* v = view(ScrollView::Direction::VERTICAL, Rect(0, 0, 64, 48), Size(64, 480));
+    // A quick drag up that ends at y 45, glided out.
+    touchBegin(30, 5);
+    for (int i = 1; i <= 8; ++i) {
+        frame();
+        touchMove(30, 5 + 5 * i);
+    }
+    touchEnd(30, 45);
+    for (int i = 0; i < 100 && v->isAutoScrolling(); ++i) frame();
+    ASSERT_FALSE(v->isAutoScrolling());
+
+    // A slow drag down, 4 points in 0.125 s, from y 5 to y 1.
+    touchBegin(30, 5);
+    for (int i = 1; i <= 8; ++i) {
+        frame();
+        if (i % 2 == 0) touchMove(30, 5 - i / 2);
+    }
+    // Its screen leaves; the finger moves on unseen and lifts there.
+    v->retain();
+    v->removeFromParentAndCleanup(false);
+    touchMove(30, 30);
+    touchEnd(30, 30);
+    EXPECT_NEAR(v->getTouchEndPosition().y, 1.0f, 0.1f);
+    scene->addChild(v);
+    v->release();
+    const float back = containerY(v);
+    for (int i = 0; i < 100 && v->isAutoScrolling(); ++i) frame();
+
+    // At most the glide of its own 4 points at 32 points per second, down
+    // (half a point, less where the top edge stops it); another touch's end
+    // would send it some 51 points up.
+    const float glide = containerY(v) - back;
+    EXPECT_LE(glide, 0.01f);
+    EXPECT_GE(glide, -32.0f * 32.0f / 2000.0f - 0.02f);
+}
+
 TEST_F(ScrollViewTest, ScrollToPercentMovesAtConstantSpeedAndStopsExactly) {
     ScrollView* v = view(ScrollView::Direction::HORIZONTAL, Rect(0, 0, 64, 48), Size(160, 48));
     ASSERT_FLOAT_EQ(containerX(v), 0.0f);
@@ -269,6 +307,51 @@ TEST_F(ScrollViewChildTouchTest, AMoveOfSixPointsIsTakenOverByTheView) {
     touchEnd(32, 34);
     EXPECT_THAT(seen, ElementsAre("began", "moved", "cancelled"));
     EXPECT_FALSE(list->isInterceptingTouch());
+}
+
+TEST_F(ScrollViewChildTouchTest, AChildWhoseTouchGoesWithoutAReleaseLeavesTheViewReadyForItsOwnDrag) {
+    struct Case {
+        const char* name;
+        std::function<void(ScrollView* list, Button* button)> leave;
+        std::vector<std::string> seen;
+    };
+    const Case cases[] = {
+        {"cancelled while away: the screen leaves, the finger lifts",
+         [this](ScrollView* list, Button*) {
+             list->retain();
+             list->removeFromParentAndCleanup(false);
+             touchEnd(32, 28);
+             scene->addChild(list);
+             list->release();
+         },
+         {"began", "cancelled"}},
+        {"turned off while pressed, the finger lifts",
+         [this](ScrollView*, Button* button) {
+             button->setTouchEnabled(false);
+             touchEnd(32, 28);
+             button->setTouchEnabled(true);
+         },
+         {"began"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        touchBegin(32, 28);
+        ASSERT_TRUE(list->isInterceptingTouch());
+        c.leave(list, button);
+        EXPECT_THAT(seen, ::testing::ElementsAreArray(c.seen));
+        EXPECT_FALSE(button->isHighlighted());
+        EXPECT_FALSE(list->isInterceptingTouch());
+        frame();
+
+        // The view's own drag beside the button moves it.
+        const float top = containerTop(list);
+        touchBegin(8, 10);
+        touchMove(8, 20);
+        EXPECT_NEAR(containerTop(list) - top, 10.0f, 0.05f);
+        touchEnd(8, 20);
+        list->scrollChildren(0, -1000);  // back to the top for the next case
+    }
 }
 
 TEST_F(ScrollViewTest, ClonesKeepContainerSizeDirectionAndFlags) {

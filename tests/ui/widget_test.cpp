@@ -135,6 +135,7 @@ TEST_F(WidgetTouchTest, DisablingDuringATouch) {
     a->setEnabled(true);
     touchBegin(15, 15);
     a->setTouchEnabled(false);
+    EXPECT_FALSE(a->isHighlighted()) << "left pressed";
     touchMove(16, 16);
     touchEnd(16, 16);
     EXPECT_THAT(seen, ElementsAre("a:began"));
@@ -188,6 +189,29 @@ TEST_F(WidgetTouchTest, AWidgetRemovingItselfInItsCallbackSurvivesTheCallback) {
     tap(15, 15);
     EXPECT_THAT(seen, ElementsAre("a:began", "a:ended", "a:removed"));
     EXPECT_EQ(scene->getChildByName("a"), nullptr);
+}
+
+TEST_F(WidgetTouchTest, AWidgetTurningItsTouchOffInItsOwnCallbacksHearsNoCancel) {
+    // Its touch is over when its release fires, as it is when a cancel fires.
+    Widget* a = widget("a", 10, 10);
+    a->addClickEventListener([this, a](Ref*) {
+        seen.push_back("a:click");
+        a->setTouchEnabled(false);
+    });
+    scene->addChild(a);
+    tap(15, 15);
+    EXPECT_THAT(seen, ElementsAre("a:began", "a:ended", "a:click"));
+
+    a->setTouchEnabled(true);
+    a->addTouchEventListener([this, a](Ref*, Type type) {
+        if (type == Type::CANCELED) seen.push_back("a:cancelled");
+        if (type == Type::CANCELED) a->setTouchEnabled(false);
+    });
+    seen.clear();
+    touchBegin(15, 15);
+    touchCancel(15, 15);
+    EXPECT_THAT(seen, ElementsAre("a:cancelled"));
+    EXPECT_FALSE(a->isHighlighted());
 }
 
 TEST_F(WidgetTouchTest, SwallowingHidesTheTouchFromWidgetsBelow) {
