@@ -208,6 +208,17 @@ void GameScreenTest::touchUp(const tessel::Vec2& world) {
     view->handleTouchesEnd(1, &id, &x, &y);
 }
 
+void GameScreenTest::finger(int phase, intptr_t id, const tessel::Vec2& world) {
+    float x, y;
+    toView(view, world, x, y);
+    switch (phase) {
+    case 0: view->handleTouchesBegin(1, &id, &x, &y); break;
+    case 1: view->handleTouchesMove(1, &id, &x, &y); break;
+    case 2: view->handleTouchesEnd(1, &id, &x, &y); break;
+    default: view->handleTouchesCancel(1, &id, &x, &y); break;
+    }
+}
+
 void GameScreenTest::tap(const tessel::Vec2& world) {
     touchDown(world);
     touchUp(world);

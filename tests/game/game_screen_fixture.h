@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,9 @@ protected:
     void touchDown(const tessel::Vec2& world);
     void touchMove(const tessel::Vec2& world);
     void touchUp(const tessel::Vec2& world);
+    // One phase of the finger `id` at a point of the design space: 0 began,
+    // 1 moved, 2 ended, 3 cancelled.
+    void finger(int phase, intptr_t id, const tessel::Vec2& world);
     // A tap on the centre of a node, wherever it is drawn.
     void tapNode(tessel::Node* node);
     // The surface's pixels, RGBA, bottom row first.

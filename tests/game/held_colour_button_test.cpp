@@ -32,17 +32,6 @@ protected:
 
     void settle(double seconds) { advance(seconds, 0.05); }
 
-    // Fingers by id, at design points.
-    void finger(int phase, intptr_t id, const Vec2& world) {
-        const float scale = view->getScaleX();
-        const float x = world.x * scale;
-        const float y = (tessel::Director::getInstance()->getWinSize().height - world.y) * scale;
-        switch (phase) {
-        case 0: view->handleTouchesBegin(1, &id, &x, &y); break;
-        case 2: view->handleTouchesEnd(1, &id, &x, &y); break;
-        default: break;
-        }
-    }
     void tapWith(intptr_t id, const Vec2& at) {
         finger(0, id, at);
         finger(2, id, at);
