@@ -15,6 +15,7 @@
 #include "support/allocations/allocation_counter.h"
 #include "support/frame_capture.h"
 #include "support/scratch_dir.h"
+#include "tessel/core/autorelease_pool.h"
 #include "tessel/core/log.h"
 #include "tessel/particle3d/runtime/ps_script_loading.h"
 #include "tessel/particle3d/runtime/renderers/beam_renderer.h"
@@ -160,12 +161,20 @@ TEST_F(EmittedRenderersTest, EveryKindDrawsAsAnEmittedTechniqueAsOnItsOwn) {
     }
 }
 
+// The renderers that build chains, each with its own script name (the
+// loader reads a path once: a row reusing one would run the row before).
+struct ChainKind {
+    const char* name;
+    const char* renderer;
+};
+const ChainKind kChainKinds[] = {{"ribbon_trail", "RibbonTrail\n{\n}"}, {"beam", "Beam\n{\n}"}};
+
 // Ribbon trails and beams of emitted copies keep what they built for a
 // copy's next life: once every copy has lived and every pool is full,
 // frames allocate nothing.
 TEST_F(EmittedRenderersTest, ChainsOfEmittedCopiesAreBuiltOnce) {
-    const char* renderers[] = {"RibbonTrail\n{\n}", "Beam\n{\n}"};
-    for (const char* renderer : renderers) {
+    for (const ChainKind& kind : kChainKinds) {
+        const char* renderer = kind.renderer;
         const std::string text =
             "system s\n{\ntechnique a\n{\nemitted_technique_quota 2\n"
             "emitter Point\n{\n emission_rate 20\n time_to_live 0.2\n angle 0\n velocity 10\n"
@@ -173,7 +182,7 @@ TEST_F(EmittedRenderersTest, ChainsOfEmittedCopiesAreBuiltOnce) {
             "technique t\n{\nvisual_particle_quota 4\nrenderer " +
             std::string(renderer) +
             "\nemitter Point\n{\n emission_rate 100\n time_to_live 0.1\n velocity 30\n}\n}\n}\n";
-        PSParticleSystem3D* system = start("chains", text);
+        PSParticleSystem3D* system = start(std::string("chains_") + kind.name, text);
         ASSERT_NE(system, nullptr) << renderer;
         for (int frame = 0; frame < 60; ++frame) stepFrame(kStep);
         auto* carrier = dynamic_cast<PSParticleSystem3D*>(system->getChildByName("a"));
@@ -195,6 +204,42 @@ TEST_F(EmittedRenderersTest, ChainsOfEmittedCopiesAreBuiltOnce) {
         }
         EXPECT_EQ(counter.count(), 0) << renderer;
         system->removeFromParent();
+    }
+}
+
+// A copy's renderer can outlive the copy: the autorelease pool holds one
+// made in the frame its system goes, and lets the copy go first. Deleting
+// the chain it keeps for the copy's next life then must not reach back to
+// the copy that is gone.
+TEST_F(EmittedRenderersTest, ARendererThatOutlivesItsCopyNoLongerReachesIt) {
+    for (const ChainKind& kind : kChainKinds) {
+        const char* renderer = kind.renderer;
+        PSParticleSystem3D* system =
+            start(std::string("outlived_") + kind.name, emittedScript(renderer, {"1 0 0", "30"}));
+        ASSERT_NE(system, nullptr) << renderer;
+        for (int frame = 0; frame < 5; ++frame) stepFrame(kStep);
+        auto* carrier = dynamic_cast<PSParticleSystem3D*>(system->getChildByName("a"));
+        ASSERT_NE(carrier, nullptr);
+        // Held here as the pool would hold them.
+        std::vector<PSRender*> renders;
+        for (Particle3D* particle : carrier->getEmittedTechniquePool().at("t").getActiveDataList()) {
+            auto* copy = static_cast<PSParticleSystem3D*>(static_cast<PSParticle3D*>(particle)->entity);
+            PSRender* render = copy->getPSRender();
+            auto* trail = dynamic_cast<PSRibbonTrailRender*>(render);
+            auto* beam = dynamic_cast<PSBeamRender*>(render);
+            ASSERT_TRUE((trail && trail->getTrail()) || (beam && beam->getChain())) << renderer << ": nothing built";
+            render->retain();
+            renders.push_back(render);
+        }
+        ASSERT_FALSE(renders.empty()) << renderer;
+
+        system->removeFromParent();  // the system and its copies go
+        for (PSRender* render : renders) {
+            const bool detached = render->getParticleSystem() == nullptr;
+            EXPECT_TRUE(detached) << renderer;
+            // Deleting one still pointing at its copy would reach a technique that is gone.
+            if (detached) render->release();
+        }
     }
 }
 

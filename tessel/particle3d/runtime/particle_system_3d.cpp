@@ -13,6 +13,9 @@ ParticleSystem3D::ParticleSystem3D() = default;
 ParticleSystem3D::~ParticleSystem3D() {
     removeAllAffectors();
     safeReleaseNull(_emitter);
+    // Something else may hold the renderer longer (an autorelease pool holds
+    // one made this frame): when it goes, it must not reach back to us.
+    if (_render) _render->setParticleSystem(nullptr);
     safeReleaseNull(_render);
     // The particle objects belong to the derived systems.
     _particlePool.retireAll();
