@@ -219,6 +219,16 @@ void GameScreenTest::finger(int phase, intptr_t id, const tessel::Vec2& world) {
     }
 }
 
+void GameScreenTest::tapWith(intptr_t id, const tessel::Vec2& world) {
+    finger(0, id, world);
+    finger(2, id, world);
+}
+
+tessel::Vec2 GameScreenTest::centre(tessel::Node* node) {
+    const tessel::Size& size = node->getContentSize();
+    return node->convertToWorldSpace(tessel::Vec2(size.width * 0.5f, size.height * 0.5f));
+}
+
 void GameScreenTest::tap(const tessel::Vec2& world) {
     touchDown(world);
     touchUp(world);
@@ -226,8 +236,7 @@ void GameScreenTest::tap(const tessel::Vec2& world) {
 
 void GameScreenTest::tapNode(tessel::Node* node) {
     ASSERT_NE(node, nullptr);
-    const tessel::Size& size = node->getContentSize();
-    tap(node->convertToWorldSpace(tessel::Vec2(size.width * 0.5f, size.height * 0.5f)));
+    tap(centre(node));
 }
 
 std::vector<uint8_t> GameScreenTest::readPixels() {

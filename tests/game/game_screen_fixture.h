@@ -81,6 +81,10 @@ protected:
     // One phase of the finger `id` at a point of the design space: 0 began,
     // 1 moved, 2 ended, 3 cancelled.
     void finger(int phase, intptr_t id, const tessel::Vec2& world);
+    // Began and ended of the finger `id` at one point.
+    void tapWith(intptr_t id, const tessel::Vec2& world);
+    // The centre of a node in the design space, wherever it is drawn.
+    static tessel::Vec2 centre(tessel::Node* node);
     // A tap on the centre of a node, wherever it is drawn.
     void tapNode(tessel::Node* node);
     // The surface's pixels, RGBA, bottom row first.

@@ -32,14 +32,6 @@ protected:
 
     void settle(double seconds) { advance(seconds, 0.05); }
 
-    void tapWith(intptr_t id, const Vec2& at) {
-        finger(0, id, at);
-        finger(2, id, at);
-    }
-    static Vec2 centre(tessel::Node* node) {
-        const tessel::Size& size = node->getContentSize();
-        return node->convertToWorldSpace(Vec2(size.width * 0.5f, size.height * 0.5f));
-    }
     void openLevel(int order, intptr_t id) {
         LevelItem* item = levels()->findLevelItem(0, order);
         ASSERT_NE(item, nullptr);

@@ -73,14 +73,6 @@ protected:
     void release(intptr_t id, const Vec2& at) {
         finger(std::get<1>(GetParam()) == Release::Lifted ? 2 : 3, id, at);
     }
-    void tapWith(intptr_t id, const Vec2& at) {
-        finger(0, id, at);
-        finger(2, id, at);
-    }
-    static Vec2 centre(tessel::Node* node) {
-        const tessel::Size& size = node->getContentSize();
-        return node->convertToWorldSpace(Vec2(size.width * 0.5f, size.height * 0.5f));
-    }
     tessel::ui::Button* boardButton(const std::string& name) const {
         return childAs<tessel::ui::Button>(board()->getButtonPanel()->getChildByName("lucency"), name);
     }
