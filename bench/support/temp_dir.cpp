@@ -1,10 +1,9 @@
 #include "temp_dir.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <spawn.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,49 +14,76 @@
 namespace tessel::bench {
 namespace {
 
-// Removes the folder when the program goes without running its destructors
-// (abort, a crash, a signal): a child process waits for the end of a pipe
-// whose only writer is this program, then runs rm. Between fork and exec the
-// child makes only async-signal-safe calls, as the program may have threads.
-void watchForAbnormalEnd(const std::string& dir) {
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return;
-    const std::string rm = "/bin/rm";
-    std::vector<char*> argv = {const_cast<char*>("rm"), const_cast<char*>("-rf"), const_cast<char*>(dir.c_str()),
-                               nullptr};
-    char* const envp[] = {nullptr};
-    const long maxFd = ::sysconf(_SC_OPEN_MAX) > 0 ? std::min(::sysconf(_SC_OPEN_MAX), 65536L) : 1024;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        // A Ctrl-C or a kill of the whole group must leave the watcher to
-        // do its work; it holds none of the program's files or output.
-        ::signal(SIGINT, SIG_IGN);
-        ::signal(SIGTERM, SIG_IGN);
-        ::signal(SIGHUP, SIG_IGN);
-        ::signal(SIGPIPE, SIG_IGN);
+// A program started with a standard stream closed hands that number to the
+// next descriptor it makes: a benchmark's file or the watcher's pipe would
+// then receive what is printed to the stream, or be put over by it. Each
+// closed stream is opened on /dev/null first, so they never share a number.
+void openClosedStandardStreams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number: this one, unless another thread took it.
         const int null = ::open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            ::dup2(null, STDIN_FILENO);
-            ::dup2(null, STDOUT_FILENO);
-            ::dup2(null, STDERR_FILENO);
-        }
-        for (long fd = 3; fd < maxFd; ++fd)
-            if (fd != pipeEnds[0]) ::close(static_cast<int>(fd));
-        char byte;
-        while (::read(pipeEnds[0], &byte, 1) < 0 && errno == EINTR) {
-        }
-        ::execve(rm.c_str(), argv.data(), envp);
-        ::_exit(1);
+        if (null > STDERR_FILENO) ::close(null);
     }
-    ::close(pipeEnds[0]);
+}
+
+// Keeps a pipe end off the standard streams' numbers even when /dev/null
+// could not be opened over a closed one.
+int aboveStandardStreams(int fd) {
+    if (fd > STDERR_FILENO) return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(fd);
+    return moved;
+}
+
+// Removes the folder when the program goes without running its destructors
+// (abort, a crash, a signal, SIGKILL): a small shell waits for the end of a
+// pipe whose only writer is this program, then runs rm. It is spawned apart
+// from the program (no copy of its memory, whatever the heap has grown to),
+// in a process group of its own so that a kill of the program's group leaves
+// it to do its work, with no descriptor of the program's but its pipe.
+void watchForAbnormalEnd(const std::string& dir) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return;
+    ends[0] = aboveStandardStreams(ends[0]);
+    ends[1] = aboveStandardStreams(ends[1]);
+    if (ends[0] < 0 || ends[1] < 0) {
+        if (ends[0] >= 0) ::close(ends[0]);
+        if (ends[1] >= 0) ::close(ends[1]);
+        return;
+    }
+
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    ::posix_spawnattr_setpgroup(&attributes, 0);
+
+    // `read` returns at end of file: when every copy of the write end is gone.
+    const char* script = "trap '' HUP INT TERM PIPE; read -r _; exec /bin/rm -rf -- \"$1\"";
+    char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(script),
+                          const_cast<char*>("tessel-bench-watcher"), const_cast<char*>(dir.c_str()), nullptr};
+    char* const envp[] = {nullptr};
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, envp);
+    ::posix_spawnattr_destroy(&attributes);
+    ::posix_spawn_file_actions_destroy(&actions);
+
+    ::close(ends[0]);
     // The write end stays open (and unused) until the program ends; on exec
     // of another program it closes, so children never keep the watcher waiting.
-    if (pid < 0) ::close(pipeEnds[1]);
+    if (spawned != 0) ::close(ends[1]);
 }
 
 class Folder {
 public:
     Folder() {
+        openClosedStandardStreams();
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && base[0] ? base : "/tmp") + "/tessel-bench-XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
