@@ -23,6 +23,8 @@ constexpr size_t kPendingListenersReserve = 50;
 constexpr size_t kClaimersReserve = 16;
 // Claimers of the live touches: a few per finger.
 constexpr size_t kClaimHoldersReserve = 64;
+// Walks in progress: one per dispatch depth, and dispatches nest little.
+constexpr size_t kWalksReserve = 16;
 
 const std::string kEventComeToForeground = "event_come_to_foreground";
 const std::string kEventComeToBackground = "event_come_to_background";
@@ -92,6 +94,7 @@ EventDispatcher::EventDispatcher() {
     _liveTouches.reserve(EventTouch::MAX_TOUCHES);
     _claimersToRelease.reserve(kClaimersReserve);
     _claimHolders.reserve(kClaimHoldersReserve);
+    _recordsBeingWalked.reserve(kWalksReserve);
     _internalCustomListenerIDs.insert(kEventComeToForeground);
     _internalCustomListenerIDs.insert(kEventComeToBackground);
     _internalCustomListenerIDs.insert(kEventRendererRecreated);
@@ -150,12 +153,14 @@ EventListenerCustom* EventDispatcher::addCustomEventListener(
 }
 
 void EventDispatcher::addEventListener(EventListener* listener) {
+    // Held first: an entry that a removal during a dispatch left behind may
+    // hold the listener's only reference, and filing it lets go of that entry.
+    listener->retain();
     if (_inDispatch == 0) {
         forceAddEventListener(listener);
     } else {
         _toAddedListeners.push_back(listener);
     }
-    listener->retain();
 }
 
 void EventDispatcher::forceAddEventListener(EventListener* listener) {
@@ -249,6 +254,14 @@ void EventDispatcher::updateDirtyFlagForSceneGraph() {
 void EventDispatcher::sortEventListeners(const EventListener::ListenerID& listenerID) {
     auto found = _priorityDirtyFlagMap.find(listenerID);
     if (found == _priorityDirtyFlagMap.end() || found->second == NONE) return;
+    // Lists that an outer dispatch is walking keep their order until that
+    // walk is over: sorted under it, the walk would call some listeners
+    // twice and pass others by. The flags stay for the next dispatch.
+    if (!_recordsBeingWalked.empty() &&
+        std::find(_recordsBeingWalked.begin(), _recordsBeingWalked.end(), findListeners(listenerID)) !=
+            _recordsBeingWalked.end()) {
+        return;
+    }
     const int flags = found->second;
     found->second = NONE;
 
@@ -343,6 +356,13 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, H
     };
     std::vector<EventListener*>* fixed = listeners->getFixedPriorityListeners();
     std::vector<EventListener*>* sceneGraph = listeners->getSceneGraphPriorityListeners();
+    // Popped by position: a handler that stops the walk may have deleted
+    // the record already.
+    _recordsBeingWalked.push_back(listeners);
+    struct WalkGuard {
+        std::vector<const EventListenerVector*>& walked;
+        ~WalkGuard() { walked.pop_back(); }
+    } walk{_recordsBeingWalked};
 
     size_t i = 0;
     if (fixed) {
@@ -438,7 +458,10 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                 const EventTouch::EventCode code = event->getEventCode();
                 if (code == EventTouch::EventCode::BEGAN) {
                     if (listener->onTouchBegan) {
-                        isClaimed = listener->onTouchBegan(touch, event);
+                        // A listener that left while it answered (removed,
+                        // perhaps added back) claims nothing: its entry
+                        // stays marked until the outermost dispatch ends.
+                        isClaimed = listener->onTouchBegan(touch, event) && !listener->_isErasePending;
                         if (isClaimed && listener->isRegistered()) noteClaim(listener, touch);
                     }
                 } else if (auto found = std::find(claimed.begin(), claimed.end(), touch); found != claimed.end()) {

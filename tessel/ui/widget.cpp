@@ -130,7 +130,11 @@ void Widget::setTouchEnabled(bool enabled) {
         // above it do not wait for their ends.
         // The listener answers for the swallowing until they are gone.
         EventListenerTouchOneByOne* listener = _touchListener;
-        const std::vector<Touch*> held = listener->getClaimedTouches();
+        std::vector<Touch*> held = listener->getClaimedTouches();
+        // Turned off while it answers a began: that touch pressed the widget
+        // and its parent heard of it, but no claim will be filed for it.
+        if (_touchBeingClaimed) held.push_back(_touchBeingClaimed);
+        _touchBeingClaimed = nullptr;
         if (_eventDispatcher) _eventDispatcher->removeEventListener(listener);
         if (!held.empty()) {
             retain();
@@ -200,10 +204,13 @@ bool Widget::handleTouchBegan(Touch* touch, Event* /*event*/) {
 
     // The callbacks below may drop the last other reference to the widget.
     retain();
+    Touch* outerTouch = _touchBeingClaimed;  // a nested dispatch may begin another
+    _touchBeingClaimed = touch;
     setHighlighted(true);
     auto* parent = dynamic_cast<Widget*>(_parent);
     if (_propagateTouchEvents && parent) parent->interceptChildTouch(0, this, touch);
     fireTouchBegan();
+    _touchBeingClaimed = outerTouch;
     release();
     return true;
 }

@@ -228,6 +228,9 @@ protected:
     Vec2 _positionPercent;
     bool _hitted = false;
     EventListenerTouchOneByOne* _touchListener = nullptr;
+    // The touch whose began the widget is answering: its claim is filed only
+    // after the answer, so touch turned off meanwhile must let go of it.
+    Touch* _touchBeingClaimed = nullptr;
     Vec2 _touchBeganPosition;
     Vec2 _touchMovePosition;
     Vec2 _touchEndPosition;
