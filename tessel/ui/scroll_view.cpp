@@ -601,8 +601,8 @@ void ScrollView::handleTouchEnded(Touch* touch, Event* event) {
     _isInterceptTouch = false;
 }
 
-void ScrollView::handleTouchCancelled(Touch* touch, Event* event) {
-    Layout::handleTouchCancelled(touch, event);
+void ScrollView::dropTouch(Touch* touch) {
+    Layout::dropTouch(touch);
     if (!_isInterceptTouch) dragRelease(touch);
     _isInterceptTouch = false;
 }
