@@ -79,17 +79,7 @@ void Widget::onExit() {
 }
 
 void Widget::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (_touchListener && !_touchListener->isRegistered() && !_isLostListenerReplacementQueued && _scheduler) {
-        // Not while drawing: the replacement tells callbacks and the views
-        // above, which may change the tree. The queue holds the widget.
-        _isLostListenerReplacementQueued = true;
-        retain();
-        std::shared_ptr<Widget> self(this, [](Widget* widget) { widget->release(); });
-        _scheduler->performFunctionInMainThread([self] {
-            self->_isLostListenerReplacementQueued = false;
-            self->replaceLostTouchListener();
-        });
-    }
+    if (_touchListener && !_touchListener->isRegistered()) queueLostTouchListenerReplacement();
     if (!_visible) return;
     adaptRenderers();
     ProtectedNode::visit(renderer, parentTransform, parentFlags);
@@ -231,6 +221,19 @@ void Widget::letGoOfHeldTouches(bool asCancel) {
         }
     }
     for (Touch* touch : held) touch->release();
+}
+
+void Widget::queueLostTouchListenerReplacement() {
+    if (_isLostListenerReplacementQueued || !_scheduler || !_eventDispatcher) return;
+    // Not while drawing: the replacement tells callbacks and the views
+    // above, which may change the tree. The queue holds the widget.
+    _isLostListenerReplacementQueued = true;
+    retain();
+    std::shared_ptr<Widget> self(this, [](Widget* widget) { widget->release(); });
+    _scheduler->performFunctionInMainThread([self] {
+        self->_isLostListenerReplacementQueued = false;
+        self->replaceLostTouchListener();
+    });
 }
 
 void Widget::replaceLostTouchListener() {

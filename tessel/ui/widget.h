@@ -220,6 +220,8 @@ protected:
     // deaf while its touch is still on: the widget lets go of what it held
     // and registers a new listener.
     void replaceLostTouchListener();
+    // Found while drawing: replaced at the start of the next frame.
+    void queueLostTouchListenerReplacement();
     // The search of a plain widget: its parent layout decides.
     Widget* findNextFocusAsWidget(FocusDirection direction, Widget* current);
     // A destroyed focused widget takes focus tracking with it.
