@@ -229,8 +229,10 @@ void PageView::handleTouchEnded(Touch* touch, Event* event) {
     _isInterceptTouch = false;
 }
 
-void PageView::handleTouchCancelled(Touch* touch, Event* event) {
-    Layout::handleTouchCancelled(touch, event);
+// A touch cancelled, or let go of (touch turned off, the view leaving the
+// scene), turns or slides the pages back as a release does.
+void PageView::dropTouch(Touch* touch) {
+    Layout::dropTouch(touch);
     if (!_isInterceptTouch) handleReleaseLogic(touch);
     _isInterceptTouch = false;
 }

@@ -53,7 +53,6 @@ public:
     bool handleTouchBegan(Touch* touch, Event* event) override;
     void handleTouchMoved(Touch* touch, Event* event) override;
     void handleTouchEnded(Touch* touch, Event* event) override;
-    void handleTouchCancelled(Touch* touch, Event* event) override;
     void interceptChildTouch(int eventType, Widget* sender, Touch* touch) override;
 
     void update(float dt) override;
@@ -67,6 +66,7 @@ protected:
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
     void cloneChildren(Widget* model) override;
+    void dropTouch(Touch* touch) override;
 
     virtual void dragPages(Touch* touch);
     virtual void handleReleaseLogic(Touch* touch);

@@ -586,7 +586,8 @@ void ScrollView::endDrag() {
 
 bool ScrollView::handleTouchBegan(Touch* touch, Event* event) {
     const bool pass = Layout::handleTouchBegan(touch, event);
-    if (!_isInterceptTouch && _hitted) beginDrag(touch);
+    // A view let go of the touch while answering it never drags with it.
+    if (pass && !_isInterceptTouch && _hitted) beginDrag(touch);
     return pass;
 }
 
@@ -601,8 +602,8 @@ void ScrollView::handleTouchEnded(Touch* touch, Event* event) {
     _isInterceptTouch = false;
 }
 
-void ScrollView::handleTouchCancelled(Touch* touch, Event* event) {
-    Layout::handleTouchCancelled(touch, event);
+void ScrollView::dropTouch(Touch* touch) {
+    Layout::dropTouch(touch);
     if (!_isInterceptTouch) dragRelease(touch);
     _isInterceptTouch = false;
 }

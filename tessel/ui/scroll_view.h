@@ -96,7 +96,6 @@ public:
     bool handleTouchBegan(Touch* touch, Event* event) override;
     void handleTouchMoved(Touch* touch, Event* event) override;
     void handleTouchEnded(Touch* touch, Event* event) override;
-    void handleTouchCancelled(Touch* touch, Event* event) override;
     void interceptChildTouch(int eventType, Widget* sender, Touch* touch) override;
 
     // Vertical and horizontal containers take the search themselves.
@@ -113,6 +112,9 @@ protected:
     void onSizeChanged() override;
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
+    // A touch cancelled, or let go of (touch turned off, the view leaving
+    // the scene), ends the drag as a release does.
+    void dropTouch(Touch* touch) override;
 
     virtual void endDrag();
     virtual void beginDrag(Touch* touch);

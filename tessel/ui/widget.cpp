@@ -1,10 +1,13 @@
 #include "tessel/ui/widget.h"
 
+#include <algorithm>
+#include <memory>
 #include <new>
 
 #include "tessel/core/director.h"
 #include "tessel/core/event_dispatcher.h"
 #include "tessel/core/event_listener_touch.h"
+#include "tessel/core/scheduler.h"
 #include "tessel/core/touch.h"
 #include "tessel/renderer/gl_program_state.h"
 #include "tessel/renderer/shaders.h"
@@ -32,6 +35,8 @@ Widget::~Widget() {
         if (_eventDispatcher) _eventDispatcher->removeEventListener(_touchListener);
         safeReleaseNull(_touchListener);
     }
+    for (Touch* touch : _heldTouches) touch->release();
+    _heldTouches.clear();
     for (auto& entry : _layoutParameterDictionary) entry.second->release();
     _layoutParameterDictionary.clear();
 }
@@ -52,16 +57,30 @@ bool Widget::init() {
 // Lifecycle and drawing
 
 void Widget::onEnter() {
+    replaceLostTouchListener();
     if (!_usingLayoutComponent && _parent) updateSizeAndPosition(_parent->getContentSize());
     ProtectedNode::onEnter();
 }
 
 void Widget::onExit() {
+    holdTouchBeingClaimed();
+    if (!_heldTouches.empty()) {
+        // A widget leaving the scene is pressed no more: the views above
+        // hear the cancel now, while they are still above it (the widget
+        // hears its own when the touch ends). A view may take the widget
+        // out on hearing it, so it is kept until the frame ends.
+        retain();
+        autorelease();
+        letGoOfHeldTouches(false);
+        // Taken out meanwhile, it has exited already.
+        if (!_running) return;
+    }
     unscheduleUpdate();
     ProtectedNode::onExit();
 }
 
 void Widget::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (_touchListener && !_touchListener->isRegistered()) queueLostTouchListenerReplacement();
     if (!_visible) return;
     adaptRenderers();
     ProtectedNode::visit(renderer, parentTransform, parentFlags);
@@ -116,35 +135,127 @@ void Widget::setTouchEnabled(bool enabled) {
     if (enabled == _touchEnabled) return;
     _touchEnabled = enabled;
     if (_touchEnabled) {
-        _touchListener = EventListenerTouchOneByOne::create();
-        safeRetain(_touchListener);
-        _touchListener->setSwallowTouches(true);
-        _touchListener->onTouchBegan = [this](Touch* t, Event* e) { return handleTouchBegan(t, e); };
-        _touchListener->onTouchMoved = [this](Touch* t, Event* e) { handleTouchMoved(t, e); };
-        _touchListener->onTouchEnded = [this](Touch* t, Event* e) { handleTouchEnded(t, e); };
-        _touchListener->onTouchCancelled = [this](Touch* t, Event* e) { handleTouchCancelled(t, e); };
-        if (_eventDispatcher) _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+        registerTouchListener(true);
     } else {
         // The touches the listener holds get no further phases; the widget
         // lets go of them, so that it does not stay pressed and the views
         // above it do not wait for their ends.
         // The listener answers for the swallowing until they are gone.
         EventListenerTouchOneByOne* listener = _touchListener;
-        std::vector<Touch*> held = listener->getClaimedTouches();
-        // Turned off while it answers a began: that touch pressed the widget
-        // and its parent heard of it, but no claim will be filed for it.
-        if (_touchBeingClaimed) held.push_back(_touchBeingClaimed);
-        _touchBeingClaimed = nullptr;
+        holdTouchBeingClaimed();
         if (_eventDispatcher) _eventDispatcher->removeEventListener(listener);
-        if (!held.empty()) {
-            retain();
-            for (Touch* touch : held) dropTouch(touch);
-            release();
-        }
+        // A view above may free the widget on hearing of a drop: it stays
+        // alive to the end of this call.
+        const bool keepAlive = !_heldTouches.empty();
+        if (keepAlive) retain();
+        letGoOfHeldTouches(false);
         // A callback above may have turned the touch on again meanwhile.
         if (_touchListener == listener) _touchListener = nullptr;
         listener->release();
+        if (keepAlive) release();
     }
+}
+
+void Widget::registerTouchListener(bool swallow) {
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->retain();
+    _touchListener = listener;
+    listener->setSwallowTouches(swallow);
+    // The listener outlives the widget within a dispatch, and a widget that
+    // is destroyed or turns its touch off unregisters it: while registered,
+    // the widget is there.
+    listener->onTouchBegan = [this, listener](Touch* t, Event* e) {
+        const bool claimed = handleTouchBegan(t, e);
+        if (claimed && listener->isRegistered()) holdTouch(t);
+        return claimed;
+    };
+    listener->onTouchMoved = [this](Touch* t, Event* e) {
+        if (isHeld(t)) handleTouchMoved(t, e);
+    };
+    // The callbacks may free the widget, and the last reference to the
+    // touch is let go after them.
+    listener->onTouchEnded = [this](Touch* t, Event* e) {
+        if (takeHeldTouch(t)) {
+            handleTouchEnded(t, e);
+            t->release();
+        } else {
+            fireTouchCancelled();
+        }
+    };
+    listener->onTouchCancelled = [this](Touch* t, Event* e) {
+        if (takeHeldTouch(t)) {
+            handleTouchCancelled(t, e);
+            t->release();
+        } else {
+            fireTouchCancelled();
+        }
+    };
+    if (_eventDispatcher) _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+}
+
+void Widget::holdTouchBeingClaimed() {
+    if (!_touchBeingClaimed) return;
+    holdTouch(_touchBeingClaimed);
+    _touchBeingClaimed = nullptr;
+}
+
+void Widget::holdTouch(Touch* touch) {
+    if (isHeld(touch)) return;
+    touch->retain();
+    _heldTouches.push_back(touch);
+}
+
+bool Widget::takeHeldTouch(Touch* touch) {
+    auto it = std::find(_heldTouches.begin(), _heldTouches.end(), touch);
+    if (it == _heldTouches.end()) return false;
+    _heldTouches.erase(it);
+    return true;
+}
+
+bool Widget::isHeld(Touch* touch) const {
+    return std::find(_heldTouches.begin(), _heldTouches.end(), touch) != _heldTouches.end();
+}
+
+void Widget::letGoOfHeldTouches(bool asCancel) {
+    if (_heldTouches.empty()) return;
+    // Taken out first: what the drops set off finds nothing held.
+    std::vector<Touch*> held;
+    held.swap(_heldTouches);
+    for (Touch* touch : held) {
+        if (asCancel) {
+            handleTouchCancelled(touch, nullptr);
+        } else {
+            dropTouch(touch);
+        }
+    }
+    for (Touch* touch : held) touch->release();
+}
+
+void Widget::queueLostTouchListenerReplacement() {
+    if (_isLostListenerReplacementQueued || !_scheduler || !_eventDispatcher) return;
+    // Not while drawing: the replacement tells callbacks and the views
+    // above, which may change the tree. The queue holds the widget.
+    _isLostListenerReplacementQueued = true;
+    retain();
+    std::shared_ptr<Widget> self(this, [](Widget* widget) { widget->release(); });
+    _scheduler->performFunctionInMainThread([self] {
+        self->_isLostListenerReplacementQueued = false;
+        self->replaceLostTouchListener();
+    });
+}
+
+void Widget::replaceLostTouchListener() {
+    EventListenerTouchOneByOne* lost = _touchListener;
+    if (!lost || lost->isRegistered() || !_eventDispatcher) return;
+    // Its touches reach the widget no more: they end here, as cancelled.
+    retain();
+    letGoOfHeldTouches(true);
+    // A callback may have turned the touch off (or off and on) meanwhile.
+    if (_touchListener == lost) {
+        registerTouchListener(lost->isSwallowTouches());
+        lost->release();
+    }
+    release();
 }
 
 void Widget::setSwallowTouches(bool swallow) {
@@ -210,9 +321,12 @@ bool Widget::handleTouchBegan(Touch* touch, Event* /*event*/) {
     auto* parent = dynamic_cast<Widget*>(_parent);
     if (_propagateTouchEvents && parent) parent->interceptChildTouch(0, this, touch);
     fireTouchBegan();
+    // Let go of while answering (touch turned off, taken out of the scene):
+    // the touch is not claimed, so it neither ends nor clicks here.
+    const bool claimed = _touchBeingClaimed == touch;
     _touchBeingClaimed = outerTouch;
     release();
-    return true;
+    return claimed;
 }
 
 void Widget::handleTouchMoved(Touch* touch, Event* /*event*/) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "tessel/math/rect.h"
 #include "tessel/math/size.h"
@@ -200,9 +201,28 @@ protected:
     bool isAncestorsVisible(Node* node);
     // A touch over without a release on the widget: back to normal, ended
     // where it was last heard of, and the views above that took its began
-    // hear that it is over.
-    void dropTouch(Touch* touch);
+    // hear that it is over. Views that drag run their release here.
+    virtual void dropTouch(Touch* touch);
     void setBrightStyle(BrightStyle style);
+
+    // The touches the widget is pressed by, as its listener's callbacks see
+    // them: a claimed began holds its touch, its end or cancel lets it go.
+    void registerTouchListener(bool swallow);
+    void holdTouch(Touch* touch);
+    void holdTouchBeingClaimed();
+    // Takes the touch out of the held ones; false when the widget had let
+    // go of it already (or never held it).
+    bool takeHeldTouch(Touch* touch);
+    bool isHeld(Touch* touch) const;
+    // Lets go of every held touch: each is dropped, or cancelled (dropped
+    // and the touch callback told) when `asCancel`.
+    void letGoOfHeldTouches(bool asCancel);
+    // A listener someone else took out of the dispatcher leaves the widget
+    // deaf while its touch is still on: the widget lets go of what it held
+    // and registers a new listener.
+    void replaceLostTouchListener();
+    // Found while drawing: replaced at the start of the next frame.
+    void queueLostTouchListenerReplacement();
     // The search of a plain widget: its parent layout decides.
     Widget* findNextFocusAsWidget(FocusDirection direction, Widget* current);
     // A destroyed focused widget takes focus tracking with it.
@@ -228,8 +248,13 @@ protected:
     Vec2 _positionPercent;
     bool _hitted = false;
     EventListenerTouchOneByOne* _touchListener = nullptr;
-    // The touch whose began the widget is answering: its claim is filed only
-    // after the answer, so touch turned off meanwhile must let go of it.
+    // Retained while held. A touch the widget let go of while its listener
+    // still claims it (the widget left the scene pressed) is not among them:
+    // its end reaches the widget only as the cancel it is owed.
+    std::vector<Touch*> _heldTouches;
+    bool _isLostListenerReplacementQueued = false;
+    // The touch whose began the widget is answering, until it answers: a
+    // widget turned off or taken out meanwhile lets go of it too.
     Touch* _touchBeingClaimed = nullptr;
     Vec2 _touchBeganPosition;
     Vec2 _touchMovePosition;
