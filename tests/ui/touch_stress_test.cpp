@@ -499,7 +499,10 @@ protected:
     // The dispatcher files a claim when the began answered yes and the
     // listener is still registered when the answer returns.
     void answered(Hearer* hearer, EventListener* listener, Touch* touch, bool claimed) {
-        if (claimed && listener->isRegistered()) hearer->claims.push_back(keyOf(touch));
+        if (!claimed) return;
+        const bool filed = listener->isRegistered();
+        trace(hearer->name + (filed ? " claims " : " says yes, out of the dispatcher, to ") + fingerName(keyOf(touch)));
+        if (filed) hearer->claims.push_back(keyOf(touch));
     }
 
     void onWidgetEvent(Hearer* hearer, int type) {
