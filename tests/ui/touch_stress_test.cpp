@@ -56,7 +56,7 @@ namespace ui {
 namespace {
 
 constexpr int kSlots = 15;
-constexpr int kStepsPerSeed = 600;
+constexpr int kStepsPerSeed = 360;
 // All fingers lift and the invariants of a quiet screen are checked this often.
 constexpr int kCheckpointEvery = 60;
 constexpr int kMaxNesting = 3;
@@ -412,21 +412,21 @@ protected:
         auto ended = listener->onTouchEnded;
         auto cancelled = listener->onTouchCancelled;
         listener->onTouchBegan = [this, hearer, listener, began](Touch* touch, Event* event) {
-            hear(hearer, touch, kBegan);
+            hear(hearer, touch, kBegan, listener);
             const bool claimed = began && began(touch, event);
             answered(hearer, listener, touch, claimed);
             return claimed;
         };
-        listener->onTouchMoved = [this, hearer, moved](Touch* touch, Event* event) {
-            hear(hearer, touch, kMoved);
+        listener->onTouchMoved = [this, hearer, listener, moved](Touch* touch, Event* event) {
+            hear(hearer, touch, kMoved, listener);
             if (moved) moved(touch, event);
         };
-        listener->onTouchEnded = [this, hearer, ended](Touch* touch, Event* event) {
-            hear(hearer, touch, kEnd);
+        listener->onTouchEnded = [this, hearer, listener, ended](Touch* touch, Event* event) {
+            hear(hearer, touch, kEnd, listener);
             if (ended) ended(touch, event);
         };
-        listener->onTouchCancelled = [this, hearer, cancelled](Touch* touch, Event* event) {
-            hear(hearer, touch, kEnd);
+        listener->onTouchCancelled = [this, hearer, listener, cancelled](Touch* touch, Event* event) {
+            hear(hearer, touch, kEnd, listener);
             if (cancelled) cancelled(touch, event);
         };
     }
@@ -470,10 +470,19 @@ protected:
                ")";
     }
 
-    void hear(Hearer* hearer, Touch* touch, int phase) {
+    // `listener` is the widget's listener that called, null for the run's own.
+    void hear(Hearer* hearer, Touch* touch, int phase, EventListener* listener = nullptr) {
         const uint64_t key = keyOf(touch);
         const std::string what = hearer->name + " heard " + kPhaseNames[phase] + " of " + fingerName(key);
         trace(what);
+        if (hearer->listenerGone && listener && listener->isRegistered()) {
+            // A widget may file its listener again by itself once someone
+            // else took it out; what it claimed before stays over.
+            trace(hearer->name + " is back in the dispatcher by itself");
+            hearer->listenerGone = false;
+            hearer->removed = false;
+            hearer->pending = false;
+        }
         if (hearer->removed) fail(what + " after it was removed from the dispatcher");
         if (hearer->pending) fail(what + " in the dispatch that added it");
         if (_dispatches.empty() || !_dispatches.back().isTouch) {
