@@ -194,9 +194,11 @@ struct Dispatch {
 uint32_t g_seed = 0;
 int g_step = -1;
 
+#ifdef TOUCH_STRESS_SANITIZED
 void sayWhereTheRunWas() {
     if (g_step >= 0) std::fprintf(stderr, "touch stress: seed %u, step %d\n", g_seed, g_step);
 }
+#endif
 
 int envInt(const char* name, int fallback) {
     const char* value = std::getenv(name);
@@ -740,7 +742,9 @@ protected:
             const float fy = static_cast<float>(_rng() % 1000) / 1000.0f;
             return widget->convertToWorldSpace(Vec2(size.width * fx, size.height * fy));
         }
-        return Vec2(static_cast<float>(_rng() % 120), static_cast<float>(_rng() % 95));
+        const float x = static_cast<float>(_rng() % 120);
+        const float y = static_cast<float>(_rng() % 95);
+        return Vec2(x, y);
     }
 
     void fingersDown(int count) {
@@ -775,8 +779,10 @@ protected:
         std::vector<Finger> moved;
         for (size_t index : which) {
             Finger& finger = _fingers[index];
-            finger.point += Vec2(static_cast<float>(static_cast<int>(_rng() % 25) - 12),
-                                 static_cast<float>(static_cast<int>(_rng() % 25) - 12));
+            // One draw per statement: the order of arguments is the compiler's.
+            const float dx = static_cast<float>(static_cast<int>(_rng() % 25) - 12);
+            const float dy = static_cast<float>(static_cast<int>(_rng() % 25) - 12);
+            finger.point += Vec2(dx, dy);
             moved.push_back(finger);
         }
         send(kMoved, moved, false);
