@@ -13,17 +13,23 @@ ParticleSystem3D::ParticleSystem3D() = default;
 ParticleSystem3D::~ParticleSystem3D() {
     removeAllAffectors();
     safeReleaseNull(_emitter);
-    // Something else may hold the renderer longer (an autorelease pool holds
-    // one made this frame): when it goes, it must not reach back to us.
-    if (_render) _render->setParticleSystem(nullptr);
-    safeReleaseNull(_render);
+    releaseRender();
     // The particle objects belong to the derived systems.
     _particlePool.retireAll();
 }
 
+void ParticleSystem3D::releaseRender() {
+    if (!_render) return;
+    // Something else may hold the renderer longer (its user, or an
+    // autorelease pool holding one made this frame): when it goes, it must
+    // not reach back to us.
+    _render->setParticleSystem(nullptr);
+    safeReleaseNull(_render);
+}
+
 void ParticleSystem3D::setRender(Particle3DRender* render) {
     if (_render == render) return;
-    safeRelease(_render);
+    releaseRender();
     _render = render;
     if (_render) {
         _render->setParticleSystem(this);

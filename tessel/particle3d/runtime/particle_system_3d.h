@@ -119,6 +119,8 @@ public:
 
 protected:
     ParticleSystem3D();
+    // Lets go of the renderer, which then no longer points back here.
+    void releaseRender();
 
     State _state = State::STOP;
     Particle3DEmitter* _emitter = nullptr;

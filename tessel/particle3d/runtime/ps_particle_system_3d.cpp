@@ -149,6 +149,15 @@ uint64_t PSParticleSystem3D::copyCost() const {
 }
 
 void PSParticleSystem3D::setRender(Particle3DRender* render) {
+    if (render == _render) return;
+    if (_psRender) {
+        // The leaving renderer takes back what it hung on this technique
+        // (records on the particles, its chain) and stops listening while it
+        // can still reach us: its user may keep it after we are gone, and
+        // the next renderer hands out records of its own.
+        _psRender->unPrepare();
+        if (auto* listener = dynamic_cast<PSListener*>(_psRender)) removeListener(listener);
+    }
     ParticleSystem3D::setRender(render);
     _psRender = dynamic_cast<PSRender*>(_render);
 }

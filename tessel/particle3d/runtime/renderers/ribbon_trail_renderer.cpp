@@ -115,7 +115,10 @@ void PSRibbonTrailRender::prepare() {
         _trail->setColourChange(i, _colourChange);
         _trail->setInitialWidth(i, scaledWidth());
     }
-    _trail->setParentNode(_childNode);
+    // No parent node for the trail: particle positions are world positions,
+    // and the particle programs draw world positions, so the trail follows
+    // them as they are. Mapped into the node's space, a trail would sit
+    // apart from its particle whenever the system is moved, turned or scaled.
     _trail->setDepthTest(_depthTest);
     _trail->setDepthWrite(_depthWrite);
 }
