@@ -97,6 +97,7 @@ struct Hearer {
     bool removed = false;  // out of the dispatcher: no callback may reach it
     bool pending = false;  // added during a dispatch: not called before the outermost one ends
     bool limbo = false;    // raw, removed during a dispatch: alive until its id is cleaned up
+    int removals = 0;      // times taken out of the dispatcher
     std::vector<uint64_t> claims;
 
     bool isWidget() const { return kind >= Kind::kButton; }
@@ -343,13 +344,14 @@ protected:
         listener->setSwallowTouches(hearer->swallows);
         listener->onTouchBegan = [this, hearer, listener](Touch* touch, Event* event) {
             hear(hearer, touch, kBegan);
+            const int removalsBefore = hearer->removals;
             bool claimed = false;
             if (!_quiet) {
                 claimed = roll(25);
                 if (roll(2) && allowed("stop")) event->stopPropagation();
                 maybeAct(hearer, 12);
             }
-            answered(hearer, listener, touch, claimed);
+            answered(hearer, listener, touch, claimed, removalsBefore);
             return claimed;
         };
         listener->onTouchMoved = [this, hearer](Touch* touch, Event*) {
@@ -415,8 +417,9 @@ protected:
         auto cancelled = listener->onTouchCancelled;
         listener->onTouchBegan = [this, hearer, listener, began](Touch* touch, Event* event) {
             hear(hearer, touch, kBegan, listener);
+            const int removalsBefore = hearer->removals;
             const bool claimed = began && began(touch, event);
-            answered(hearer, listener, touch, claimed);
+            answered(hearer, listener, touch, claimed, removalsBefore);
             return claimed;
         };
         listener->onTouchMoved = [this, hearer, listener, moved](Touch* touch, Event* event) {
@@ -508,10 +511,11 @@ protected:
     }
 
     // The dispatcher files a claim when the began answered yes and the
-    // listener is still registered when the answer returns.
-    void answered(Hearer* hearer, EventListener* listener, Touch* touch, bool claimed) {
+    // listener stayed registered while it answered: one taken out meanwhile
+    // claims nothing, even when added back before the answer returned.
+    void answered(Hearer* hearer, EventListener* listener, Touch* touch, bool claimed, int removalsBefore) {
         if (!claimed) return;
-        const bool filed = listener->isRegistered();
+        const bool filed = listener->isRegistered() && hearer->removals == removalsBefore;
         trace(hearer->name + (filed ? " claims " : " says yes, out of the dispatcher, to ") + fingerName(keyOf(touch)));
         if (filed) hearer->claims.push_back(keyOf(touch));
     }
@@ -612,6 +616,7 @@ protected:
     }
 
     void markRemoved(Hearer* hearer) {
+        ++hearer->removals;
         hearer->removed = true;
         hearer->pending = false;
         hearer->claims.clear();
@@ -906,6 +911,11 @@ protected:
             fingersUp(live, false);
         }
         if (_failed) return;
+        // A widget whose listener someone else took out finds out as it is
+        // drawn and mends at the next frame's start: two frames, then it is
+        // drawn as it is.
+        stepFrame(1.0 / 60);
+        stepFrame(1.0 / 60);
         for (auto& hearer : _hearers) {
             for (uint64_t key : hearer->claims) {
                 fail(hearer->name + "'s claim on " + fingerName(key) + " never ended");
