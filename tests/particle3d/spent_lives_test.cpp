@@ -17,6 +17,7 @@
 #include "ps_test_support.h"
 #include "script_test_support.h"
 #include "support/scratch_dir.h"
+#include "tessel/particle3d/runtime/ps_behaviour.h"
 #include "tessel/particle3d/runtime/ps_script_loading.h"
 
 namespace tessel::test {
@@ -26,29 +27,58 @@ constexpr float kStep = 0.05f;
 constexpr int kFrames = 200;
 constexpr int kRestartAt = 60;
 
-struct SpentLives {
-    long particleFrames = 0;  // live visual particles summed over the frames
-    long spent = 0;           // those drawn with their life spent
-    int firstSpentFrame = -1;
-    // Frames in which each life (pooled object, generation) was drawn.
-    std::map<std::pair<const PSParticle3D*, uint32_t>, int> framesDrawn;
+// Rides every particle as a behaviour template (copies of techniques clone
+// it too) and marks the frame in which the walk last processed the particle.
+class WalkMark : public PSBehaviour {
+public:
+    static WalkMark* create() {
+        auto* mark = new WalkMark();
+        mark->autorelease();
+        return mark;
+    }
+    void updateBehaviour(PSParticle3D* particle, float) override { walkedIn()[particle] = currentFrame(); }
+    PSBehaviour* clone() override {
+        WalkMark* copy = create();
+        copyAttributesTo(copy);
+        return copy;
+    }
+    static int& currentFrame() {
+        static int frame = 0;
+        return frame;
+    }
+    static std::map<const PSParticle3D*, int>& walkedIn() {
+        static std::map<const PSParticle3D*, int> frames;
+        return frames;
+    }
 };
 
+struct SpentLives {
+    long particleFrames = 0;  // live visual particles summed over the frames
+    long spent = 0;           // those drawn past their life
+    int firstSpentFrame = -1;
+    // The frame in which each pooled object was last drawn without a walk.
+    std::map<const PSParticle3D*, int> drawnUnwalkedIn;
+};
+
+// A walked particle is drawn with 0 or more left (0: its life ends with the
+// frame). One not walked in the frame may be drawn with life left (emitted
+// after its pool's walk: a spark of a carried emitter, a placement into a
+// technique updated before); not with none, and not again in the next frame
+// without a walk: then it is kept from the walk that would end its life.
 void countLives(PSParticleSystem3D* technique, int frame, SpentLives& lives) {
     for (Particle3D* base : technique->getParticlePool().getActiveDataList()) {
         const auto* particle = static_cast<PSParticle3D*>(base);
         ++lives.particleFrames;
-        const int drawn = ++lives.framesDrawn[{particle, particle->generation}];
-        // A walked particle never goes below 0, and is drawn at 0 when its
-        // life ends with the frame. One that shows 0 left in its first frame
-        // though it was given more than a frame was not walked: it took a
-        // spent life (say, from an expiring particle). A life may be drawn
-        // once before its first walk, and once more for the rounding of its
-        // span into frames; longer, it was kept from its walks.
-        const bool spentBelowZero = particle->timeToLive < 0.0f;
-        const bool bornSpent = drawn == 1 && particle->timeToLive <= 0.0f && particle->totalTimeToLive > kStep;
-        const bool outlived = drawn > particle->totalTimeToLive / kStep + 2.0f;
-        if (spentBelowZero || bornSpent || outlived) {
+        const auto walked = WalkMark::walkedIn().find(particle);
+        const bool walkedNow = walked != WalkMark::walkedIn().end() && walked->second == frame;
+        bool spent = particle->timeToLive < 0.0f;
+        if (!walkedNow) {
+            const auto before = lives.drawnUnwalkedIn.find(particle);
+            const bool unwalkedBefore = before != lives.drawnUnwalkedIn.end() && before->second == frame - 1;
+            spent = spent || particle->timeToLive <= 0.0f || unwalkedBefore;
+            lives.drawnUnwalkedIn[particle] = frame;
+        }
+        if (spent) {
             ++lives.spent;
             if (lives.firstSpentFrame < 0) lives.firstSpentFrame = frame;
         }
@@ -77,9 +107,16 @@ SpentLives runScript(const std::string& path) {
     getRandomEngine().seed(7);
     srand(7);
     PSParticleSystem3D* system = PSParticleSystem3D::create(path);
+    WalkMark::walkedIn().clear();
     if (system) {
+        for (Node* child : system->getChildren()) {
+            if (auto* technique = dynamic_cast<PSParticleSystem3D*>(child)) {
+                technique->addBehaviourTemplate(WalkMark::create());
+            }
+        }
         system->startParticleSystem();
         for (int frame = 0; frame < kFrames; ++frame) {
+            WalkMark::currentFrame() = frame;
             if (frame == kRestartAt) system->startParticleSystem();
             system->update(kStep);
             for (Node* child : system->getChildren()) {
