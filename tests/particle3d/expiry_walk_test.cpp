@@ -114,10 +114,12 @@ const std::string kPlacedBeforeTheLast =
     " observer OnExpire { handler DoPlacementParticle { force_emitter P; inherit_time_to_live true } } } }";
 
 TEST_F(ExpiryWalkTest, APlacementBehindTheLastParticleIsWalkedInItsFrame) {
-    // Sound: main goes on emitting every 0.2 s (a request falls while its
-    // one particle lives), and nothing with a spent life is drawn. Before:
-    // one placed particle sat from frame 12 (1/60) or 6 (1/30) to the end,
-    // with no life, and main emitted once.
+    // Sound: main goes on emitting (14 lives, one each 0.3 s: requests that
+    // fall while its one particle lives are lost), and nothing with a spent
+    // life is drawn. A walk that stopped at the end of the list left the
+    // placed particle unwalked: placed again at every frame with the same
+    // spent life, it held the only pooled object, and main emitted once
+    // (its last life began in frame 5 at 1/60, 2 at 1/30).
     const WalkCase rows[] = {
         {"last_placed_60", kLastPlaced, 1.0f / 60, 240, {0, 12, 14, 239, -1, -1}},
         {"last_placed_30", kLastPlaced, 1.0f / 30, 120, {0, 6, 14, 119, -1, -1}},
@@ -147,8 +149,10 @@ const std::string kCountSwitchesOn =
 const std::string kCountStops = " observer OnCount { count_threshold equals 40; handler DoStopSystem { } }";
 
 TEST_F(ExpiryWalkTest, ObserversAfterAPlacingOneSeeEveryExpiry) {
-    // Before, listed after the placing observer: late switched on at frame
-    // -1/-1 and the system never stopped; listed first, as now in both orders.
+    // Counted after the placing observer, the expiries taken back were lost:
+    // late never switched on and the system never stopped. At 1/60 the
+    // placed particle left unwalked was counted at every frame by an
+    // observer listed first (late on in frame 4, stopped in frame 40).
     const WalkCase rows[] = {
         {"switch_on_after_60", countedAfterAPlacement(false, kCountSwitchesOn), 1.0f / 60, 240, {0, 60, 0, -1, 7, -1}},
         {"switch_on_before_60", countedAfterAPlacement(true, kCountSwitchesOn), 1.0f / 60, 240, {0, 60, 0, -1, 7, -1}},
