@@ -402,7 +402,7 @@ void PSParticleSystem3D::processParticle(ParticlePool& pool, bool& firstActivePa
         // (a placement from the same pool); from then on the object is a new
         // particle, which its emission has set up and the walk reaches later.
         const uint32_t generation = particle->generation;
-        showToObservers(particle, expired, elapsedTime, firstParticle);
+        if (!_observers.empty()) showToObservers(particle, expired, elapsedTime, firstParticle);
         if (particle->generation == generation) {
             particle->eventFlags &= PSParticle3D::PEF_EXPIRED;
             particle->timeToLive -= elapsedTime;
