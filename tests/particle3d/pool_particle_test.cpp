@@ -35,6 +35,49 @@ TEST_F(PoolTest, RetiringTheCurrentParticleKeepsTheWalkAndTheOrder) {
     EXPECT_EQ(pool.totalCount(), 0u);
 }
 
+// A callee may append a particle while the walk stands on the one it has
+// just retired (a placement, which in a full pool takes the retired object
+// straight back); the walk goes on with it, also when the retired particle
+// was the last or the only one.
+TEST_F(PoolTest, AParticleAppendedAfterRetiringTheLastIsWalked) {
+    struct Row {
+        const char* name;
+        int live;    // particles live before the walk
+        bool spare;  // a free particle waits before the retired one
+    };
+    const Row rows[] = {
+        {"only_one_taken_back", 1, false},
+        {"only_one_spare_taken", 1, true},
+        {"last_of_three_taken_back", 3, false},
+        {"last_of_three_spare_taken", 3, true},
+    };
+    for (const Row& row : rows) {
+        ParticlePool pool;
+        std::vector<Particle3D*> made;
+        for (int i = 0; i < row.live + (row.spare ? 1 : 0); ++i) {
+            made.push_back(new Particle3D());
+            pool.addData(made.back());
+        }
+        for (int i = 0; i < row.live; ++i) pool.activateOne();
+        Particle3D* const last = made[row.live - 1];
+        Particle3D* const appended = row.spare ? made.back() : last;
+        std::vector<Particle3D*> expected(made.begin(), made.begin() + row.live);
+        expected.push_back(appended);
+
+        std::vector<Particle3D*> walked;
+        bool placed = false;
+        for (Particle3D* particle = pool.first(); particle; particle = pool.next()) {
+            walked.push_back(particle);
+            if (particle != last || placed) continue;
+            pool.retireCurrent();
+            EXPECT_EQ(pool.activateOne(), appended) << row.name;
+            placed = true;
+        }
+        EXPECT_EQ(walked, expected) << row.name;
+        pool.deleteAll();
+    }
+}
+
 TEST_F(PoolTest, ANewParticleHasTheDocumentedDefaults) {
     PSParticle3D particle;
     EXPECT_EQ(particle.timeToLive, 10.0f);

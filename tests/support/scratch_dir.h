@@ -29,8 +29,17 @@ public:
     const std::string& path() const { return _path; }
     std::string path(const std::string& relative) const { return _path + relative; }
 
+    // Told of every file written through write(), before it is written; a
+    // test program sets it to look again at what its tests wrote.
+    using WriteObserver = void (*)(const std::string& relative, const std::string& content);
+    static WriteObserver& writeObserver() {
+        static WriteObserver observer = nullptr;
+        return observer;
+    }
+
     // Writes `content` to the relative path, creating missing directories.
     std::string write(const std::string& relative, const std::string& content) const {
+        if (writeObserver()) writeObserver()(relative, content);
         const std::string full = path(relative);
         std::filesystem::create_directories(std::filesystem::path(full).parent_path());
         std::ofstream(full, std::ios::binary) << content;

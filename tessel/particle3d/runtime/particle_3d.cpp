@@ -1,5 +1,6 @@
 #include "tessel/particle3d/runtime/particle_3d.h"
 
+#include <iterator>
 #include <utility>
 
 namespace tessel {
@@ -13,10 +14,17 @@ ParticlePool::ParticlePool(ParticlePool&& other) noexcept
 Particle3D* ParticlePool::first() {
     _cursor = _activeList.begin();
     _cursorAdvanced = false;
+    _retiredWasLast = false;
     return _cursor == _activeList.end() ? nullptr : *_cursor;
 }
 
 Particle3D* ParticlePool::next() {
+    if (_cursorAdvanced && _retiredWasLast) {
+        // The walk had reached the end, but what a callee appended for the
+        // retired particle (a placement, say) belongs to this walk too.
+        _cursor = _retiredWasFirst ? _activeList.begin() : std::next(_beforeRetired);
+        _retiredWasLast = false;
+    }
     if (_cursor == _activeList.end()) return nullptr;
     if (_cursorAdvanced) {
         _cursorAdvanced = false;
@@ -40,6 +48,11 @@ void ParticlePool::retireCurrent() {
         return;
     }
     ++_cursor;
+    _retiredWasLast = _cursor == _activeList.end();
+    if (_retiredWasLast) {
+        _retiredWasFirst = retired == _activeList.begin();
+        if (!_retiredWasFirst) _beforeRetired = std::prev(retired);
+    }
     _freeList.splice(_freeList.end(), _activeList, retired);
     _cursorAdvanced = true;
 }
@@ -48,6 +61,7 @@ void ParticlePool::retireAll() {
     _freeList.splice(_freeList.end(), _activeList);
     _cursor = _activeList.end();
     _cursorAdvanced = false;
+    _retiredWasLast = false;
 }
 
 void ParticlePool::deleteAll() {

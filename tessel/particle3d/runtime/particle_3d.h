@@ -51,7 +51,8 @@ public:
     // Starts a walk over the live particles: the first, or null.
     Particle3D* first();
     // The particle after the current one (after a retired one: the one that
-    // followed it), or null at the end.
+    // followed it, or one appended since when it was the last), or null at
+    // the end.
     Particle3D* next();
     // Moves the first free particle to the end of the live list; null when
     // none is free.
@@ -78,6 +79,13 @@ private:
     List::iterator _cursor = _activeList.end();
     // Set by retireCurrent: the cursor already stands on the next particle.
     bool _cursorAdvanced = false;
+    // Set by retireCurrent when the retired particle was the last: the cursor
+    // stands at the end, and whatever is appended before the next step
+    // follows the particle before the retired one (_beforeRetired; the first
+    // of the list when _retiredWasFirst).
+    bool _retiredWasLast = false;
+    bool _retiredWasFirst = false;
+    List::iterator _beforeRetired = _activeList.end();
 };
 
 }  // namespace tessel

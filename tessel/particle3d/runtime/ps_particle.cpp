@@ -87,6 +87,48 @@ void PSParticle3D::startAsNew() {
     ++generation;
 }
 
+void PSParticle3D::copyLifeTo(PSParticle3D& target) const {
+    target.position = position;
+    target.orientation = orientation;
+    target.color = color;
+    target.uvLowerLeft = uvLowerLeft;
+    target.uvUpperRight = uvUpperRight;
+    target.width = width;
+    target.height = height;
+    target.depth = depth;
+    target.entity = entity;
+    target.parentEmitter = parentEmitter;
+    target.emitterLife = emitterLife;
+    target.visualData = visualData;
+    target.particleType = particleType;
+    target.originalPosition = originalPosition;
+    target.latestPosition = latestPosition;
+    target.direction = direction;
+    target.originalDirection = originalDirection;
+    target.originalDirectionLength = originalDirectionLength;
+    target.originalVelocity = originalVelocity;
+    target.originalScaledDirectionLength = originalScaledDirectionLength;
+    target.rotationAxis = rotationAxis;
+    target.originalColor = originalColor;
+    target.zRotationSpeed = zRotationSpeed;
+    target.originalOrientation = originalOrientation;
+    target.rotationSpeed = rotationSpeed;
+    target.radius = radius;
+    target.ownDimensions = ownDimensions;
+    target.eventFlags = eventFlags;
+    target.frozen = frozen;
+    target.timeToLive = timeToLive;
+    target.totalTimeToLive = totalTimeToLive;
+    target.timeFraction = timeFraction;
+    target.mass = mass;
+    target.textureAnimationTimeStep = textureAnimationTimeStep;
+    target.textureAnimationTimeStepCount = textureAnimationTimeStepCount;
+    target.textureCoordsCurrent = textureCoordsCurrent;
+    target.textureAnimationDirectionUp = textureAnimationDirectionUp;
+    target.zRotation = zRotation;
+    target.generation = generation;
+}
+
 PSListener::~PSListener() { unhookFromAllTechniques(); }
 
 void PSListener::unhookFromAllTechniques() {

@@ -46,6 +46,10 @@ public:
     // pooled object keeps its type, carried entity, behaviours and renderer
     // data. A field added here belongs to a life unless this says otherwise.
     void startAsNew();
+    // Copies what this life is (every value startAsNew resets, the type, the
+    // carried entity and the generation) into `target`; not the behaviours
+    // nor the named values.
+    void copyLifeTo(PSParticle3D& target) const;
 
     // The cloned technique or emitter this particle carries; retained by the
     // technique that owns the pool.

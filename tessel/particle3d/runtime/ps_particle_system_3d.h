@@ -153,6 +153,13 @@ private:
     void processParticle(ParticlePool& pool, bool& firstActiveParticle, bool& firstParticle, float elapsedTime);
     void processMotion(PSParticle3D* particle, float timeElapsed, const Vec3& scale);
     void handleParticleExpiry(PSParticle3D* particle, float elapsedTime);
+    // Shows a walked particle to every enabled observer in order; an expired
+    // particle that a handler takes back for a new life stays what it was
+    // for the observers after that handler.
+    void showToObservers(PSParticle3D* particle, bool expired, float elapsedTime, bool firstParticle);
+    // Called before a pooled particle starts a new life: keeps the expiry the
+    // observers are being shown when it is that particle.
+    void keepExpiryUnderObservation(PSParticle3D* particle);
     // The technique or emitter a new particle carries starts as new with it.
     void startCarriedEntity(PSParticle3D* particle);
     // Before any technique runs a frame: marks every technique emitted,
@@ -247,6 +254,12 @@ private:
     PSParticleSystem3D* _emittingOwner = nullptr;
     // Every copy in a ring finds the same loop: it is told once.
     bool _selfEmissionReported = false;
+    // The expired particle the observers are being shown. A placement from
+    // the same pool may take its object straight back for a new life; what
+    // it was is kept first, and the observers after the placing one see that.
+    const PSParticle3D* _expiryUnderObservation = nullptr;
+    bool _expiryKept = false;
+    std::unique_ptr<PSParticle3D> _keptExpiry;
 };
 
 }  // namespace tessel

@@ -273,7 +273,9 @@ void PSParticleSystem3D::emitIntoPool(ParticlePool& pool, PSEmitter* emitter, ui
     for (uint32_t i = 0; i < requested; ++i) {
         PSParticle3D* particle = scripted(pool.activateOne());
         if (!particle) break;
-        // Often the particle that has just expired: nothing of that life may show.
+        // Often the particle that has just expired: nothing of that life may
+        // show, but observers may still be looking at that expiry.
+        keepExpiryUnderObservation(particle);
         particle->startAsNew();
         particle->eventFlags = PSParticle3D::PEF_EMITTED;
         for (PSBehaviour* behaviour : particle->behaviours) behaviour->initParticleForEmission(particle);
@@ -365,7 +367,8 @@ void PSParticleSystem3D::processParticle(ParticlePool& pool, bool& firstActivePa
         PSParticle3D* particle = scripted(base);
         const bool emittedDuringWalk = pastLastBeforeWalk;
         if (base == lastBeforeWalk) pastLastBeforeWalk = true;
-        if (elapsedTime <= particle->timeToLive) {
+        const bool expired = !(elapsedTime <= particle->timeToLive);
+        if (!expired) {
             // No per-emitter step: a scripted emitter's per-particle update does nothing.
             particle->process(elapsedTime);
             for (Particle3DAffector* affector : _affectors) {
@@ -399,16 +402,42 @@ void PSParticleSystem3D::processParticle(ParticlePool& pool, bool& firstActivePa
         // (a placement from the same pool); from then on the object is a new
         // particle, which its emission has set up and the walk reaches later.
         const uint32_t generation = particle->generation;
-        for (PSObserver* observer : _observers) {
-            if (particle->generation != generation) break;
-            if (observer->isEnabled()) observer->updateObserver(particle, elapsedTime, firstParticle);
-        }
+        if (!_observers.empty()) showToObservers(particle, expired, elapsedTime, firstParticle);
         if (particle->generation == generation) {
             particle->eventFlags &= PSParticle3D::PEF_EXPIRED;
             particle->timeToLive -= elapsedTime;
         }
         firstParticle = false;
     }
+}
+
+void PSParticleSystem3D::showToObservers(PSParticle3D* particle, bool expired, float elapsedTime,
+                                         bool firstParticle) {
+    if (!expired || _observers.size() < 2) {
+        // A live particle is never taken back, and with one observer nobody
+        // comes after the one that might take it.
+        for (PSObserver* observer : _observers) {
+            if (observer->isEnabled()) observer->updateObserver(particle, elapsedTime, firstParticle);
+        }
+        return;
+    }
+    _expiryUnderObservation = particle;
+    _expiryKept = false;
+    for (PSObserver* observer : _observers) {
+        PSParticle3D* shown = _expiryKept ? _keptExpiry.get() : particle;
+        if (observer->isEnabled()) observer->updateObserver(shown, elapsedTime, firstParticle);
+    }
+    _expiryUnderObservation = nullptr;
+    _expiryKept = false;
+}
+
+void PSParticleSystem3D::keepExpiryUnderObservation(PSParticle3D* particle) {
+    if (particle != _expiryUnderObservation || _expiryKept) return;
+    // Made once per technique, on the first such placement.
+    if (!_keptExpiry) _keptExpiry.reset(new (std::nothrow) PSParticle3D());
+    if (!_keptExpiry) return;
+    particle->copyLifeTo(*_keptExpiry);
+    _expiryKept = true;
 }
 
 void PSParticleSystem3D::processMotion(PSParticle3D* particle, float timeElapsed, const Vec3& scale) {

@@ -1,0 +1,170 @@
+// Expiries inside a technique's walk: a placement made when the last live
+// particle expires, and observers listed after one that places. Small
+// scripts run frame by frame at fixed steps; each row records what it saw
+// (frames, lives) and compares it with the sound figures.
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "ps_test_support.h"
+#include "script_test_support.h"
+#include "tessel/particle3d/runtime/emitters/ps_emitter.h"
+#include "tessel/particle3d/runtime/ps_script_loading.h"
+
+namespace tessel::test {
+namespace {
+
+// What a run shows, frame by frame.
+struct Seen {
+    int spentFrames = 0;       // frames that ended with a live particle whose time to live is spent
+    int longestDrawn = 0;      // the most frames one life was drawn in
+    int mainLives = 0;         // lives emitted by "main"
+    int lastMainFrame = -1;    // the last frame that ended with a new life of "main"
+    int lateEnabledFrame = -1; // the first frame that ended with emitter "late" enabled
+    int stoppedFrame = -1;     // the first frame that ended with the system stopped
+};
+
+struct WalkCase {
+    const char* name;
+    std::string script;
+    float step;
+    int frames;
+    Seen expected;
+};
+
+class ExpiryWalkTest : public ScriptTest {
+protected:
+    void TearDown() override {
+        resetLoadedMaterialFolders();
+        Director::getInstance()->purgeDirector();
+        ScriptTest::TearDown();
+    }
+
+    Seen run(const WalkCase& row) {
+        Seen seen;
+        getRandomEngine().seed(7);
+        srand(7);
+        std::string script = row.script;
+        std::replace(script.begin(), script.end(), ';', '\n');
+        PSParticleSystem3D* system = PSParticleSystem3D::create(dir.write("scripts/" + std::string(row.name) + ".pu", script));
+        if (!system) return seen;
+        PSParticleSystem3D* technique = nullptr;
+        for (Node* child : system->getChildren()) {
+            if (!technique) technique = dynamic_cast<PSParticleSystem3D*>(child);
+        }
+        std::set<std::pair<const PSParticle3D*, uint32_t>> mainLives;
+        std::map<std::pair<const PSParticle3D*, uint32_t>, int> framesDrawn;
+        system->startParticleSystem();
+        for (int frame = 0; frame < row.frames; ++frame) {
+            system->update(row.step);
+            technique->update(row.step);
+            bool spent = false;
+            for (Particle3D* base : technique->getParticlePool().getActiveDataList()) {
+                auto* particle = static_cast<PSParticle3D*>(base);
+                if (particle->timeToLive <= 0.0f) spent = true;
+                const int drawn = ++framesDrawn[{particle, particle->generation}];
+                seen.longestDrawn = std::max(seen.longestDrawn, drawn);
+                const bool fromMain = particle->parentEmitter && particle->parentEmitter->getName() == "main";
+                if (fromMain && mainLives.insert({particle, particle->generation}).second) {
+                    ++seen.mainLives;
+                    seen.lastMainFrame = frame;
+                }
+            }
+            if (spent) ++seen.spentFrames;
+            PSEmitter* late = technique->getEmitter("late");
+            if (seen.lateEnabledFrame < 0 && late && late->isEnabled()) seen.lateEnabledFrame = frame;
+            if (seen.stoppedFrame < 0 && system->getState() == ParticleSystem3D::State::STOP) {
+                seen.stoppedFrame = frame;
+            }
+        }
+        return seen;
+    }
+
+    void expectRows(const WalkCase* rows, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const WalkCase& row = rows[i];
+            const Seen seen = run(row);
+            EXPECT_EQ(seen.spentFrames, row.expected.spentFrames) << row.name;
+            EXPECT_EQ(seen.longestDrawn, row.expected.longestDrawn) << row.name;
+            EXPECT_EQ(seen.mainLives, row.expected.mainLives) << row.name;
+            EXPECT_EQ(seen.lastMainFrame, row.expected.lastMainFrame) << row.name;
+            EXPECT_EQ(seen.lateEnabledFrame, row.expected.lateEnabledFrame) << row.name;
+            EXPECT_EQ(seen.stoppedFrame, row.expected.stoppedFrame) << row.name;
+        }
+    }
+};
+
+// One particle at a time, 0.2 s each; when it expires, a particle is placed
+// where it was with what is left of its life (none). The only pooled object
+// is the one that has just expired.
+const std::string kLastPlaced =
+    "system s { technique t { visual_particle_quota 1;"
+    " emitter Point main { emission_rate 10; time_to_live 0.2; velocity 1; angle 0 }"
+    " emitter Point P { enabled false; time_to_live 1; velocity 0; angle 0 }"
+    " observer OnExpire { handler DoPlacementParticle { force_emitter P; inherit_time_to_live true } } } }";
+
+// The same, with a second live particle walked after the expiring one, so
+// the placement is not behind the last particle.
+const std::string kPlacedBeforeTheLast =
+    "system s { technique t { visual_particle_quota 2;"
+    " emitter Point main { emission_rate 10; time_to_live 0.2; velocity 1; angle 0 }"
+    " emitter Point P { enabled false; time_to_live 1; velocity 0; angle 0 }"
+    " observer OnExpire { handler DoPlacementParticle { force_emitter P; inherit_time_to_live true } } } }";
+
+TEST_F(ExpiryWalkTest, APlacementBehindTheLastParticleIsWalkedInItsFrame) {
+    // Sound: main goes on emitting (14 lives, one each 0.3 s: requests that
+    // fall while its one particle lives are lost), and nothing with a spent
+    // life is drawn. A walk that stopped at the end of the list left the
+    // placed particle unwalked: placed again at every frame with the same
+    // spent life, it held the only pooled object, and main emitted once
+    // (its last life began in frame 5 at 1/60, 2 at 1/30).
+    const WalkCase rows[] = {
+        {"last_placed_60", kLastPlaced, 1.0f / 60, 240, {0, 12, 14, 239, -1, -1}},
+        {"last_placed_30", kLastPlaced, 1.0f / 30, 120, {0, 6, 14, 119, -1, -1}},
+        {"placed_before_the_last_60", kPlacedBeforeTheLast, 1.0f / 60, 240, {0, 12, 27, 239, -1, -1}},
+        {"placed_before_the_last_30", kPlacedBeforeTheLast, 1.0f / 30, 120, {0, 6, 27, 119, -1, -1}},
+    };
+    expectRows(rows, std::size(rows));
+}
+
+// A short-lived particle expires in the walk of the frame it was emitted in,
+// still flagged as emitted; the placing observer takes its object straight
+// back. The counting observer comes after the placing one (`after`) or
+// before it (`before`): both must count the same particles.
+std::string countedAfterAPlacement(bool countFirst, const std::string& countObserver) {
+    const std::string place =
+        " observer OnExpire { handler DoPlacementParticle { force_emitter P; inherit_time_to_live true } }";
+    return "system s { technique t { visual_particle_quota 1;"
+           " emitter Point main { emission_rate 30; time_to_live 0.01; velocity 1; angle 0 }"
+           " emitter Point P { enabled false; time_to_live 1; velocity 0; angle 0 }"
+           " emitter Point late { enabled false; emission_rate 1; time_to_live 1 }" +
+           (countFirst ? countObserver + place : place + countObserver) + " } }";
+}
+
+const std::string kCountSwitchesOn =
+    " observer OnCount { count_threshold greater_than 3;"
+    " handler DoEnableComponent { enable_component emitter_component late true } }";
+const std::string kCountStops = " observer OnCount { count_threshold equals 40; handler DoStopSystem { } }";
+
+TEST_F(ExpiryWalkTest, ObserversAfterAPlacingOneSeeEveryExpiry) {
+    // Counted after the placing observer, the expiries taken back were lost:
+    // late never switched on and the system never stopped. At 1/60 the
+    // placed particle left unwalked was counted at every frame by an
+    // observer listed first (late on in frame 4, stopped in frame 40).
+    const WalkCase rows[] = {
+        {"switch_on_after_60", countedAfterAPlacement(false, kCountSwitchesOn), 1.0f / 60, 240, {0, 60, 0, -1, 7, -1}},
+        {"switch_on_before_60", countedAfterAPlacement(true, kCountSwitchesOn), 1.0f / 60, 240, {0, 60, 0, -1, 7, -1}},
+        {"switch_on_after_30", countedAfterAPlacement(false, kCountSwitchesOn), 1.0f / 30, 120, {0, 0, 0, -1, 3, -1}},
+        {"switch_on_before_30", countedAfterAPlacement(true, kCountSwitchesOn), 1.0f / 30, 120, {0, 0, 0, -1, 3, -1}},
+        {"stop_after_60", countedAfterAPlacement(false, kCountStops), 1.0f / 60, 240, {0, 0, 0, -1, -1, 79}},
+        {"stop_before_60", countedAfterAPlacement(true, kCountStops), 1.0f / 60, 240, {0, 0, 0, -1, -1, 79}},
+        {"stop_after_30", countedAfterAPlacement(false, kCountStops), 1.0f / 30, 120, {0, 0, 0, -1, -1, 39}},
+        {"stop_before_30", countedAfterAPlacement(true, kCountStops), 1.0f / 30, 120, {0, 0, 0, -1, -1, 39}},
+    };
+    expectRows(rows, std::size(rows));
+}
+
+}  // namespace
+}  // namespace tessel::test
