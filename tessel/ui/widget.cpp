@@ -166,7 +166,15 @@ void Widget::registerTouchListener(bool swallow) {
     // the widget is there.
     listener->onTouchBegan = [this, listener](Touch* t, Event* e) {
         const bool claimed = handleTouchBegan(t, e);
-        if (claimed && listener->isRegistered()) holdTouch(t);
+        if (!claimed) return false;
+        holdTouch(t);
+        // Taken out of the dispatcher while the widget answered: no later
+        // phase of the touch reaches it, so the press ends here.
+        if (!listener->isRegistered()) {
+            retain();
+            letGoOfHeldTouches(true);
+            release();
+        }
         return claimed;
     };
     listener->onTouchMoved = [this](Touch* t, Event* e) {
