@@ -219,8 +219,11 @@ void PageView::handleReleaseLogic(Touch* /*touch*/) {
 bool PageView::handleTouchBegan(Touch* touch, Event* event) { return Layout::handleTouchBegan(touch, event); }
 
 void PageView::handleTouchMoved(Touch* touch, Event* event) {
+    const unsigned drops = _touchDrops;
     Layout::handleTouchMoved(touch, event);
-    if (!_isInterceptTouch) dragPages(touch);
+    // Let go of by its own callback (touch turned off): the pages are on
+    // their way back already.
+    if (!_isInterceptTouch && drops == _touchDrops) dragPages(touch);
 }
 
 void PageView::handleTouchEnded(Touch* touch, Event* event) {

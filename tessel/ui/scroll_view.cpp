@@ -592,8 +592,10 @@ bool ScrollView::handleTouchBegan(Touch* touch, Event* event) {
 }
 
 void ScrollView::handleTouchMoved(Touch* touch, Event* event) {
+    const unsigned drops = _touchDrops;
     Layout::handleTouchMoved(touch, event);
-    if (!_isInterceptTouch) dragMove(touch);
+    // Let go of by its own callback (touch turned off): the drag is over.
+    if (!_isInterceptTouch && drops == _touchDrops) dragMove(touch);
 }
 
 void ScrollView::handleTouchEnded(Touch* touch, Event* event) {

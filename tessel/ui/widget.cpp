@@ -374,6 +374,7 @@ void Widget::dropTouch(Touch* touch) {
     // missed while the widget was away): the touch ends there, not where it
     // lifted, nor where an earlier touch ended.
     _touchEndPosition = _touchMovePosition;
+    ++_touchDrops;
     setHighlighted(false);
     auto* parent = dynamic_cast<Widget*>(_parent);
     if (_propagateTouchEvents && parent) parent->interceptChildTouch(3, this, touch);

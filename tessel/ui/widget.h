@@ -256,6 +256,9 @@ protected:
     // The touch whose began the widget is answering, until it answers: a
     // widget turned off or taken out meanwhile lets go of it too.
     Touch* _touchBeingClaimed = nullptr;
+    // Counts the touches let go of, so that a view can tell that a callback
+    // it just fired let go of its drag (its release has run then).
+    unsigned _touchDrops = 0;
     Vec2 _touchBeganPosition;
     Vec2 _touchMovePosition;
     Vec2 _touchEndPosition;

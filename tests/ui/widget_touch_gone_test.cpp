@@ -133,6 +133,39 @@ const Case kCases[] = {
          return v->getPage(0)->getPositionX();
      },
      0.0f},
+    {"AListThatTurnsItsTouchOffAsItIsPulledBouncesBackAndDragsNoFurther",
+     [](TouchGoneTest& t) {
+         ListView* l = t.list(false);
+         t.touchBegin(30, 30);
+         t.touchMove(30, 24);
+         l->addTouchEventListener([l](Ref*, Widget::TouchEventType type) {
+             if (type == Widget::TouchEventType::MOVED) l->setTouchEnabled(false);
+         });
+         t.touchMove(30, 18);
+         EXPECT_NEAR(t.listTop(l), 34.0f, kPoint) << "the move that turned it off drags no further";
+         t.frames(30);
+         t.touchEnd(30, 18);
+         return t.listTop(l);
+     },
+     40.0f},
+    {"APageViewThatTurnsItsTouchOffAsItIsDraggedSlidesBackToItsPage",
+     [](TouchGoneTest& t) {
+         PageView* v = PageView::create();
+         v->setContentSize(Size(60, 40));
+         for (int i = 0; i < 3; ++i) v->addPage(Layout::create());
+         t.scene->addChild(v);
+         t.stepFrame(kFrame);
+         t.touchBegin(40, 20);
+         t.touchMove(30, 20);
+         v->addTouchEventListener([v](Ref*, Widget::TouchEventType type) {
+             if (type == Widget::TouchEventType::MOVED) v->setTouchEnabled(false);
+         });
+         t.touchMove(20, 20);
+         t.frames(30);
+         t.touchEnd(20, 20);
+         return v->getPage(0)->getPositionX();
+     },
+     0.0f},
     {"AListHearsTheCancelOfAPressedItemTakenOutAndKept",
      [](TouchGoneTest& t) {
          ListView* l = t.list(true);
