@@ -66,6 +66,18 @@ public:
         stepFrame(kFrame);
         return l;
     }
+    // Three pages 60 x 40 at the origin, the first dragged 10 points left
+    // by a finger still down at (30, 20).
+    PageView* pageViewDraggedBy10() {
+        PageView* v = PageView::create();
+        v->setContentSize(Size(60, 40));
+        for (int i = 0; i < 3; ++i) v->addPage(Layout::create());
+        scene->addChild(v);
+        stepFrame(kFrame);
+        touchBegin(40, 20);
+        touchMove(30, 20);
+        return v;
+    }
     float listTop(ListView* l) { return l->getInnerContainer()->getTopBoundary(); }
     // How far the list's own 10-point drag up (over items that take no
     // touch) moves its content.
@@ -118,13 +130,7 @@ const Case kCases[] = {
      40.0f},
     {"APageViewDraggedBetweenPagesSlidesBackWhenItsTouchGoesOff",
      [](TouchGoneTest& t) {
-         PageView* v = PageView::create();
-         v->setContentSize(Size(60, 40));
-         for (int i = 0; i < 3; ++i) v->addPage(Layout::create());
-         t.scene->addChild(v);
-         t.stepFrame(kFrame);
-         t.touchBegin(40, 20);
-         t.touchMove(30, 20);
+         PageView* v = t.pageViewDraggedBy10();
          t.touchMove(20, 20);
          EXPECT_NEAR(v->getPage(0)->getPositionX(), -20.0f, kPoint) << "dragged 20 points";
          v->setTouchEnabled(false);
@@ -150,13 +156,7 @@ const Case kCases[] = {
      40.0f},
     {"APageViewThatTurnsItsTouchOffAsItIsDraggedSlidesBackToItsPage",
      [](TouchGoneTest& t) {
-         PageView* v = PageView::create();
-         v->setContentSize(Size(60, 40));
-         for (int i = 0; i < 3; ++i) v->addPage(Layout::create());
-         t.scene->addChild(v);
-         t.stepFrame(kFrame);
-         t.touchBegin(40, 20);
-         t.touchMove(30, 20);
+         PageView* v = t.pageViewDraggedBy10();
          v->addTouchEventListener([v](Ref*, Widget::TouchEventType type) {
              if (type == Widget::TouchEventType::MOVED) v->setTouchEnabled(false);
          });
