@@ -23,8 +23,6 @@ constexpr size_t kPendingListenersReserve = 50;
 constexpr size_t kClaimersReserve = 16;
 // Claimers of the live touches: a few per finger.
 constexpr size_t kClaimHoldersReserve = 64;
-// Walks in progress: one per dispatch depth, and dispatches nest little.
-constexpr size_t kWalksReserve = 16;
 
 const std::string kEventComeToForeground = "event_come_to_foreground";
 const std::string kEventComeToBackground = "event_come_to_background";
@@ -94,7 +92,6 @@ EventDispatcher::EventDispatcher() {
     _liveTouches.reserve(EventTouch::MAX_TOUCHES);
     _claimersToRelease.reserve(kClaimersReserve);
     _claimHolders.reserve(kClaimHoldersReserve);
-    _recordsBeingWalked.reserve(kWalksReserve);
     _internalCustomListenerIDs.insert(kEventComeToForeground);
     _internalCustomListenerIDs.insert(kEventComeToBackground);
     _internalCustomListenerIDs.insert(kEventRendererRecreated);
@@ -254,14 +251,12 @@ void EventDispatcher::updateDirtyFlagForSceneGraph() {
 void EventDispatcher::sortEventListeners(const EventListener::ListenerID& listenerID) {
     auto found = _priorityDirtyFlagMap.find(listenerID);
     if (found == _priorityDirtyFlagMap.end() || found->second == NONE) return;
-    // Lists that an outer dispatch is walking keep their order until that
-    // walk is over: sorted under it, the walk would call some listeners
-    // twice and pass others by. The flags stay for the next dispatch.
-    if (!_recordsBeingWalked.empty() &&
-        std::find(_recordsBeingWalked.begin(), _recordsBeingWalked.end(), findListeners(listenerID)) !=
-            _recordsBeingWalked.end()) {
-        return;
-    }
+    // A nested dispatch leaves the order alone: an outer dispatch may be
+    // walking this list, and sorted under it, the walk would call some
+    // listeners twice and pass others by. The flags stay for the next
+    // dispatch after the outermost one. (Knowing which lists are walked
+    // would cost every walk, and so every tap.)
+    if (_inDispatch > 1) return;
     const int flags = found->second;
     found->second = NONE;
 
@@ -356,13 +351,6 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, H
     };
     std::vector<EventListener*>* fixed = listeners->getFixedPriorityListeners();
     std::vector<EventListener*>* sceneGraph = listeners->getSceneGraphPriorityListeners();
-    // Popped by position: a handler that stops the walk may have deleted
-    // the record already.
-    _recordsBeingWalked.push_back(listeners);
-    struct WalkGuard {
-        std::vector<const EventListenerVector*>& walked;
-        ~WalkGuard() { walked.pop_back(); }
-    } walk{_recordsBeingWalked};
 
     size_t i = 0;
     if (fixed) {

@@ -27,9 +27,9 @@ class Touch;
 // after the scene-graph listeners); scene-graph listeners run in the reverse
 // of their nodes' drawing order. Handlers may add listeners (queued until the
 // outermost dispatch ends) and remove them (unregistered at once, erased when
-// the outermost dispatch ends). A list keeps its order while a dispatch walks
-// it; a nested dispatch that finds it due for sorting leaves that to the next
-// dispatch after the walk.
+// the outermost dispatch ends). Lists keep their order during a dispatch: a
+// nested dispatch that finds one due for sorting leaves that to the next
+// dispatch after the outermost one.
 class EventDispatcher : public Ref {
 public:
     EventDispatcher();
@@ -159,9 +159,6 @@ private:
     // The claimers of ended touches still to be told, retained; a stack, as
     // their callbacks may dispatch further ends. Reused between dispatches.
     std::vector<EventListenerTouchOneByOne*> _claimersToRelease;
-    // The records whose lists are being walked, outermost first: these are
-    // not sorted until their walk is over.
-    std::vector<const EventListenerVector*> _recordsBeingWalked;
 };
 
 }  // namespace tessel
