@@ -36,7 +36,10 @@ public:
         mark->autorelease();
         return mark;
     }
-    void updateBehaviour(PSParticle3D* particle, float) override { walkedIn()[particle] = currentFrame(); }
+    void updateBehaviour(PSParticle3D* particle, float) override {
+        walkedIn()[particle] = currentFrame();
+        lifeWhenWalked()[particle] = particle->timeToLive;
+    }
     PSBehaviour* clone() override {
         WalkMark* copy = create();
         copyAttributesTo(copy);
@@ -50,6 +53,12 @@ public:
         static std::map<const PSParticle3D*, int> frames;
         return frames;
     }
+    // The time to live each particle had when last walked, before the
+    // observers' handlers.
+    static std::map<const PSParticle3D*, float>& lifeWhenWalked() {
+        static std::map<const PSParticle3D*, float> lives;
+        return lives;
+    }
 };
 
 struct SpentLives {
@@ -61,7 +70,9 @@ struct SpentLives {
 };
 
 // A walked particle is drawn with 0 or more left (0: its life ends with the
-// frame). One not walked in the frame may be drawn with life left (emitted
+// frame), and not with 0 or less when the step alone left it more: then a
+// handler spent its life (an expiry), and it is drawn after it ended. One not
+// walked in the frame may be drawn with life left (emitted
 // after its pool's walk: a spark of a carried emitter, a placement into a
 // technique updated before); not with none, and not again in the next frame
 // without a walk: then it is kept from the walk that would end its life.
@@ -72,6 +83,9 @@ void countLives(PSParticleSystem3D* technique, int frame, SpentLives& lives) {
         const auto walked = WalkMark::walkedIn().find(particle);
         const bool walkedNow = walked != WalkMark::walkedIn().end() && walked->second == frame;
         bool spent = particle->timeToLive < 0.0f;
+        if (walkedNow && particle->timeToLive <= 0.0f) {
+            spent = spent || WalkMark::lifeWhenWalked()[particle] - kStep > 0.0f;
+        }
         if (!walkedNow) {
             const auto before = lives.drawnUnwalkedIn.find(particle);
             const bool unwalkedBefore = before != lives.drawnUnwalkedIn.end() && before->second == frame - 1;
@@ -108,6 +122,7 @@ SpentLives runScript(const std::string& path) {
     srand(7);
     PSParticleSystem3D* system = PSParticleSystem3D::create(path);
     WalkMark::walkedIn().clear();
+    WalkMark::lifeWhenWalked().clear();
     if (system) {
         for (Node* child : system->getChildren()) {
             if (auto* technique = dynamic_cast<PSParticleSystem3D*>(child)) {

@@ -127,6 +127,7 @@ void PSParticle3D::copyLifeTo(PSParticle3D& target) const {
     target.textureAnimationDirectionUp = textureAnimationDirectionUp;
     target.zRotation = zRotation;
     target.generation = generation;
+    target.emittedInWalk = emittedInWalk;
 }
 
 PSListener::~PSListener() { unhookFromAllTechniques(); }

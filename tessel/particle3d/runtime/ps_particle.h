@@ -88,6 +88,9 @@ public:
     // Counts the lives of the pooled object: whoever keeps a particle beyond
     // the moment keeps its generation too, and so tells its life from a later one.
     uint32_t generation = 0;
+    // The walk of its technique during which it was emitted (see the
+    // technique's walk count); emitted between walks, it holds the last.
+    uint32_t emittedInWalk = 0;
 };
 
 // Hears of the particles a technique emits and retires. A technique does

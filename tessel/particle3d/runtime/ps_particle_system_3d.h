@@ -143,6 +143,14 @@ public:
     const Vec3& getLatestPositionDiff() const { return _latestPositionDiff; }
     std::map<std::string, ParticlePool>& getEmittedEmitterPool() { return _emittedEmitterPool; }
     std::map<std::string, ParticlePool>& getEmittedTechniquePool() { return _emittedTechniquePool; }
+    // What the next handler of an observer is to see of `particle`: the
+    // expired particle as it was, once a handler before took its object back
+    // for a new life; else the particle itself.
+    PSParticle3D* observedParticle(PSParticle3D* particle) const {
+        return particle == _expiryUnderObservation && _expiryKept ? _keptExpiry.get() : particle;
+    }
+    // Expiries waiting to be shown to the observers at the next walk.
+    std::size_t deferredExpiryCount() const { return _deferredExpiryCount; }
 
 protected:
     PSParticleSystem3D();
@@ -160,6 +168,9 @@ private:
     // Called before a pooled particle starts a new life: keeps the expiry the
     // observers are being shown when it is that particle.
     void keepExpiryUnderObservation(PSParticle3D* particle);
+    // Keeps a copy of an expiry for the observers of the next walk.
+    void deferExpiry(const PSParticle3D& particle);
+    void showDeferredExpiries(float elapsedTime, bool& firstParticle);
     // The technique or emitter a new particle carries starts as new with it.
     void startCarriedEntity(PSParticle3D* particle);
     // Before any technique runs a frame: marks every technique emitted,
@@ -260,6 +271,16 @@ private:
     const PSParticle3D* _expiryUnderObservation = nullptr;
     bool _expiryKept = false;
     std::unique_ptr<PSParticle3D> _keptExpiry;
+    // Expiries the observers see at the next walk (the first
+    // _deferredExpiryCount entries): of particles emitted during a walk that
+    // end in it, and of particles a handler spent the life of. Showing them
+    // in their own walk could place again without end; each is shown once.
+    // The copies are reused from frame to frame.
+    std::vector<std::unique_ptr<PSParticle3D>> _deferredExpiries;
+    std::size_t _deferredExpiryCount = 0;
+    // Counts the technique's walks; a particle stamped with the current one
+    // was emitted during the walk (handlers, carried emitters).
+    uint32_t _walkCount = 0;
 };
 
 }  // namespace tessel

@@ -28,7 +28,8 @@ void PSParticleSystem3D::update(float delta) {
     if (_isMarkedForEmission) return;
     if (_state == State::PAUSE) return;
     if (_state == State::STOP) {
-        if (getAliveParticleCount() < 1) {
+        // Expiries still due to the observers keep the walk going one more frame.
+        if (getAliveParticleCount() < 1 && _deferredExpiryCount == 0) {
             forceStopParticleSystem();
             return;
         }
@@ -209,6 +210,7 @@ void PSParticleSystem3D::unPrepared() {
         if (affector->isEnabled()) scripted(affector)->unPrepare();
     }
     _particlePool.retireAll();
+    _deferredExpiryCount = 0;
     for (auto& entry : _emittedEmitterPool) {
         for (Particle3D* particle : entry.second.getActiveDataList()) {
             if (auto* emitter = static_cast<PSEmitter*>(scripted(particle)->entity)) emitter->unPrepare();
@@ -278,6 +280,7 @@ void PSParticleSystem3D::emitIntoPool(ParticlePool& pool, PSEmitter* emitter, ui
         keepExpiryUnderObservation(particle);
         particle->startAsNew();
         particle->eventFlags = PSParticle3D::PEF_EMITTED;
+        particle->emittedInWalk = _walkCount;
         for (PSBehaviour* behaviour : particle->behaviours) behaviour->initParticleForEmission(particle);
         emitter->initParticleForEmission(particle);
         rotation.transformVector(particle->direction, &particle->direction);
@@ -343,6 +346,10 @@ void PSParticleSystem3D::preUpdator(float elapsedTime) {
 void PSParticleSystem3D::updator(float elapsedTime) {
     bool firstActiveParticle = true;
     bool firstParticle = true;
+    // What handlers place while the expiries deferred to this walk are shown
+    // belongs to this walk, as do the particles its handlers place.
+    ++_walkCount;
+    if (_deferredExpiryCount > 0) showDeferredExpiries(elapsedTime, firstParticle);
     processParticle(_particlePool, firstActiveParticle, firstParticle, elapsedTime);
     for (auto& entry : _emittedEmitterPool) {
         processParticle(entry.second, firstActiveParticle, firstParticle, elapsedTime);
@@ -358,15 +365,12 @@ void PSParticleSystem3D::processParticle(ParticlePool& pool, bool& firstActivePa
     // Particles that handlers and carried emitters emit during the walk are
     // appended and walked too, and live or expire by their time to live as
     // every particle does: one placed with no life for this frame (say, with
-    // what an expiring particle has left) is never drawn. Its expiry is kept
-    // from the observers, though: it would hand them an event that places
-    // another in this walk, without end.
-    const Particle3D* lastBeforeWalk = pool.empty() ? nullptr : pool.getActiveDataList().back();
-    bool pastLastBeforeWalk = lastBeforeWalk == nullptr;
+    // what an expiring particle has left) is never drawn. Its expiry is shown
+    // to the observers at the next walk: shown in this one, it could hand
+    // them an event that places another in this walk, without end.
     for (Particle3D* base = pool.first(); base; base = pool.next()) {
         PSParticle3D* particle = scripted(base);
-        const bool emittedDuringWalk = pastLastBeforeWalk;
-        if (base == lastBeforeWalk) pastLastBeforeWalk = true;
+        const bool emittedDuringWalk = particle->emittedInWalk == _walkCount;
         const bool expired = !(elapsedTime <= particle->timeToLive);
         if (!expired) {
             // No per-emitter step: a scripted emitter's per-particle update does nothing.
@@ -396,26 +400,36 @@ void PSParticleSystem3D::processParticle(ParticlePool& pool, bool& firstActivePa
             particle->eventFlags |= PSParticle3D::PEF_EXPIRED;
             handleParticleExpiry(particle, elapsedTime);
             pool.retireCurrent();
-            if (emittedDuringWalk) continue;
+            if (emittedDuringWalk) {
+                deferExpiry(*particle);
+                continue;
+            }
         }
         // A handler may take a retired particle straight back for a new life
         // (a placement from the same pool); from then on the object is a new
         // particle, which its emission has set up and the walk reaches later.
         const uint32_t generation = particle->generation;
         if (!_observers.empty()) showToObservers(particle, expired, elapsedTime, firstParticle);
-        if (particle->generation == generation) {
-            particle->eventFlags &= PSParticle3D::PEF_EXPIRED;
-            particle->timeToLive -= elapsedTime;
-        }
         firstParticle = false;
+        if (particle->generation != generation) continue;
+        particle->eventFlags &= PSParticle3D::PEF_EXPIRED;
+        particle->timeToLive -= elapsedTime;
+        if (!expired && particle->timeToLive < 0.0f) {
+            // A handler spent the rest of its life (an expiry, say): it ends
+            // now and is not drawn again. The observers see the expiry at the
+            // next walk, as they would have seen it had it lived this frame out.
+            particle->eventFlags |= PSParticle3D::PEF_EXPIRED;
+            handleParticleExpiry(particle, elapsedTime);
+            pool.retireCurrent();
+            deferExpiry(*particle);
+        }
     }
 }
 
 void PSParticleSystem3D::showToObservers(PSParticle3D* particle, bool expired, float elapsedTime,
                                          bool firstParticle) {
-    if (!expired || _observers.size() < 2) {
-        // A live particle is never taken back, and with one observer nobody
-        // comes after the one that might take it.
+    if (!expired) {
+        // A live particle is never taken back.
         for (PSObserver* observer : _observers) {
             if (observer->isEnabled()) observer->updateObserver(particle, elapsedTime, firstParticle);
         }
@@ -424,11 +438,35 @@ void PSParticleSystem3D::showToObservers(PSParticle3D* particle, bool expired, f
     _expiryUnderObservation = particle;
     _expiryKept = false;
     for (PSObserver* observer : _observers) {
-        PSParticle3D* shown = _expiryKept ? _keptExpiry.get() : particle;
-        if (observer->isEnabled()) observer->updateObserver(shown, elapsedTime, firstParticle);
+        if (observer->isEnabled()) observer->updateObserver(observedParticle(particle), elapsedTime, firstParticle);
     }
     _expiryUnderObservation = nullptr;
     _expiryKept = false;
+}
+
+void PSParticleSystem3D::deferExpiry(const PSParticle3D& particle) {
+    if (_observers.empty()) return;
+    if (_deferredExpiryCount == _deferredExpiries.size()) {
+        // Grows to the most one walk defers, then is reused.
+        std::unique_ptr<PSParticle3D> copy(new (std::nothrow) PSParticle3D());
+        if (!copy) return;
+        _deferredExpiries.push_back(std::move(copy));
+    }
+    particle.copyLifeTo(*_deferredExpiries[_deferredExpiryCount++]);
+}
+
+void PSParticleSystem3D::showDeferredExpiries(float elapsedTime, bool& firstParticle) {
+    // Copies, which no placement can take back. Nothing is deferred while
+    // they are shown: that happens only in the pools' walks, which follow.
+    const std::size_t count = _deferredExpiryCount;
+    for (std::size_t i = 0; i < count; ++i) {
+        PSParticle3D* expiry = _deferredExpiries[i].get();
+        for (PSObserver* observer : _observers) {
+            if (observer->isEnabled()) observer->updateObserver(expiry, elapsedTime, firstParticle);
+        }
+        firstParticle = false;
+    }
+    _deferredExpiryCount = 0;
 }
 
 void PSParticleSystem3D::keepExpiryUnderObservation(PSParticle3D* particle) {

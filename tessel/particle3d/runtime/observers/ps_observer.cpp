@@ -3,6 +3,7 @@
 #include "tessel/particle3d/runtime/observers/ps_event_handler.h"
 #include "tessel/particle3d/runtime/observers/ps_event_handler_manager.h"
 #include "tessel/particle3d/runtime/ps_particle.h"
+#include "tessel/particle3d/runtime/ps_particle_system_3d.h"
 
 namespace tessel {
 
@@ -65,6 +66,9 @@ void PSObserver::handleEvent(PSParticle3D* particle, float timeElapsed) {
     // By index, re-reading the size: this runs per particle, so it copies nothing.
     for (std::size_t i = 0; i < _eventHandlers.size(); ++i) {
         _eventHandlers[i]->handle(_particleSystem, particle, timeElapsed);
+        // A placement may have taken the expired particle's object back for a
+        // new life; the handlers after it act on the particle that expired.
+        if (particle && _particleSystem) particle = _particleSystem->observedParticle(particle);
     }
     _eventHandlersExecuted = true;
 }
