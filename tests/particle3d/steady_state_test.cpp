@@ -39,6 +39,22 @@ TEST_F(SteadyStateTest, FramesAllocateNothingOnceThePoolsAreFilled) {
     observer->setThreshold(0.2f);
     observer->addEventHandler(PSDoScaleEventHandler::create());
     technique->addObserver(observer);
+    // Expiries shown a walk late: each expiry places a particle that ends in
+    // the walk placing it (whose expiry places the next), and particles
+    // near their end have their life spent by a handler.
+    PSPointEmitter* brief = straightEmitter(0, 0.01f);
+    brief->setName("brief");
+    brief->setEnabled(false);
+    technique->addEmitter(brief);
+    auto* expiry = PSOnExpireObserver::create();
+    auto* placement = PSDoPlacementParticleEventHandler::create();
+    placement->setForceEmitterName("brief");
+    expiry->addEventHandler(placement);
+    technique->addObserver(expiry);
+    auto* age = PSOnTimeObserver::create();
+    age->setThreshold(0.45f);
+    age->addEventHandler(PSDoExpireEventHandler::create());
+    technique->addObserver(age);
     PSParticleSystem3D* child = PSParticleSystem3D::create();
     child->setName("child");
     child->addEmitter(straightEmitter(30, 0.2f));

@@ -149,8 +149,6 @@ public:
     PSParticle3D* observedParticle(PSParticle3D* particle) const {
         return particle == _expiryUnderObservation && _expiryKept ? _keptExpiry.get() : particle;
     }
-    // Expiries waiting to be shown to the observers at the next walk.
-    std::size_t deferredExpiryCount() const { return _deferredExpiryCount; }
 
 protected:
     PSParticleSystem3D();
