@@ -178,12 +178,15 @@ void Widget::registerTouchListener(bool swallow) {
     // The listener outlives the widget within a dispatch, and a widget that
     // is destroyed or turns its touch off unregisters it: while registered,
     // the widget is there. Each callback first lets go of what the listener
-    // no longer claims (its claims were dropped behind the widget's back),
-    // and the touch callbacks may free the widget.
+    // no longer claims (its claims were dropped behind the widget's back).
+    // The callbacks this sets off, and the touch callbacks, may free the
+    // widget: it is kept to the end.
     listener->onTouchBegan = [this](Touch* t, Event* e) {
-        letGoOfUnclaimedTouches(nullptr);
-        const bool claimed = handleTouchBegan(t, e);
+        retain();
+        // Taken out of the scene by what it let go of, it answers no.
+        const bool claimed = (!letGoOfUnclaimedTouches(nullptr) || _running) && handleTouchBegan(t, e);
         if (claimed) holdTouch(t);
+        release();
         return claimed;
     };
     listener->onTouchMoved = [this](Touch* t, Event* e) {
@@ -197,6 +200,7 @@ void Widget::registerTouchListener(bool swallow) {
     // The claim of an ended touch is over before its callback; the last
     // reference to the touch is let go after the widget's callbacks.
     listener->onTouchEnded = [this](Touch* t, Event* e) {
+        retain();
         letGoOfUnclaimedTouches(t);
         if (takeHeldTouch(t)) {
             handleTouchEnded(t, e);
@@ -204,8 +208,10 @@ void Widget::registerTouchListener(bool swallow) {
         } else {
             fireTouchCancelled();
         }
+        release();
     };
     listener->onTouchCancelled = [this](Touch* t, Event* e) {
+        retain();
         letGoOfUnclaimedTouches(t);
         if (takeHeldTouch(t)) {
             handleTouchCancelled(t, e);
@@ -213,6 +219,7 @@ void Widget::registerTouchListener(bool swallow) {
         } else {
             fireTouchCancelled();
         }
+        release();
     };
     if (_eventDispatcher) _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
 }
@@ -264,9 +271,9 @@ bool Widget::isClaimedByListener(Touch* touch) const {
     return std::find(claimed.begin(), claimed.end(), touch) != claimed.end();
 }
 
-void Widget::letGoOfUnclaimedTouches(Touch* except) {
+bool Widget::letGoOfUnclaimedTouches(Touch* except) {
     auto unclaimed = [this, except](Touch* touch) { return touch != except && !isClaimedByListener(touch); };
-    if (std::none_of(_heldTouches.begin(), _heldTouches.end(), unclaimed)) return;
+    if (std::none_of(_heldTouches.begin(), _heldTouches.end(), unclaimed)) return false;
     // Taken out first, as in letGoOfHeldTouches; they end as cancelled,
     // with no click, and the views above hear it.
     std::vector<Touch*> gone;
@@ -279,6 +286,7 @@ void Widget::letGoOfUnclaimedTouches(Touch* except) {
     for (Touch* touch : gone) handleTouchCancelled(touch, nullptr);
     for (Touch* touch : gone) touch->release();
     release();
+    return true;
 }
 
 void Widget::noteHeldTouchesChanged() {

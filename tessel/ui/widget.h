@@ -222,8 +222,10 @@ protected:
     bool isClaimedByListener(Touch* touch) const;
     // Cancels the held touches that the listener no longer claims (someone
     // else removed it, perhaps adding it back without its claims), all but
-    // `except`, whose claim the dispatch under way settles.
-    void letGoOfUnclaimedTouches(Touch* except);
+    // `except`, whose claim the dispatch under way settles. True when it
+    // let go of any: the callbacks this set off may have taken the widget
+    // out of the scene, or freed it.
+    bool letGoOfUnclaimedTouches(Touch* except);
     // Keeps the widget among those checked at the start of every frame
     // while it holds touches.
     void noteHeldTouchesChanged();

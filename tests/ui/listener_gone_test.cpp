@@ -367,6 +367,56 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, LeftOutCases,
                              return std::string(nameOf(std::get<0>(info.param))) + "_" + std::get<1>(info.param)->name;
                          });
 
+// A user's layout that lets go of a child whose press is called off.
+class DropsCancelledChildren : public Layout {
+public:
+    static DropsCancelledChildren* create() {
+        auto* layout = new DropsCancelledChildren();
+        layout->init();
+        layout->autorelease();
+        return layout;
+    }
+    void interceptChildTouch(int type, Widget* sender, Touch*) override {
+        if (type == 3) removeChild(sender);
+    }
+};
+
+// The press the widget lets go of (as the next touch reaches it, or at the
+// next frame's start) takes the widget out of the scene and frees it: the
+// touch, and the other widgets, find it gone.
+TEST_F(ListenerGoneTest, AWidgetFreedAsItLetsGoOfAPressItsListenerLostAnswersNoMore) {
+    for (const bool nextTouch : {true, false}) {
+        SCOPED_TRACE(nextTouch ? "found by the next touch" : "found at the next frame");
+        scene->removeAllChildren();
+        DropsCancelledChildren* parent = DropsCancelledChildren::create();
+        parent->setContentSize(Size(60, 40));
+        scene->addChild(parent);
+        Widget* w = Widget::create();
+        w->setIgnoreSize(false);
+        w->setContentSize(Size(20, 20));
+        w->setAnchorPoint(Vec2());
+        w->setPosition(Vec2(10, 10));
+        w->setTouchEnabled(true);
+        w->addClickEventListener([this](Ref*) { ++clicks; });
+        parent->addChild(w);
+        widget = w;
+        stepFrame(kFrame);  // the parent holds the widget's only reference
+        touchBegin(20, 20, 2);
+        removeAndAddBack(true);
+        if (nextTouch) {
+            touchBegin(21, 21, 3);
+            EXPECT_EQ(parent->getChildrenCount(), 0u);
+            touchEnd(21, 21, 3);
+        } else {
+            stepFrame(kFrame);
+            EXPECT_EQ(parent->getChildrenCount(), 0u);
+        }
+        touchEnd(20, 20, 2);
+        EXPECT_EQ(clicks, 0);
+        stepFrame(kFrame);
+    }
+}
+
 // Views that drag settle when their listener is taken out mid-drag, as on
 // any other end of the drag.
 TEST_F(ListenerGoneTest, APageViewWhoseListenerIsTakenOutMidDragSlidesBackToItsPage) {
