@@ -218,18 +218,24 @@ void PageView::handleReleaseLogic(Touch* /*touch*/) {
 
 bool PageView::handleTouchBegan(Touch* touch, Event* event) { return Layout::handleTouchBegan(touch, event); }
 
+// The view's own callbacks may free it: it is kept to the end of each.
+
 void PageView::handleTouchMoved(Touch* touch, Event* event) {
+    retain();
     const unsigned drops = _touchDrops;
     Layout::handleTouchMoved(touch, event);
     // Let go of by its own callback (touch turned off): the pages are on
     // their way back already.
     if (!_isInterceptTouch && drops == _touchDrops) dragPages(touch);
+    release();
 }
 
 void PageView::handleTouchEnded(Touch* touch, Event* event) {
+    retain();
     Layout::handleTouchEnded(touch, event);
     if (!_isInterceptTouch) handleReleaseLogic(touch);
     _isInterceptTouch = false;
+    release();
 }
 
 // A touch cancelled, or let go of (touch turned off, the view leaving the

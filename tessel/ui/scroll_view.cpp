@@ -591,17 +591,23 @@ bool ScrollView::handleTouchBegan(Touch* touch, Event* event) {
     return pass;
 }
 
+// The view's own callbacks may free it: it is kept to the end of each.
+
 void ScrollView::handleTouchMoved(Touch* touch, Event* event) {
+    retain();
     const unsigned drops = _touchDrops;
     Layout::handleTouchMoved(touch, event);
     // Let go of by its own callback (touch turned off): the drag is over.
     if (!_isInterceptTouch && drops == _touchDrops) dragMove(touch);
+    release();
 }
 
 void ScrollView::handleTouchEnded(Touch* touch, Event* event) {
+    retain();
     Layout::handleTouchEnded(touch, event);
     if (!_isInterceptTouch) dragRelease(touch);
     _isInterceptTouch = false;
+    release();
 }
 
 void ScrollView::dropTouch(Touch* touch) {

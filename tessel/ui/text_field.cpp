@@ -144,12 +144,17 @@ bool TextField::hitTest(const Vec2& worldPoint) {
 }
 
 bool TextField::handleTouchBegan(Touch* touch, Event* event) {
+    // The began callback may free the field.
+    retain();
     const bool claimed = Widget::handleTouchBegan(touch, event);
-    if (_hitted) {
+    // A field that let go of the touch while answering it (touch turned
+    // off, taken out, listener lost) does not take the keyboard.
+    if (claimed) {
         _textFieldRenderer->attachWithIME();
-    } else {
+    } else if (!_hitted) {
         releaseKeyboard();
     }
+    release();
     return claimed;
 }
 

@@ -1,7 +1,6 @@
 #include "tessel/ui/widget.h"
 
 #include <algorithm>
-#include <memory>
 #include <new>
 
 #include "tessel/core/director.h"
@@ -16,6 +15,22 @@
 
 namespace tessel {
 namespace ui {
+
+namespace {
+
+// The widgets that hold touches. A widget whose listener someone else took
+// out of the dispatcher (perhaps adding it back, without its claims) hears
+// no later phase of what it holds; the start of each frame finds it, before
+// it is drawn pressed.
+std::vector<Widget*>& touchHolders() {
+    static std::vector<Widget*> holders;
+    return holders;
+}
+
+// The address names the per-frame check in the scheduler.
+char touchHolderCheckKey;
+
+}  // namespace
 
 Widget* Widget::create() {
     auto* widget = new (std::nothrow) Widget();
@@ -37,6 +52,7 @@ Widget::~Widget() {
     }
     for (Touch* touch : _heldTouches) touch->release();
     _heldTouches.clear();
+    noteHeldTouchesChanged();
     for (auto& entry : _layoutParameterDictionary) entry.second->release();
     _layoutParameterDictionary.clear();
 }
@@ -57,7 +73,6 @@ bool Widget::init() {
 // Lifecycle and drawing
 
 void Widget::onEnter() {
-    replaceLostTouchListener();
     if (!_usingLayoutComponent && _parent) updateSizeAndPosition(_parent->getContentSize());
     ProtectedNode::onEnter();
 }
@@ -80,7 +95,6 @@ void Widget::onExit() {
 }
 
 void Widget::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (_touchListener && !_touchListener->isRegistered()) queueLostTouchListenerReplacement();
     if (!_visible) return;
     adaptRenderers();
     ProtectedNode::visit(renderer, parentTransform, parentFlags);
@@ -163,40 +177,49 @@ void Widget::registerTouchListener(bool swallow) {
     listener->setSwallowTouches(swallow);
     // The listener outlives the widget within a dispatch, and a widget that
     // is destroyed or turns its touch off unregisters it: while registered,
-    // the widget is there.
-    listener->onTouchBegan = [this, listener](Touch* t, Event* e) {
-        const bool claimed = handleTouchBegan(t, e);
-        if (!claimed) return false;
-        holdTouch(t);
-        // Taken out of the dispatcher while the widget answered: no later
-        // phase of the touch reaches it, so the press ends here.
-        if (!listener->isRegistered()) {
-            retain();
-            letGoOfHeldTouches(true);
-            release();
-        }
+    // the widget is there. Each callback first lets go of what the listener
+    // no longer claims (its claims were dropped behind the widget's back).
+    // The callbacks this sets off, and the touch callbacks, may free the
+    // widget: it is kept to the end.
+    listener->onTouchBegan = [this](Touch* t, Event* e) {
+        retain();
+        // Taken out of the scene by what it let go of, it answers no.
+        const bool claimed = (!letGoOfUnclaimedTouches(nullptr) || _running) && handleTouchBegan(t, e);
+        if (claimed) holdTouch(t);
+        release();
         return claimed;
     };
     listener->onTouchMoved = [this](Touch* t, Event* e) {
+        retain();
+        letGoOfUnclaimedTouches(nullptr);
         if (isHeld(t)) handleTouchMoved(t, e);
+        // Its listener taken out (and perhaps added back) while it moved.
+        letGoOfUnclaimedTouches(nullptr);
+        release();
     };
-    // The callbacks may free the widget, and the last reference to the
-    // touch is let go after them.
+    // The claim of an ended touch is over before its callback; the last
+    // reference to the touch is let go after the widget's callbacks.
     listener->onTouchEnded = [this](Touch* t, Event* e) {
+        retain();
+        letGoOfUnclaimedTouches(t);
         if (takeHeldTouch(t)) {
             handleTouchEnded(t, e);
             t->release();
         } else {
             fireTouchCancelled();
         }
+        release();
     };
     listener->onTouchCancelled = [this](Touch* t, Event* e) {
+        retain();
+        letGoOfUnclaimedTouches(t);
         if (takeHeldTouch(t)) {
             handleTouchCancelled(t, e);
             t->release();
         } else {
             fireTouchCancelled();
         }
+        release();
     };
     if (_eventDispatcher) _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
 }
@@ -211,12 +234,14 @@ void Widget::holdTouch(Touch* touch) {
     if (isHeld(touch)) return;
     touch->retain();
     _heldTouches.push_back(touch);
+    noteHeldTouchesChanged();
 }
 
 bool Widget::takeHeldTouch(Touch* touch) {
     auto it = std::find(_heldTouches.begin(), _heldTouches.end(), touch);
     if (it == _heldTouches.end()) return false;
     _heldTouches.erase(it);
+    noteHeldTouchesChanged();
     return true;
 }
 
@@ -229,6 +254,7 @@ void Widget::letGoOfHeldTouches(bool asCancel) {
     // Taken out first: what the drops set off finds nothing held.
     std::vector<Touch*> held;
     held.swap(_heldTouches);
+    noteHeldTouchesChanged();
     for (Touch* touch : held) {
         if (asCancel) {
             handleTouchCancelled(touch, nullptr);
@@ -239,31 +265,61 @@ void Widget::letGoOfHeldTouches(bool asCancel) {
     for (Touch* touch : held) touch->release();
 }
 
-void Widget::queueLostTouchListenerReplacement() {
-    if (_isLostListenerReplacementQueued || !_scheduler || !_eventDispatcher) return;
-    // Not while drawing: the replacement tells callbacks and the views
-    // above, which may change the tree. The queue holds the widget.
-    _isLostListenerReplacementQueued = true;
-    retain();
-    std::shared_ptr<Widget> self(this, [](Widget* widget) { widget->release(); });
-    _scheduler->performFunctionInMainThread([self] {
-        self->_isLostListenerReplacementQueued = false;
-        self->replaceLostTouchListener();
-    });
+bool Widget::isClaimedByListener(Touch* touch) const {
+    if (!_touchListener || !_touchListener->isRegistered()) return false;
+    const std::vector<Touch*>& claimed = _touchListener->getClaimedTouches();
+    return std::find(claimed.begin(), claimed.end(), touch) != claimed.end();
 }
 
-void Widget::replaceLostTouchListener() {
-    EventListenerTouchOneByOne* lost = _touchListener;
-    if (!lost || lost->isRegistered() || !_eventDispatcher) return;
-    // Its touches reach the widget no more: they end here, as cancelled.
+bool Widget::letGoOfUnclaimedTouches(Touch* except) {
+    auto unclaimed = [this, except](Touch* touch) { return touch != except && !isClaimedByListener(touch); };
+    if (std::none_of(_heldTouches.begin(), _heldTouches.end(), unclaimed)) return false;
+    // Taken out first, as in letGoOfHeldTouches; they end as cancelled,
+    // with no click, and the views above hear it.
+    std::vector<Touch*> gone;
+    auto kept = std::stable_partition(_heldTouches.begin(), _heldTouches.end(),
+                                      [&unclaimed](Touch* touch) { return !unclaimed(touch); });
+    gone.assign(kept, _heldTouches.end());
+    _heldTouches.erase(kept, _heldTouches.end());
+    noteHeldTouchesChanged();
     retain();
-    letGoOfHeldTouches(true);
-    // A callback may have turned the touch off (or off and on) meanwhile.
-    if (_touchListener == lost) {
-        registerTouchListener(lost->isSwallowTouches());
-        lost->release();
-    }
+    for (Touch* touch : gone) handleTouchCancelled(touch, nullptr);
+    for (Touch* touch : gone) touch->release();
     release();
+    return true;
+}
+
+void Widget::noteHeldTouchesChanged() {
+    const bool holds = !_heldTouches.empty();
+    if (holds == _isTouchHolder) return;
+    _isTouchHolder = holds;
+    std::vector<Widget*>& holders = touchHolders();
+    if (!holds) {
+        holders.erase(std::find(holders.begin(), holders.end(), this));
+        return;
+    }
+    holders.push_back(this);
+    // Scheduled once; after the scheduler was cleared, again.
+    if (holders.size() == 1 && _scheduler) {
+        _scheduler->schedulePerFrame(&Widget::letGoOfUnclaimedTouchesOfEveryWidget, &touchHolderCheckKey,
+                                     Scheduler::kPrioritySystem, false);
+    }
+}
+
+void Widget::letGoOfUnclaimedTouchesOfEveryWidget(float /*dt*/) {
+    std::vector<Widget*>& holders = touchHolders();
+    if (holders.empty()) return;
+    // A widget's cancel may free or change others: each is kept alive, and
+    // asked over a copy.
+    static std::vector<Widget*> spare;
+    std::vector<Widget*> asked;
+    asked.swap(spare);
+    asked.assign(holders.begin(), holders.end());
+    for (Widget* widget : asked) widget->retain();
+    for (Widget* widget : asked) widget->letGoOfUnclaimedTouches(nullptr);
+    for (Widget* widget : asked) widget->release();
+    asked.clear();
+    spare.swap(asked);
 }
 
 void Widget::setSwallowTouches(bool swallow) {
@@ -329,8 +385,16 @@ bool Widget::handleTouchBegan(Touch* touch, Event* /*event*/) {
     auto* parent = dynamic_cast<Widget*>(_parent);
     if (_propagateTouchEvents && parent) parent->interceptChildTouch(0, this, touch);
     fireTouchBegan();
-    // Let go of while answering (touch turned off, taken out of the scene):
-    // the touch is not claimed, so it neither ends nor clicks here.
+    // Its listener taken out by someone else meanwhile: no later phase of
+    // this touch or of any other reaches the widget, which lets go of them
+    // all now.
+    if (_touchBeingClaimed == touch && _touchListener && !_touchListener->isRegistered()) {
+        holdTouchBeingClaimed();
+        letGoOfHeldTouches(true);
+    }
+    // Let go of while answering (touch turned off, taken out of the scene,
+    // listener lost): the touch is not claimed, so it neither ends nor
+    // clicks here.
     const bool claimed = _touchBeingClaimed == touch;
     _touchBeingClaimed = outerTouch;
     release();

@@ -217,12 +217,19 @@ protected:
     // Lets go of every held touch: each is dropped, or cancelled (dropped
     // and the touch callback told) when `asCancel`.
     void letGoOfHeldTouches(bool asCancel);
-    // A listener someone else took out of the dispatcher leaves the widget
-    // deaf while its touch is still on: the widget lets go of what it held
-    // and registers a new listener.
-    void replaceLostTouchListener();
-    // Found while drawing: replaced at the start of the next frame.
-    void queueLostTouchListenerReplacement();
+    // Whether the widget's listener is registered and claims the touch: no
+    // later phase of a touch it does not claim reaches the widget.
+    bool isClaimedByListener(Touch* touch) const;
+    // Cancels the held touches that the listener no longer claims (someone
+    // else removed it, perhaps adding it back without its claims), all but
+    // `except`, whose claim the dispatch under way settles. True when it
+    // let go of any: the callbacks this set off may have taken the widget
+    // out of the scene, or freed it.
+    bool letGoOfUnclaimedTouches(Touch* except);
+    // Keeps the widget among those checked at the start of every frame
+    // while it holds touches.
+    void noteHeldTouchesChanged();
+    static void letGoOfUnclaimedTouchesOfEveryWidget(float dt);
     // The search of a plain widget: its parent layout decides.
     Widget* findNextFocusAsWidget(FocusDirection direction, Widget* current);
     // A destroyed focused widget takes focus tracking with it.
@@ -252,7 +259,8 @@ protected:
     // still claims it (the widget left the scene pressed) is not among them:
     // its end reaches the widget only as the cancel it is owed.
     std::vector<Touch*> _heldTouches;
-    bool _isLostListenerReplacementQueued = false;
+    // Listed among the widgets that hold touches.
+    bool _isTouchHolder = false;
     // The touch whose began the widget is answering, until it answers: a
     // widget turned off or taken out meanwhile lets go of it too.
     Touch* _touchBeingClaimed = nullptr;

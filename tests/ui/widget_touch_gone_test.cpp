@@ -206,17 +206,21 @@ const Case kCases[] = {
          return static_cast<float>(t.clicks);
      },
      0.0f},
-    {"AWidgetWhoseListenerIsTakenAwayMidPressReturnsToNormalAndTakesTheNextTap",
+    {"AWidgetWhoseListenerIsTakenAwayMidPressReturnsToNormalAndStaysDeafUntilItsTouchIsTurnedOffAndOn",
      [](TouchGoneTest& t) {
          Widget* w = t.button(10, 10);
          t.scene->addChild(w);
          t.touchBegin(15, 15);
          t.dispatcher()->removeEventListenersForTarget(w);
          t.touchEnd(15, 15);
-         // Found without a listener when drawn, mended at the next frame.
+         // Found at the start of the next frame, before it is drawn.
          t.frames(2);
          EXPECT_FALSE(w->isHighlighted());
          EXPECT_TRUE(w->isTouchEnabled());
+         t.tap(15, 15);
+         EXPECT_EQ(t.clicks, 0) << "a listener someone removed came back";
+         w->setTouchEnabled(false);
+         w->setTouchEnabled(true);
          t.tap(15, 15);
          return static_cast<float>(t.clicks);
      },
