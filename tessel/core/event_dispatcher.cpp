@@ -351,8 +351,8 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, H
     std::vector<EventListener*>* fixed = listeners->getFixedPriorityListeners();
     std::vector<EventListener*>* sceneGraph = listeners->getSceneGraphPriorityListeners();
     // Counted on the record itself, so that a walk costs two stores. The
-    // record outlives the walk: records are dropped only by the clean-up
-    // after the outermost dispatch, which runs after its walks.
+    // record outlives the walk: a clean-up leaves a record being walked in
+    // place.
     struct WalkGuard {
         int& walks;
         explicit WalkGuard(int& w) : walks(w) { ++walks; }
@@ -494,8 +494,9 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
             };
 
             dispatchEventToListeners(oneByOne, onTouchEvent);
-            // A stopped event ends the whole dispatch. The clean-up waits
-            // for the end of the walk, which must not find its record gone.
+            // A stopped event ends the whole dispatch. Its clean-up is done
+            // here rather than in the handler, which stays small enough to
+            // be inlined in the walk: a call per listener shows on a touch.
             if (event->isStopped()) {
                 updateListeners(event);
                 return;
@@ -561,8 +562,9 @@ void EventDispatcher::updateListeners(Event* event) {
         eraseRemoved(listenerIdOf(event));
     }
 
-    // A record being walked stays, empty, for the next clean-up: its walk
-    // counts itself out on leaving.
+    // A record being walked stays, empty, for the next clean-up, should one
+    // run from inside its walk (a stopped event's): the walk counts itself
+    // out on leaving.
     for (auto it = _listenerMap.begin(); it != _listenerMap.end();) {
         if (it->second->empty() && !it->second->isBeingWalked()) {
             _priorityDirtyFlagMap.erase(it->first);

@@ -116,6 +116,7 @@ protected:
     Calls calls;
     std::map<std::string, std::function<void(const std::string& what)>> actions;
     std::map<std::string, bool> claimers;
+    Event* currentEvent = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -338,6 +339,49 @@ TEST_F(NestedOrderTest, AListBeingWalkedKeepsItsOrderUntilItsWalkEnds) {
         calls.clear();
         sendOuter();
         EXPECT_EQ(namesThatHeard(c.outer), raised);
+    }
+}
+
+// A listener that leaves and stops its event: the clean-up that the stop
+// runs empties the list being walked, whose record must outlive the walk.
+TEST_F(NestedOrderTest, TheOnlyListenerLeavingAndStoppingItsEventEndsTheWalkCleanly) {
+    for (Kind kind : {Kind::CUSTOM, Kind::ONE_BY_ONE, Kind::ALL_AT_ONCE}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        TearDown();
+        SetUp();
+        calls.clear();
+        actions.clear();
+        claimers.clear();
+        EventListener* leaver = listener(kind, "leaver");
+        dispatcher()->addEventListenerWithSceneGraphPriority(leaver, above->asNode());
+        actions["leaver"] = [this, leaver](const std::string&) {
+            dispatcher()->removeEventListener(leaver);
+            currentEvent->stopPropagation();
+        };
+        if (kind == Kind::CUSTOM) {
+            EventCustom event("e");
+            currentEvent = &event;
+            dispatcher()->dispatchEvent(&event);
+        } else {
+            EventTouch event;
+            event.setEventCode(Code::BEGAN);
+            event.addTouch(&touches[0]);
+            currentEvent = &event;
+            dispatcher()->dispatchEvent(&event);
+        }
+        EXPECT_EQ(calls.size(), 1u);
+        // The id is used again, and heard in order.
+        calls.clear();
+        actions.clear();
+        addTheFour(kind);
+        if (kind == Kind::CUSTOM) {
+            dispatcher()->dispatchCustomEvent("e");
+            EXPECT_EQ(namesThatHeard("e"), (Calls{"above", "below", "fixed1", "fixed5"}));
+        } else {
+            sendTouch(Code::BEGAN, 1);
+            EXPECT_EQ(namesThatHeard(kind == Kind::ONE_BY_ONE ? "one-by-one 1" : "all-at-once 1"),
+                      (Calls{"above", "below", "fixed1", "fixed5"}));
+        }
     }
 }
 
