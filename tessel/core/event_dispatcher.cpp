@@ -251,12 +251,11 @@ void EventDispatcher::updateDirtyFlagForSceneGraph() {
 void EventDispatcher::sortEventListeners(const EventListener::ListenerID& listenerID) {
     auto found = _priorityDirtyFlagMap.find(listenerID);
     if (found == _priorityDirtyFlagMap.end() || found->second == NONE) return;
-    // A nested dispatch leaves the order alone: an outer dispatch may be
-    // walking this list, and sorted under it, the walk would call some
-    // listeners twice and pass others by. The flags stay for the next
-    // dispatch after the outermost one. (Knowing which lists are walked
-    // would cost every walk, and so every tap.)
-    if (_inDispatch > 1) return;
+    // Lists that an outer dispatch is walking keep their order until that
+    // walk is over: sorted under it, the walk would call some listeners
+    // twice and pass others by. The flags stay for the next dispatch after
+    // the walk. Any other list is sorted now, in a nested dispatch too.
+    if (const EventListenerVector* record = findListeners(listenerID); record && record->isBeingWalked()) return;
     const int flags = found->second;
     found->second = NONE;
 
@@ -351,6 +350,14 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, H
     };
     std::vector<EventListener*>* fixed = listeners->getFixedPriorityListeners();
     std::vector<EventListener*>* sceneGraph = listeners->getSceneGraphPriorityListeners();
+    // Counted on the record itself, so that a walk costs two stores. The
+    // record outlives the walk: a clean-up leaves a record being walked in
+    // place.
+    struct WalkGuard {
+        int& walks;
+        explicit WalkGuard(int& w) : walks(w) { ++walks; }
+        ~WalkGuard() { --walks; }
+    } walk(listeners->_walks);
 
     size_t i = 0;
     if (fixed) {
@@ -475,10 +482,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                     }
                 }
 
-                if (event->isStopped()) {
-                    updateListeners(event);
-                    return true;
-                }
+                if (event->isStopped()) return true;
                 if (isClaimed && listener->isRegistered() && listener->isSwallowTouches()) {
                     if (isNeedsMutableSet && cursor < mutableTouches.size()) {
                         mutableTouches.erase(mutableTouches.begin() + static_cast<std::ptrdiff_t>(cursor));
@@ -490,7 +494,13 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
             };
 
             dispatchEventToListeners(oneByOne, onTouchEvent);
-            if (event->isStopped()) return;
+            // A stopped event ends the whole dispatch. Its clean-up is done
+            // here rather than in the handler, which stays small enough to
+            // be inlined in the walk: a call per listener shows on a touch.
+            if (event->isStopped()) {
+                updateListeners(event);
+                return;
+            }
             if (!isSwallowed) ++cursor;
         }
     }
@@ -514,14 +524,9 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                     if (listener->onTouchesCancelled) listener->onTouchesCancelled(mutableTouches, event);
                     break;
             }
-            if (event->isStopped()) {
-                updateListeners(event);
-                return true;
-            }
-            return false;
+            return event->isStopped();
         };
         dispatchEventToListeners(allAtOnce, onTouchesEvent);
-        if (event->isStopped()) return;
     }
 
     updateListeners(event);
@@ -557,8 +562,11 @@ void EventDispatcher::updateListeners(Event* event) {
         eraseRemoved(listenerIdOf(event));
     }
 
+    // A record being walked stays, empty, for the next clean-up, should one
+    // run from inside its walk (a stopped event's): the walk counts itself
+    // out on leaving.
     for (auto it = _listenerMap.begin(); it != _listenerMap.end();) {
-        if (it->second->empty()) {
+        if (it->second->empty() && !it->second->isBeingWalked()) {
             _priorityDirtyFlagMap.erase(it->first);
             it = _listenerMap.erase(it);
         } else {

@@ -27,9 +27,9 @@ class Touch;
 // after the scene-graph listeners); scene-graph listeners run in the reverse
 // of their nodes' drawing order. Handlers may add listeners (queued until the
 // outermost dispatch ends) and remove them (unregistered at once, erased when
-// the outermost dispatch ends). Lists keep their order during a dispatch: a
-// nested dispatch that finds one due for sorting leaves that to the next
-// dispatch after the outermost one.
+// the outermost dispatch ends). Every dispatch sorts the lists it is about
+// to walk when they are due, a nested one too, except lists that an outer
+// dispatch is walking: those keep their order until that walk is over.
 class EventDispatcher : public Ref {
 public:
     EventDispatcher();
@@ -76,11 +76,16 @@ public:
         // After sorting: the number of fixed listeners with a negative priority.
         size_t getGt0Index() const { return _gt0Index; }
         void setGt0Index(size_t index) { _gt0Index = index; }
+        // A dispatch is walking these lists: their order must not change.
+        bool isBeingWalked() const { return _walks != 0; }
 
     private:
+        friend class EventDispatcher;
         std::unique_ptr<std::vector<EventListener*>> _fixedListeners;
         std::unique_ptr<std::vector<EventListener*>> _sceneGraphListeners;
         size_t _gt0Index = 0;
+        // The walks in progress, nested dispatches of the same id included.
+        int _walks = 0;
     };
 
 private:
