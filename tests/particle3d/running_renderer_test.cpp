@@ -153,7 +153,6 @@ protected:
         }
         return lit;
     }
-
 };
 
 struct SetCase {
@@ -163,9 +162,11 @@ struct SetCase {
 
 TEST_F(RunningRendererTest, ARendererSetOnARunningTechniqueDrawsFromTheNextFrame) {
     const SetCase cases[] = {
-        {Kind::None, Kind::Billboard},  {Kind::None, Kind::Box},         {Kind::None, Kind::Sphere},
-        {Kind::None, Kind::Model},      {Kind::None, Kind::RibbonTrail}, {Kind::None, Kind::Beam},
-        {Kind::Billboard, Kind::RibbonTrail}, {Kind::RibbonTrail, Kind::Beam}, {Kind::Beam, Kind::RibbonTrail},
+        {Kind::None, Kind::Billboard},        {Kind::None, Kind::Box},
+        {Kind::None, Kind::Sphere},           {Kind::None, Kind::Model},
+        {Kind::None, Kind::RibbonTrail},      {Kind::None, Kind::Beam},
+        {Kind::Billboard, Kind::RibbonTrail}, {Kind::RibbonTrail, Kind::Beam},
+        {Kind::Beam, Kind::RibbonTrail},
     };
     for (const Step& step : kSteps) {
         for (const SetCase& row : cases) {
@@ -239,17 +240,16 @@ TEST_F(RunningRendererTest, AClonedRendererBelongsToNoTechniqueUntilItIsSet) {
             ASSERT_NE(copy, nullptr) << what;
             copy->retain();
             EXPECT_EQ(copy->getParticleSystem(), nullptr) << what << ": the clone has a technique";
-            // (Tied to the source's technique, the clone would reach it here.)
-            if (row.sourceGone && !copy->getParticleSystem()) {
+            if (row.sourceGone) {
                 a->removeFromParent();
                 stepFrame(step.seconds);  // a is destroyed
-                // Prepared by itself, a clone of no technique builds nothing.
-                copy->prepare();
-                EXPECT_TRUE(recordsOf(copy).empty()) << what;
-                copy->unPrepare();
-            } else if (row.sourceGone) {
-                a->removeFromParent();
-                stepFrame(step.seconds);
+                // Prepared by itself, a clone of no technique builds nothing
+                // (tied to the source's technique, it would reach freed memory).
+                if (!copy->getParticleSystem()) {
+                    copy->prepare();
+                    EXPECT_TRUE(recordsOf(copy).empty()) << what;
+                    copy->unPrepare();
+                }
             }
             b->setRender(copy);
             EXPECT_EQ(copy->getParticleSystem(), b) << what;
@@ -264,7 +264,8 @@ TEST_F(RunningRendererTest, AClonedRendererBelongsToNoTechniqueUntilItIsSet) {
                                       (row.sourceGone ? "_source_gone" : "_source_running") +
                                       (step.seconds < 0.02 ? "_60" : "_30") + ".png",
                                   kWidth, kHeight);
-            EXPECT_GE(frames.drawn(), kFrames - darkFramesAllowed(row.kind, step.seconds)) << what << ": frames the clone drew";
+            EXPECT_GE(frames.drawn(), kFrames - darkFramesAllowed(row.kind, step.seconds))
+                << what << ": frames the clone drew";
             EXPECT_EQ(frames.darkAfterDrawing(), 0) << what;
             EXPECT_EQ(sourceDrawn, row.sourceGone ? 0 : kFrames) << what << ": frames the source drew";
             if (keepsRecords(row.kind)) {
