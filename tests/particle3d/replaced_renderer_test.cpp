@@ -89,7 +89,7 @@ TEST_F(ReplacedRendererTest, AReplacedChainRendererLetsGoOfItsTechnique) {
         }
         if (row.releasedFirst) old->release();
 
-        // The replacement is prepared at the next start and hands out its
+        // The replacement, prepared again at the next start, hands out its
         // own records, to the particles living then and those emitted later.
         system->startParticleSystem();
         for (int frame = 0; frame < 30; ++frame) stepFrame();

@@ -160,6 +160,27 @@ void PSParticleSystem3D::setRender(Particle3DRender* render) {
     }
     ParticleSystem3D::setRender(render);
     _psRender = dynamic_cast<PSRender*>(_render);
+    // A running technique is not prepared again before its next start, which
+    // one that keeps running never has: the renderer is prepared now, as the
+    // technique's preparation would have, and hears of the particles alive as
+    // of new ones, so that those that take records (trails, beams) draw from
+    // the next frame on.
+    if (_prepared && _psRender) prepareRenderForLiveParticles();
+}
+
+void PSParticleSystem3D::prepareRenderForLiveParticles() {
+    if (!_emitters.empty()) _psRender->setRendererScale(getDerivedScale());
+    _psRender->prepare();
+    auto* listener = dynamic_cast<PSListener*>(_psRender);
+    if (!listener || std::find(_listeners.begin(), _listeners.end(), listener) == _listeners.end()) return;
+    const auto tell = [this, listener](ParticlePool& pool) {
+        for (Particle3D* particle : pool.getActiveDataList()) {
+            listener->particleEmitted(this, static_cast<PSParticle3D*>(particle));
+        }
+    };
+    tell(_particlePool);
+    for (auto& entry : _emittedEmitterPool) tell(entry.second);
+    for (auto& entry : _emittedTechniquePool) tell(entry.second);
 }
 
 void PSParticleSystem3D::addAffector(Particle3DAffector* affector) {
@@ -420,6 +441,9 @@ void PSParticleSystem3D::copyAttributesTo(PSParticleSystem3D* system) {
 
     system->setName(getName());
     system->_state = _state;
+    // The copy is prepared afresh, renderer included, with the quota and
+    // sizes copied below.
+    system->_prepared = false;
     system->setRender(_psRender ? _psRender->clone() : nullptr);
     system->_particleQuota = _particleQuota;
     system->_blendFunc = _blendFunc;
@@ -449,7 +473,6 @@ void PSParticleSystem3D::copyAttributesTo(PSParticleSystem3D* system) {
 
     system->_emittedEmitterQuota = _emittedEmitterQuota;
     system->_emittedTechniqueQuota = _emittedTechniqueQuota;
-    system->_prepared = false;
     system->_particleSystemScaleVelocity = _particleSystemScaleVelocity;
     system->_defaultWidth = _defaultWidth;
     system->_defaultHeight = _defaultHeight;

@@ -175,6 +175,9 @@ private:
     // directly or through other emitted techniques, by one that runs.
     void markEmittedTechniques(const Vector<Node*>& children);
     PSParticleSystem3D* childTechnique(const std::string& name) const;
+    // Prepares a renderer set while the technique is prepared and tells it,
+    // when it listens, of every live particle as of one just emitted.
+    void prepareRenderForLiveParticles();
     // Records, once, which emitted pools exist and what fills them; the
     // pools themselves grow as particles are emitted.
     void registerPools();
