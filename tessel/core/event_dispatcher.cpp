@@ -123,6 +123,9 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->_node = node;
     listener->_fixedPriority = 0;
     listener->_isRegistered = true;
+    // Filed paused: filing resumes it when its node runs. Added back after
+    // its node left the scene, it must not hear what happens there.
+    listener->_paused = true;
     keepLiveClaims(listener);
     addEventListener(listener);
 }

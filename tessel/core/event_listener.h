@@ -37,6 +37,10 @@ public:
     Type getType() const { return _type; }
     const ListenerID& getListenerID() const { return _listenerID; }
     bool isRegistered() const { return _isRegistered; }
+    // Registered, and not an entry taken out during the dispatch under way
+    // (added back since, it is a new entry): only such a listener can still
+    // claim the touch it is answering.
+    bool isRegisteredInPlace() const { return _isRegistered && !_isErasePending; }
     bool isPaused() const { return _paused; }
     int getFixedPriority() const { return _fixedPriority; }
     // The node of a scene-graph listener; null for fixed-priority ones.

@@ -388,7 +388,7 @@ bool Widget::handleTouchBegan(Touch* touch, Event* /*event*/) {
     // Its listener taken out by someone else meanwhile: no later phase of
     // this touch or of any other reaches the widget, which lets go of them
     // all now.
-    if (_touchBeingClaimed == touch && _touchListener && !_touchListener->isRegistered()) {
+    if (_touchBeingClaimed == touch && _touchListener && !_touchListener->isRegisteredInPlace()) {
         holdTouchBeingClaimed();
         letGoOfHeldTouches(true);
     }
