@@ -387,7 +387,13 @@ void EventDispatcher::dispatchEvent(Event* event) {
     if (event->getType() == Event::Type::TOUCH) {
         auto* touchEvent = static_cast<EventTouch*>(event);
         const EventTouch::EventCode code = touchEvent->getEventCode();
-        if (code == EventTouch::EventCode::BEGAN) noteTouchesBegan(touchEvent);
+        // No other dispatch runs: no touch is carried by one any more.
+        if (_inDispatch == 1) _touchesEndedInDispatch.clear();
+        if (code == EventTouch::EventCode::BEGAN) {
+            noteTouchesBegan(touchEvent);
+        } else if (code != EventTouch::EventCode::MOVED && _inDispatch > 1) {
+            noteTouchesEndedInDispatch(touchEvent);
+        }
         dispatchTouchEvent(touchEvent);
         // However the dispatch ended (stopped, listeners removed, nested
         // dispatches), the ended touches leave every claimer.
@@ -426,6 +432,10 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
     // A touch can only be taken out when both kinds are there to see it.
     const bool isNeedsMutableSet = oneByOne && allAtOnce;
     const std::vector<Touch*>& originalTouches = event->getTouches();
+    // A touch ended or cancelled from inside this dispatch has had its end
+    // dispatched: this dispatch carries it no further.
+    const size_t endedMark = _touchesEndedInDispatch.size();
+    auto hasEnded = [this, endedMark](Touch* touch) { return hasEndedSince(endedMark, touch); };
     while (_remainingTouches.size() < static_cast<size_t>(_inDispatch)) _remainingTouches.emplace_back();
     std::vector<Touch*>& mutableTouches = _remainingTouches[static_cast<size_t>(_inDispatch - 1)];
     mutableTouches.assign(originalTouches.begin(), originalTouches.end());
@@ -434,6 +444,10 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
         size_t cursor = 0;
         for (size_t t = 0; t < originalTouches.size(); ++t) {
             Touch* touch = originalTouches[t];
+            if (hasEnded(touch)) {  // by a listener of an earlier touch
+                ++cursor;
+                continue;
+            }
             bool isSwallowed = false;
 
             auto onTouchEvent = [&](EventListener* l) -> bool {
@@ -450,7 +464,13 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                         // perhaps added back) claims nothing: its entry
                         // stays marked until the outermost dispatch ends.
                         isClaimed = listener->onTouchBegan(touch, event) && !listener->_isErasePending;
-                        if (isClaimed && listener->isRegistered()) noteClaim(listener, touch);
+                        if (isClaimed && listener->isRegistered()) {
+                            if (hasEnded(touch)) {
+                                cancelLateClaim(listener, touch);
+                            } else {
+                                noteClaim(listener, touch);
+                            }
+                        }
                     }
                 } else if (auto found = std::find(claimed.begin(), claimed.end(), touch); found != claimed.end()) {
                     isClaimed = true;
@@ -479,6 +499,9 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                     updateListeners(event);
                     return true;
                 }
+                // Ended from inside the callback: the later listeners heard
+                // its end, or hear nothing of it.
+                if (hasEnded(touch)) return true;
                 if (isClaimed && listener->isRegistered() && listener->isSwallowTouches()) {
                     if (isNeedsMutableSet && cursor < mutableTouches.size()) {
                         mutableTouches.erase(mutableTouches.begin() + static_cast<std::ptrdiff_t>(cursor));
@@ -495,10 +518,19 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
         }
     }
 
+    // An all-at-once listener is not handed a touch after its end.
+    auto dropEndedTouches = [&] {
+        if (_touchesEndedInDispatch.size() == endedMark) return;
+        mutableTouches.erase(std::remove_if(mutableTouches.begin(), mutableTouches.end(), hasEnded),
+                             mutableTouches.end());
+    };
+    dropEndedTouches();
     if (allAtOnce && !mutableTouches.empty()) {
         auto onTouchesEvent = [&](EventListener* l) -> bool {
             auto* listener = static_cast<EventListenerTouchAllAtOnce*>(l);
             if (!listener->isRegistered()) return false;
+            dropEndedTouches();
+            if (mutableTouches.empty()) return true;
             event->setCurrentTarget(listener->getAssociatedNode());
             switch (event->getEventCode()) {
                 case EventTouch::EventCode::BEGAN:
@@ -700,6 +732,29 @@ void EventDispatcher::releaseEndedTouches(EventTouch* event) {
     _claimersToRelease.resize(first);
     // What the callbacks removed or added is settled as after any dispatch.
     updateListeners(event);
+}
+
+void EventDispatcher::noteTouchesEndedInDispatch(EventTouch* event) {
+    const std::vector<Touch*>& touches = event->getTouches();
+    _touchesEndedInDispatch.insert(_touchesEndedInDispatch.end(), touches.begin(), touches.end());
+}
+
+bool EventDispatcher::hasEndedSince(size_t mark, Touch* touch) const {
+    if (_touchesEndedInDispatch.size() == mark) return false;
+    auto first = _touchesEndedInDispatch.begin() + static_cast<std::ptrdiff_t>(mark);
+    return std::find(first, _touchesEndedInDispatch.end(), touch) != _touchesEndedInDispatch.end();
+}
+
+// The touch ended while its began was being answered, before the claim was
+// made: the claimer never heard the end, and a claim now would never end.
+// It hears a cancel instead (a widget goes back to normal, with no click).
+void EventDispatcher::cancelLateClaim(EventListenerTouchOneByOne* listener, Touch* touch) {
+    if (!listener->onTouchCancelled) return;
+    EventTouch cancel;
+    cancel.setEventCode(EventTouch::EventCode::CANCELLED);
+    cancel.addTouch(touch);
+    cancel.setCurrentTarget(listener->getAssociatedNode());
+    listener->onTouchCancelled(touch, &cancel);
 }
 
 void EventDispatcher::unregister(EventListener* listener, bool isLeftInList) {

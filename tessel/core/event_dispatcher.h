@@ -107,6 +107,11 @@ private:
     // The touch life cycle around a touch dispatch.
     void noteTouchesBegan(EventTouch* event);
     void releaseEndedTouches(EventTouch* event);
+    // Touches ended or cancelled from inside another dispatch, which may
+    // still be carrying them.
+    void noteTouchesEndedInDispatch(EventTouch* event);
+    bool hasEndedSince(size_t mark, Touch* touch) const;
+    void cancelLateClaim(EventListenerTouchOneByOne* listener, Touch* touch);
     // Files a listener's claim on a touch where the touch's end finds it.
     void noteClaim(EventListenerTouchOneByOne* listener, Touch* touch);
     // Claims of a listener leaving the dispatcher end with it; a listener
@@ -156,6 +161,10 @@ private:
     // leaving is taken out at once, so the dispatcher's reference keeps
     // every one alive. Reused between dispatches.
     std::vector<EventListenerTouchOneByOne*> _claimHolders;
+    // The touches whose end or cancel was dispatched inside another
+    // dispatch, in order: a dispatch ignores those before its own mark. The
+    // outermost touch dispatch empties it; reused.
+    std::vector<Touch*> _touchesEndedInDispatch;
     // The claimers of ended touches still to be told, retained; a stack, as
     // their callbacks may dispatch further ends. Reused between dispatches.
     std::vector<EventListenerTouchOneByOne*> _claimersToRelease;
