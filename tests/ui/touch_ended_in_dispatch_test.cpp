@@ -307,6 +307,50 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, TouchEndedInDispatchTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// Two fingers go down in one event; the first one's began lets the second
+// go. The second is begun for nobody: it ended before its turn came.
+using TouchEndedByAnotherTest = test::UiTest;
+
+TEST_F(TouchEndedByAnotherTest, AFingerEndedBeforeItsTurnInTheBeganIsNotBegun) {
+    EventDispatcher* dispatcher = director()->getEventDispatcher();
+    const intptr_t ids[] = {1, 2};
+    const float xs[] = {kX, kX + 2};
+    const float vy = static_cast<float>(kHeight) - kY;
+    const float ys[] = {vy, vy};
+    std::vector<std::string> heard;
+    auto name = [](Touch* t) { return std::to_string(t->getId()); };
+
+    auto* listener = EventListenerTouchOneByOne::create();
+    bool armed = true;
+    listener->onTouchBegan = [&](Touch* t, Event*) {
+        heard.push_back("began " + name(t));
+        if (armed) {
+            armed = false;
+            view()->handleTouchesCancel(1, &ids[1], &xs[1], &ys[1]);
+        }
+        return true;
+    };
+    listener->onTouchEnded = [&](Touch* t, Event*) { heard.push_back("ended " + name(t)); };
+    listener->onTouchCancelled = [&](Touch* t, Event*) { heard.push_back("cancelled " + name(t)); };
+    dispatcher->addEventListenerWithFixedPriority(listener, 1);
+    auto* witness = EventListenerTouchAllAtOnce::create();
+    auto noteAll = [&](const char* what, const std::vector<Touch*>& touches) {
+        for (Touch* t : touches) heard.push_back(std::string("witness ") + what + " " + name(t));
+    };
+    witness->onTouchesBegan = [&](const std::vector<Touch*>& t, Event*) { noteAll("began", t); };
+    witness->onTouchesEnded = [&](const std::vector<Touch*>& t, Event*) { noteAll("ended", t); };
+    witness->onTouchesCancelled = [&](const std::vector<Touch*>& t, Event*) { noteAll("cancelled", t); };
+    dispatcher->addEventListenerWithFixedPriority(witness, 2);
+
+    view()->handleTouchesBegin(2, ids, xs, ys);
+    view()->handleTouchesEnd(2, ids, xs, ys);
+    EXPECT_EQ(heard, (std::vector<std::string>{"began 0", "witness cancelled 1", "witness began 0", "ended 0",
+                                               "witness ended 0"}));
+    EXPECT_TRUE(listener->getClaimedTouches().empty());
+    dispatcher->removeEventListener(listener);
+    dispatcher->removeEventListener(witness);
+}
+
 }  // namespace
 }  // namespace ui
 }  // namespace tessel
