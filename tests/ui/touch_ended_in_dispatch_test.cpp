@@ -12,6 +12,7 @@
 #include "tessel/core/event_dispatcher.h"
 #include "tessel/core/event_listener_touch.h"
 #include "tessel/core/touch.h"
+#include "tessel/ui/scroll_view.h"
 #include "tessel/ui/widget.h"
 #include "ui_fixture.h"
 
@@ -309,9 +310,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, TouchEndedInDispatchTest, ::testing::ValuesIn(kCa
 
 // Two fingers go down in one event; the first one's began lets the second
 // go. The second is begun for nobody: it ended before its turn came.
-using TouchEndedByAnotherTest = test::UiTest;
+using TouchLetGoInDispatchTest = test::UiTest;
 
-TEST_F(TouchEndedByAnotherTest, AFingerEndedBeforeItsTurnInTheBeganIsNotBegun) {
+TEST_F(TouchLetGoInDispatchTest, AFingerEndedBeforeItsTurnInTheBeganIsNotBegun) {
     EventDispatcher* dispatcher = director()->getEventDispatcher();
     const intptr_t ids[] = {1, 2};
     const float xs[] = {kX, kX + 2};
@@ -349,6 +350,63 @@ TEST_F(TouchEndedByAnotherTest, AFingerEndedBeforeItsTurnInTheBeganIsNotBegun) {
     EXPECT_TRUE(listener->getClaimedTouches().empty());
     dispatcher->removeEventListener(listener);
     dispatcher->removeEventListener(witness);
+}
+
+// A scroll view that notes what its children offer it.
+class NotingScrollView : public ScrollView {
+public:
+    static NotingScrollView* create() {
+        auto* view = new NotingScrollView();
+        view->init();
+        view->autorelease();
+        return view;
+    }
+    void interceptChildTouch(int eventType, Widget* sender, Touch* touch) override {
+        offered.push_back(eventType);
+        ScrollView::interceptChildTouch(eventType, sender, touch);
+    }
+    std::vector<int> offered;
+};
+
+// The view above a button that lets its own finger go in its began hears
+// the press end as a cancel, and the next tap goes through it as usual.
+TEST_F(TouchLetGoInDispatchTest, TheViewAboveHearsTheLateClaimCancelled) {
+    auto* scroll = NotingScrollView::create();
+    scroll->setDirection(ScrollView::Direction::VERTICAL);
+    scroll->setContentSize(Size(40, 30));
+    scroll->setInnerContainerSize(Size(40, 60));
+    Widget* button = Widget::create();
+    button->setIgnoreSize(false);
+    button->setContentSize(Size(10, 10));
+    button->setAnchorPoint(Vec2());
+    button->setPosition(Vec2(10, 40));  // (10, 10) in the world
+    button->setTouchEnabled(true);
+    bool armed = true;
+    int clicks = 0;
+    button->addTouchEventListener([&](Ref*, Widget::TouchEventType type) {
+        if (type != Widget::TouchEventType::BEGAN || !armed) return;
+        armed = false;
+        const intptr_t id = kFinger;
+        const float vx = kX;
+        const float vy = static_cast<float>(kHeight) - kY;
+        view()->handleTouchesCancel(1, &id, &vx, &vy);
+    });
+    button->addClickEventListener([&](Ref*) { ++clicks; });
+    scroll->addChild(button);
+    scene->addChild(scroll);
+    stepFrame();
+
+    touchBegin(kX, kY, kFinger);
+    touchEnd(kX, kY, kFinger);
+    stepFrame();
+    EXPECT_EQ(scroll->offered, (std::vector<int>{0, 3}));
+    EXPECT_FALSE(button->isHighlighted());
+    EXPECT_EQ(clicks, 0);
+
+    tap(kX, kY);
+    EXPECT_EQ(scroll->offered, (std::vector<int>{0, 3, 0, 2}));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(button->isHighlighted());
 }
 
 }  // namespace
