@@ -388,7 +388,10 @@ void EventDispatcher::dispatchEvent(Event* event) {
         auto* touchEvent = static_cast<EventTouch*>(event);
         const EventTouch::EventCode code = touchEvent->getEventCode();
         // No other dispatch runs: no touch is carried by one any more.
-        if (_inDispatch == 1) _touchesEndedInDispatch.clear();
+        if (_inDispatch == 1 && _touchEndsInDispatch != 0) {
+            _touchesEndedInDispatch.clear();
+            _touchEndsInDispatch = 0;
+        }
         if (code == EventTouch::EventCode::BEGAN) {
             noteTouchesBegan(touchEvent);
         } else if (code != EventTouch::EventCode::MOVED && _inDispatch > 1) {
@@ -434,8 +437,10 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
     const std::vector<Touch*>& originalTouches = event->getTouches();
     // A touch ended or cancelled from inside this dispatch has had its end
     // dispatched: this dispatch carries it no further.
-    const size_t endedMark = _touchesEndedInDispatch.size();
-    auto hasEnded = [this, endedMark](Touch* touch) { return hasEndedSince(endedMark, touch); };
+    const size_t endedMark = _touchEndsInDispatch;
+    auto hasEnded = [this, endedMark](Touch* touch) {
+        return _touchEndsInDispatch != endedMark && hasEndedSince(endedMark, touch);
+    };
     while (_remainingTouches.size() < static_cast<size_t>(_inDispatch)) _remainingTouches.emplace_back();
     std::vector<Touch*>& mutableTouches = _remainingTouches[static_cast<size_t>(_inDispatch - 1)];
     mutableTouches.assign(originalTouches.begin(), originalTouches.end());
@@ -465,10 +470,10 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                         // stays marked until the outermost dispatch ends.
                         isClaimed = listener->onTouchBegan(touch, event) && !listener->_isErasePending;
                         if (isClaimed && listener->isRegistered()) {
-                            if (hasEnded(touch)) {
-                                cancelLateClaim(listener, touch);
-                            } else {
+                            if (_touchEndsInDispatch == endedMark) {
                                 noteClaim(listener, touch);
+                            } else {
+                                claimAfterEnds(listener, touch, endedMark);
                             }
                         }
                     }
@@ -519,18 +524,12 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
     }
 
     // An all-at-once listener is not handed a touch after its end.
-    auto dropEndedTouches = [&] {
-        if (_touchesEndedInDispatch.size() == endedMark) return;
-        mutableTouches.erase(std::remove_if(mutableTouches.begin(), mutableTouches.end(), hasEnded),
-                             mutableTouches.end());
-    };
-    dropEndedTouches();
+    if (_touchEndsInDispatch != endedMark) dropEndedTouches(mutableTouches, endedMark);
     if (allAtOnce && !mutableTouches.empty()) {
-        auto onTouchesEvent = [&](EventListener* l) -> bool {
+        // Inlined in the walk: a call per listener shows on a dispatch to many.
+        auto onTouchesEvent = [&](EventListener* l) __attribute__((always_inline)) -> bool {
             auto* listener = static_cast<EventListenerTouchAllAtOnce*>(l);
             if (!listener->isRegistered()) return false;
-            dropEndedTouches();
-            if (mutableTouches.empty()) return true;
             event->setCurrentTarget(listener->getAssociatedNode());
             switch (event->getEventCode()) {
                 case EventTouch::EventCode::BEGAN:
@@ -546,9 +545,10 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                     if (listener->onTouchesCancelled) listener->onTouchesCancelled(mutableTouches, event);
                     break;
             }
-            if (event->isStopped()) {
-                updateListeners(event);
-                return true;
+            // Stopped, or a touch ended from inside the callback (the later
+            // listeners heard its end): both are rare, and handled out of line.
+            if (event->isStopped() || _touchEndsInDispatch != endedMark) {
+                return afterAllAtOnceCallback(event, mutableTouches, endedMark);
             }
             return false;
         };
@@ -737,18 +737,37 @@ void EventDispatcher::releaseEndedTouches(EventTouch* event) {
 void EventDispatcher::noteTouchesEndedInDispatch(EventTouch* event) {
     const std::vector<Touch*>& touches = event->getTouches();
     _touchesEndedInDispatch.insert(_touchesEndedInDispatch.end(), touches.begin(), touches.end());
+    _touchEndsInDispatch = _touchesEndedInDispatch.size();
 }
 
 bool EventDispatcher::hasEndedSince(size_t mark, Touch* touch) const {
-    if (_touchesEndedInDispatch.size() == mark) return false;
     auto first = _touchesEndedInDispatch.begin() + static_cast<std::ptrdiff_t>(mark);
     return std::find(first, _touchesEndedInDispatch.end(), touch) != _touchesEndedInDispatch.end();
 }
 
-// The touch ended while its began was being answered, before the claim was
+bool EventDispatcher::dropEndedTouches(std::vector<Touch*>& touches, size_t mark) const {
+    touches.erase(std::remove_if(touches.begin(), touches.end(),
+                                 [this, mark](Touch* touch) { return hasEndedSince(mark, touch); }),
+                  touches.end());
+    return !touches.empty();
+}
+
+bool EventDispatcher::afterAllAtOnceCallback(EventTouch* event, std::vector<Touch*>& touches, size_t mark) {
+    if (event->isStopped()) {
+        updateListeners(event);
+        return true;
+    }
+    return !dropEndedTouches(touches, mark);
+}
+
+// A touch ended while its began was being answered, before the claim was
 // made: the claimer never heard the end, and a claim now would never end.
 // It hears a cancel instead (a widget goes back to normal, with no click).
-void EventDispatcher::cancelLateClaim(EventListenerTouchOneByOne* listener, Touch* touch) {
+void EventDispatcher::claimAfterEnds(EventListenerTouchOneByOne* listener, Touch* touch, size_t endedMark) {
+    if (!hasEndedSince(endedMark, touch)) {
+        noteClaim(listener, touch);
+        return;
+    }
     if (!listener->onTouchCancelled) return;
     EventTouch cancel;
     cancel.setEventCode(EventTouch::EventCode::CANCELLED);

@@ -108,12 +108,20 @@ private:
     void noteTouchesBegan(EventTouch* event);
     void releaseEndedTouches(EventTouch* event);
     // Touches ended or cancelled from inside another dispatch, which may
-    // still be carrying them.
+    // still be carrying them. Until one such end happens the walks compare
+    // a count only; what follows it is kept out of line.
     void noteTouchesEndedInDispatch(EventTouch* event);
-    bool hasEndedSince(size_t mark, Touch* touch) const;
-    void cancelLateClaim(EventListenerTouchOneByOne* listener, Touch* touch);
+    [[gnu::noinline]] bool hasEndedSince(size_t mark, Touch* touch) const;
+    // Takes those out of `touches`; false when none is left.
+    [[gnu::noinline]] bool dropEndedTouches(std::vector<Touch*>& touches, size_t mark) const;
+    // After an all-at-once listener was called: whether the walk stops (the
+    // event stopped, or no touch is left that has not ended).
+    bool afterAllAtOnceCallback(EventTouch* event, std::vector<Touch*>& touches, size_t mark);
     // Files a listener's claim on a touch where the touch's end finds it.
     void noteClaim(EventListenerTouchOneByOne* listener, Touch* touch);
+    // The same for a claim made in a began dispatch that started at
+    // `endedMark`, when a touch ended meanwhile: perhaps this one.
+    [[gnu::noinline]] void claimAfterEnds(EventListenerTouchOneByOne* listener, Touch* touch, size_t endedMark);
     // Claims of a listener leaving the dispatcher end with it; a listener
     // joining keeps only its claims on live touches (a clone's copy).
     void forgetClaims(EventListener* listener);
@@ -165,6 +173,8 @@ private:
     // dispatch, in order: a dispatch ignores those before its own mark. The
     // outermost touch dispatch empties it; reused.
     std::vector<Touch*> _touchesEndedInDispatch;
+    // Its size, read after every all-at-once listener: one load.
+    size_t _touchEndsInDispatch = 0;
     // The claimers of ended touches still to be told, retained; a stack, as
     // their callbacks may dispatch further ends. Reused between dispatches.
     std::vector<EventListenerTouchOneByOne*> _claimersToRelease;
