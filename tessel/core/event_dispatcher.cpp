@@ -436,11 +436,12 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
     const bool isNeedsMutableSet = oneByOne && allAtOnce;
     const std::vector<Touch*>& originalTouches = event->getTouches();
     // A touch ended or cancelled from inside this dispatch has had its end
-    // dispatched: this dispatch carries it no further.
+    // dispatched. Nobody is handed it after hearing that end: it is begun
+    // for nobody when it ended before its turn, all-at-once listeners no
+    // longer get it, and a one-by-one listener hears its end only through a
+    // claim, which then is gone (or, made after the end, answered with a
+    // cancel), so the walk goes on with no check per listener.
     const size_t endedMark = _touchEndsInDispatch;
-    auto hasEnded = [this, endedMark](Touch* touch) {
-        return _touchEndsInDispatch != endedMark && hasEndedSince(endedMark, touch);
-    };
     while (_remainingTouches.size() < static_cast<size_t>(_inDispatch)) _remainingTouches.emplace_back();
     std::vector<Touch*>& mutableTouches = _remainingTouches[static_cast<size_t>(_inDispatch - 1)];
     mutableTouches.assign(originalTouches.begin(), originalTouches.end());
@@ -449,8 +450,8 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
         size_t cursor = 0;
         for (size_t t = 0; t < originalTouches.size(); ++t) {
             Touch* touch = originalTouches[t];
-            if (hasEnded(touch)) {  // by a listener of an earlier touch
-                ++cursor;
+            if (_touchEndsInDispatch != endedMark && hasEndedSince(endedMark, touch)) {
+                ++cursor;  // ended by a listener of an earlier touch
                 continue;
             }
             bool isSwallowed = false;
@@ -504,9 +505,6 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                     updateListeners(event);
                     return true;
                 }
-                // Ended from inside the callback: the later listeners heard
-                // its end, or hear nothing of it.
-                if (hasEnded(touch)) return true;
                 if (isClaimed && listener->isRegistered() && listener->isSwallowTouches()) {
                     if (isNeedsMutableSet && cursor < mutableTouches.size()) {
                         mutableTouches.erase(mutableTouches.begin() + static_cast<std::ptrdiff_t>(cursor));

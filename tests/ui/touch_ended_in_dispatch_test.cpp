@@ -352,6 +352,59 @@ TEST_F(TouchLetGoInDispatchTest, AFingerEndedBeforeItsTurnInTheBeganIsNotBegun) 
     dispatcher->removeEventListener(witness);
 }
 
+// A one-by-one listener below the one that lets the finger go: it hears no
+// phase after the end, and a claim it makes after the end is cancelled.
+TEST_F(TouchLetGoInDispatchTest, ALowerListenerHearsNoPhaseAfterTheEnd) {
+    struct Row {
+        bool fromMoved;
+        const char* lowerHears;
+    };
+    const Row rows[] = {{false, "began cancelled"}, {true, "began ended"}};
+    EventDispatcher* dispatcher = director()->getEventDispatcher();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fromMoved ? "from moved" : "from began");
+        std::string lowerHeard;
+        auto hear = [&lowerHeard](const char* what) {
+            if (!lowerHeard.empty()) lowerHeard += ' ';
+            lowerHeard += what;
+        };
+        bool armed = true;
+        auto letGo = [&] {
+            if (!armed) return;
+            armed = false;
+            const float vx = kX;
+            const float vy = static_cast<float>(kHeight) - kY;
+            view()->handleTouchesEnd(1, &kFinger, &vx, &vy);
+        };
+        auto* upper = EventListenerTouchOneByOne::create();
+        upper->onTouchBegan = [&](Touch*, Event*) {
+            if (!row.fromMoved) letGo();
+            return true;
+        };
+        upper->onTouchMoved = [&](Touch*, Event*) { letGo(); };
+        auto* lower = EventListenerTouchOneByOne::create();
+        lower->onTouchBegan = [&](Touch* t, Event*) {
+            EXPECT_NEAR(t->getLocation().x, kX, 2.0f);
+            hear("began");
+            return true;
+        };
+        lower->onTouchMoved = [&](Touch*, Event*) { hear("moved"); };
+        lower->onTouchEnded = [&](Touch*, Event*) { hear("ended"); };
+        lower->onTouchCancelled = [&](Touch*, Event*) { hear("cancelled"); };
+        dispatcher->addEventListenerWithFixedPriority(upper, 1);
+        dispatcher->addEventListenerWithFixedPriority(lower, 2);
+
+        touchBegin(kX, kY, kFinger);
+        touchMove(kX + 1, kY, kFinger);
+        touchEnd(kX + 1, kY, kFinger);
+        EXPECT_EQ(lowerHeard, row.lowerHears);
+        EXPECT_TRUE(upper->getClaimedTouches().empty());
+        EXPECT_TRUE(lower->getClaimedTouches().empty());
+        dispatcher->removeEventListener(upper);
+        dispatcher->removeEventListener(lower);
+    }
+}
+
 // A scroll view that notes what its children offer it.
 class NotingScrollView : public ScrollView {
 public:
