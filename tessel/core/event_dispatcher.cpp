@@ -758,9 +758,10 @@ bool EventDispatcher::afterAllAtOnceCallback(EventTouch* event, std::vector<Touc
     return !dropEndedTouches(touches, mark);
 }
 
-// A touch ended while its began was being answered, before the claim was
-// made: the claimer never heard the end, and a claim now would never end.
-// It hears a cancel instead (a widget goes back to normal, with no click).
+// Some touch ended during this began dispatch. If it is the one claimed, it
+// ended before the claim was made: the claimer never heard the end, and a
+// claim now would never end. It hears a cancel instead (a widget goes back
+// to normal, with no click).
 void EventDispatcher::claimAfterEnds(EventListenerTouchOneByOne* listener, Touch* touch, size_t endedMark) {
     if (!hasEndedSince(endedMark, touch)) {
         noteClaim(listener, touch);
