@@ -397,7 +397,16 @@ void EventDispatcher::dispatchEvent(Event* event) {
     if (event->getType() == Event::Type::TOUCH) {
         auto* touchEvent = static_cast<EventTouch*>(event);
         const EventTouch::EventCode code = touchEvent->getEventCode();
-        if (code == EventTouch::EventCode::BEGAN) noteTouchesBegan(touchEvent);
+        // No other dispatch runs: no touch is carried by one any more.
+        if (_inDispatch == 1 && _touchEndsInDispatch != 0) {
+            _touchesEndedInDispatch.clear();
+            _touchEndsInDispatch = 0;
+        }
+        if (code == EventTouch::EventCode::BEGAN) {
+            noteTouchesBegan(touchEvent);
+        } else if (code != EventTouch::EventCode::MOVED && _inDispatch > 1) {
+            noteTouchesEndedInDispatch(touchEvent);
+        }
         dispatchTouchEvent(touchEvent);
         // However the dispatch ended (stopped, listeners removed, nested
         // dispatches), the ended touches leave every claimer.
@@ -436,6 +445,13 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
     // A touch can only be taken out when both kinds are there to see it.
     const bool isNeedsMutableSet = oneByOne && allAtOnce;
     const std::vector<Touch*>& originalTouches = event->getTouches();
+    // A touch ended or cancelled from inside this dispatch has had its end
+    // dispatched. Nobody is handed it after hearing that end: it is begun
+    // for nobody when it ended before its turn, all-at-once listeners no
+    // longer get it, and a one-by-one listener hears its end only through a
+    // claim, which then is gone (or, made after the end, answered with a
+    // cancel), so the walk goes on with no check per listener.
+    const size_t endedMark = _touchEndsInDispatch;
     while (_remainingTouches.size() < static_cast<size_t>(_inDispatch)) _remainingTouches.emplace_back();
     std::vector<Touch*>& mutableTouches = _remainingTouches[static_cast<size_t>(_inDispatch - 1)];
     mutableTouches.assign(originalTouches.begin(), originalTouches.end());
@@ -444,6 +460,10 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
         size_t cursor = 0;
         for (size_t t = 0; t < originalTouches.size(); ++t) {
             Touch* touch = originalTouches[t];
+            if (_touchEndsInDispatch != endedMark && hasEndedSince(endedMark, touch)) {
+                ++cursor;  // ended by a listener of an earlier touch
+                continue;
+            }
             bool isSwallowed = false;
 
             auto onTouchEvent = [&](EventListener* l) -> bool {
@@ -460,7 +480,13 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                         // perhaps added back) claims nothing: its entry
                         // stays marked until the outermost dispatch ends.
                         isClaimed = listener->onTouchBegan(touch, event) && !listener->_isErasePending;
-                        if (isClaimed && listener->isRegistered()) noteClaim(listener, touch);
+                        if (isClaimed && listener->isRegistered()) {
+                            if (_touchEndsInDispatch == endedMark) {
+                                noteClaim(listener, touch);
+                            } else {
+                                claimAfterEnds(listener, touch, endedMark);
+                            }
+                        }
                     }
                 } else if (auto found = std::find(claimed.begin(), claimed.end(), touch); found != claimed.end()) {
                     isClaimed = true;
@@ -508,8 +534,11 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
         }
     }
 
+    // An all-at-once listener is not handed a touch after its end.
+    if (_touchEndsInDispatch != endedMark) dropEndedTouches(mutableTouches, endedMark);
     if (allAtOnce && !mutableTouches.empty()) {
-        auto onTouchesEvent = [&](EventListener* l) -> bool {
+        // Inlined in the walk: a call per listener shows on a dispatch to many.
+        auto onTouchesEvent = [&](EventListener* l) __attribute__((always_inline)) -> bool {
             auto* listener = static_cast<EventListenerTouchAllAtOnce*>(l);
             if (!listener->isRegistered()) return false;
             event->setCurrentTarget(listener->getAssociatedNode());
@@ -527,7 +556,11 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                     if (listener->onTouchesCancelled) listener->onTouchesCancelled(mutableTouches, event);
                     break;
             }
-            return event->isStopped();
+            // Stopped: the clean-up waits for the end of the walk. A touch
+            // ended from inside the callback (rare) leaves the later
+            // listeners' touches; with none left the walk ends.
+            if (event->isStopped()) return true;
+            return _touchEndsInDispatch != endedMark && !dropEndedTouches(mutableTouches, endedMark);
         };
         dispatchEventToListeners(allAtOnce, onTouchesEvent);
     }
@@ -711,6 +744,41 @@ void EventDispatcher::releaseEndedTouches(EventTouch* event) {
     _claimersToRelease.resize(first);
     // What the callbacks removed or added is settled as after any dispatch.
     updateListeners(event);
+}
+
+void EventDispatcher::noteTouchesEndedInDispatch(EventTouch* event) {
+    const std::vector<Touch*>& touches = event->getTouches();
+    _touchesEndedInDispatch.insert(_touchesEndedInDispatch.end(), touches.begin(), touches.end());
+    _touchEndsInDispatch = _touchesEndedInDispatch.size();
+}
+
+bool EventDispatcher::hasEndedSince(size_t mark, Touch* touch) const {
+    auto first = _touchesEndedInDispatch.begin() + static_cast<std::ptrdiff_t>(mark);
+    return std::find(first, _touchesEndedInDispatch.end(), touch) != _touchesEndedInDispatch.end();
+}
+
+bool EventDispatcher::dropEndedTouches(std::vector<Touch*>& touches, size_t mark) const {
+    touches.erase(std::remove_if(touches.begin(), touches.end(),
+                                 [this, mark](Touch* touch) { return hasEndedSince(mark, touch); }),
+                  touches.end());
+    return !touches.empty();
+}
+
+// Some touch ended during this began dispatch. If it is the one claimed, it
+// ended before the claim was made: the claimer never heard the end, and a
+// claim now would never end. It hears a cancel instead (a widget goes back
+// to normal, with no click).
+void EventDispatcher::claimAfterEnds(EventListenerTouchOneByOne* listener, Touch* touch, size_t endedMark) {
+    if (!hasEndedSince(endedMark, touch)) {
+        noteClaim(listener, touch);
+        return;
+    }
+    if (!listener->onTouchCancelled) return;
+    EventTouch cancel;
+    cancel.setEventCode(EventTouch::EventCode::CANCELLED);
+    cancel.addTouch(touch);
+    cancel.setCurrentTarget(listener->getAssociatedNode());
+    listener->onTouchCancelled(touch, &cancel);
 }
 
 void EventDispatcher::unregister(EventListener* listener, bool isLeftInList) {

@@ -112,8 +112,18 @@ private:
     // The touch life cycle around a touch dispatch.
     void noteTouchesBegan(EventTouch* event);
     void releaseEndedTouches(EventTouch* event);
+    // Touches ended or cancelled from inside another dispatch, which may
+    // still be carrying them. Until one such end happens the walks compare
+    // a count only; what follows it is kept out of line.
+    void noteTouchesEndedInDispatch(EventTouch* event);
+    [[gnu::noinline]] bool hasEndedSince(size_t mark, Touch* touch) const;
+    // Takes those out of `touches`; false when none is left.
+    [[gnu::noinline]] bool dropEndedTouches(std::vector<Touch*>& touches, size_t mark) const;
     // Files a listener's claim on a touch where the touch's end finds it.
     void noteClaim(EventListenerTouchOneByOne* listener, Touch* touch);
+    // The same for a claim made in a began dispatch that started at
+    // `endedMark`, when a touch ended meanwhile: perhaps this one.
+    [[gnu::noinline]] void claimAfterEnds(EventListenerTouchOneByOne* listener, Touch* touch, size_t endedMark);
     // Claims of a listener leaving the dispatcher end with it; a listener
     // joining keeps only its claims on live touches (a clone's copy).
     void forgetClaims(EventListener* listener);
@@ -161,6 +171,12 @@ private:
     // leaving is taken out at once, so the dispatcher's reference keeps
     // every one alive. Reused between dispatches.
     std::vector<EventListenerTouchOneByOne*> _claimHolders;
+    // The touches whose end or cancel was dispatched inside another
+    // dispatch, in order: a dispatch ignores those before its own mark. The
+    // outermost touch dispatch empties it; reused.
+    std::vector<Touch*> _touchesEndedInDispatch;
+    // Its size, read after every all-at-once listener: one load.
+    size_t _touchEndsInDispatch = 0;
     // The claimers of ended touches still to be told, retained; a stack, as
     // their callbacks may dispatch further ends. Reused between dispatches.
     std::vector<EventListenerTouchOneByOne*> _claimersToRelease;

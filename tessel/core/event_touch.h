@@ -8,8 +8,8 @@ namespace tessel {
 
 class Touch;
 
-// The touches of one phase, as the GL view hands them in. The touches are
-// owned by the GL view's slot table, not by the event.
+// The touches of one phase, as the GL view hands them in. The event does not
+// retain its touches: the GL view keeps them alive while it dispatches it.
 class EventTouch : public Event {
 public:
     // Fifteen is also the number of touch slots of the GL view.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "tessel/core/director.h"
 #include "tessel/core/event_dispatcher.h"
@@ -62,6 +63,24 @@ TouchSlots g_touchSlots;
 void dispatchTouches(EventTouch& event) {
     Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
 }
+
+// Keeps the touches of a began or moved event alive while it is dispatched:
+// a listener may end or cancel one of them through the view, which lets go
+// of the slot's reference while the dispatch still hands the touch on.
+class TouchesHeldForDispatch {
+public:
+    explicit TouchesHeldForDispatch(const EventTouch& event) : _touches(event.getTouches()) {
+        for (Touch* touch : _touches) touch->retain();
+    }
+    ~TouchesHeldForDispatch() {
+        for (Touch* touch : _touches) touch->release();
+    }
+    TouchesHeldForDispatch(const TouchesHeldForDispatch&) = delete;
+    TouchesHeldForDispatch& operator=(const TouchesHeldForDispatch&) = delete;
+
+private:
+    const std::vector<Touch*>& _touches;  // the event's own list, which nothing else changes
+};
 
 bool validTouchArguments(int num, const intptr_t ids[], const float xs[], const float ys[]) {
     return num > 0 && ids && xs && ys;
@@ -184,6 +203,7 @@ void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[],
         touchEvent.addTouch(touch);
     }
     if (touchEvent.getTouches().empty()) return;
+    TouchesHeldForDispatch held(touchEvent);
     dispatchTouches(touchEvent);
 }
 
@@ -200,6 +220,7 @@ void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], 
         touchEvent.addTouch(touch);
     }
     if (touchEvent.getTouches().empty()) return;
+    TouchesHeldForDispatch held(touchEvent);
     dispatchTouches(touchEvent);
 }
 
@@ -226,7 +247,8 @@ void GLView::handleTouchesOfEndOrCancel(int eventCode, int num, const intptr_t i
     if (touchEvent.getTouches().empty()) return;
     touchEvent.setEventCode(static_cast<EventTouch::EventCode>(eventCode));
     dispatchTouches(touchEvent);
-    // The slot table's references; listeners that keep a touch retain it.
+    // The slot table's references, held to the end of the dispatch;
+    // listeners that keep a touch retain it.
     for (Touch* touch : touchEvent.getTouches()) touch->release();
 }
 
