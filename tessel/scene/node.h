@@ -315,7 +315,37 @@ protected:
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name,
                         bool setTag);
     // Exit, cleanup and unparent one child, without erasing it from the list.
-    void detachChild(Node* child, bool doCleanup);
+    // False when a callback meanwhile took the child out itself (that removal
+    // did the rest, and the child may have been placed anywhere since).
+    bool detachChild(Node* child, bool doCleanup);
+    // Ends the reference a removal took on the node it runs on, which a
+    // callback may have taken out of its parent meanwhile. When it is the
+    // last one the node goes with the autorelease pool instead: an override
+    // of the removal may still use it after the base returns.
+    static void releaseKeptThroughRemoval(Node* node);
+    // Running and not already on its way out (its on-exit callback under
+    // way): an exit walk or a removal that reaches it is to make it exit.
+    static bool isExitDue(const Node* node) { return node->_running && !node->_inExitCallback; }
+
+    // The children a lifecycle walk is to reach, as they stood when it began,
+    // held for its length: a callback may take children out, add, reorder or
+    // free them meanwhile, and the walk goes on over the list it began with,
+    // skipping each entry that is no longer a child of the walking node. The
+    // entries live on one buffer shared by every walk (nested walks stack
+    // above), so a walk allocates nothing once the buffer has grown.
+    class ChildWalk {
+    public:
+        explicit ChildWalk(const Vector<Node*>& children);
+        ~ChildWalk();
+        std::size_t size() const { return _end - _begin; }
+        Node* at(std::size_t i) const;
+
+    private:
+        ChildWalk(const ChildWalk&) = delete;
+        ChildWalk& operator=(const ChildWalk&) = delete;
+        std::size_t _begin;
+        std::size_t _end;
+    };
     bool doEnumerate(const std::string& name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               const std::function<bool(Node*)>& callback) const;
@@ -398,6 +428,9 @@ protected:
     // Lifecycle and services.
     bool _running = false;
     bool _isTransitionFinished = false;
+    // Set while the on-exit callback runs: a removal it makes of this node
+    // leaves the exit to the onExit under way.
+    bool _inExitCallback = false;
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;

@@ -1,5 +1,7 @@
 // Node lifecycle with the running scene, its services (scheduler, action
 // manager, event dispatcher), components, and the colour and opacity cascade.
+#include <vector>
+
 #include "tessel/core/action.h"
 #include "tessel/core/action_manager.h"
 #include "tessel/core/event_dispatcher.h"
@@ -18,10 +20,35 @@ enum ScriptNodeEvent { kScriptEnter = 0, kScriptExit, kScriptEnterTransitionFini
 uint8_t scaleChannel(uint8_t own, uint8_t parent) {
     return static_cast<uint8_t>(own * parent / 255.0);
 }
+
+// The entries of every child walk under way, the innermost last. The scene
+// graph lives on the main thread, so one buffer serves them all.
+std::vector<Node*> g_walkedChildren;
 }  // namespace
 
-// Lifecycle. Children are reached by index with the count read afresh:
-// an enter or exit callback may add or remove siblings.
+Node::ChildWalk::ChildWalk(const Vector<Node*>& children) : _begin(g_walkedChildren.size()) {
+    for (Node* child : children) {
+        child->retain();
+        g_walkedChildren.push_back(child);
+    }
+    _end = g_walkedChildren.size();
+}
+
+Node::ChildWalk::~ChildWalk() {
+    // Each entry leaves the buffer before its release, which may free the
+    // child and so start walks of its own above this one.
+    while (g_walkedChildren.size() > _begin) {
+        Node* child = g_walkedChildren.back();
+        g_walkedChildren.pop_back();
+        child->release();
+    }
+}
+
+Node* Node::ChildWalk::at(std::size_t i) const { return g_walkedChildren[_begin + i]; }
+
+// Lifecycle. Any callback on the way may add, remove, reorder or free
+// children, or take this node out of its parent; whoever called the
+// operation keeps this node alive.
 
 void Node::onEnter() {
     if (_onEnterCallback) _onEnterCallback();
@@ -29,7 +56,22 @@ void Node::onEnter() {
         return;
     }
     _isTransitionFinished = false;
-    for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->onEnter();
+    // Over the live list: a child added meanwhile is not entered by its
+    // adding (this node is not running yet) and enters here with the others.
+    // The running flag tells which have entered, so when a callback shifts
+    // the list the walk looks again from the start.
+    for (std::size_t i = 0; i < _children.size();) {
+        Node* child = _children.at(i);
+        if (child->_running) {
+            ++i;
+            continue;
+        }
+        child->retain();
+        child->onEnter();
+        const bool shifted = i >= _children.size() || _children.at(i) != child;
+        child->release();
+        i = shifted ? 0 : i + 1;
+    }
     resume();
     _running = true;
     if (_scriptType == 1) ScriptEngineManager::sendNodeEvent(this, kScriptEnter);
@@ -42,7 +84,12 @@ void Node::onEnterTransitionFinished() {
         return;
     }
     _isTransitionFinished = true;
-    for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->onEnterTransitionFinished();
+    // A child added meanwhile hears it from its adding.
+    ChildWalk walk(_children);
+    for (std::size_t i = 0; i < walk.size(); ++i) {
+        Node* child = walk.at(i);
+        if (child->_parent == this) child->onEnterTransitionFinished();
+    }
     if (_scriptType == 1) ScriptEngineManager::sendNodeEvent(this, kScriptEnterTransitionFinished);
 }
 
@@ -52,18 +99,35 @@ void Node::onExitTransitionStarted() {
         ScriptEngineManager::sendNodeEventClearingScriptFlag(this, kScriptExitTransitionStarted)) {
         return;
     }
-    for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->onExitTransitionStarted();
+    ChildWalk walk(_children);
+    for (std::size_t i = 0; i < walk.size(); ++i) {
+        Node* child = walk.at(i);
+        if (child->_parent == this) child->onExitTransitionStarted();
+    }
     if (_scriptType == 1) ScriptEngineManager::sendNodeEvent(this, kScriptExitTransitionStarted);
 }
 
 void Node::onExit() {
-    if (_onExitCallback) _onExitCallback();
+    if (_onExitCallback) {
+        _inExitCallback = true;
+        _onExitCallback();
+        _inExitCallback = false;
+    }
     if (_scriptType == 2 && ScriptEngineManager::sendNodeEventClearingScriptFlag(this, kScriptExit)) {
         return;
     }
     pause();
     _running = false;
-    for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->onExit();
+    // Every child that was running exits once: here, or from its removal
+    // when a callback takes it out first (a running child exits whenever it
+    // is removed). A child added meanwhile never entered, this node no
+    // longer running; one whose own exit is under way (this walk reached
+    // from its on-exit callback) finishes that.
+    ChildWalk walk(_children);
+    for (std::size_t i = 0; i < walk.size(); ++i) {
+        Node* child = walk.at(i);
+        if (child->_parent == this && isExitDue(child)) child->onExit();
+    }
     if (_scriptType == 1) ScriptEngineManager::sendNodeEvent(this, kScriptExit);
 }
 
@@ -78,7 +142,11 @@ void Node::cleanup() {
             engine->deliverEvent(&event);
         }
     }
-    for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->cleanup();
+    ChildWalk walk(_children);
+    for (std::size_t i = 0; i < walk.size(); ++i) {
+        Node* child = walk.at(i);
+        if (child->_parent == this) child->cleanup();
+    }
 }
 
 void Node::pause() {

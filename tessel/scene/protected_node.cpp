@@ -21,7 +21,9 @@ ProtectedNode* ProtectedNode::create() {
 
 ProtectedNode::~ProtectedNode() {
     // Like the ordinary children: no exit or cleanup from the destructor.
-    for (Node* child : _protectedChildren) child->setParent(nullptr);
+    for (Node* child : _protectedChildren) {
+        if (child->getParent() == this) child->setParent(nullptr);
+    }
 }
 
 // Adding and removing
@@ -81,19 +83,15 @@ Node* ProtectedNode::getProtectedChildByTag(int tag) {
     return nullptr;
 }
 
-void ProtectedNode::detachProtectedChild(Node* child, bool doCleanup) {
-    if (_running) {
-        child->onExitTransitionStarted();
-        child->onExit();
-    }
-    if (doCleanup) child->cleanup();
-    child->setParent(nullptr);
-}
-
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
     if (_protectedChildren.empty() || !child || !_protectedChildren.contains(child)) return;
-    detachProtectedChild(child, cleanup);
-    _protectedChildren.eraseObject(child);
+    if (child->getParent() != this) return;
+    // As for the ordinary children: both kept through the exit.
+    retain();
+    child->retain();
+    if (detachChild(child, cleanup)) _protectedChildren.eraseObject(child);
+    child->release();
+    releaseKeptThroughRemoval(this);
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
@@ -103,10 +101,23 @@ void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
 void ProtectedNode::removeAllProtectedChildren() { removeAllProtectedChildrenWithCleanup(true); }
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
-    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
-        detachProtectedChild(_protectedChildren.at(i), cleanup);
+    if (_protectedChildren.empty()) return;
+    retain();
+    // As for the ordinary children: over the live list until no entry still
+    // names this node as its parent, then emptied.
+    for (bool detached = true; detached;) {
+        detached = false;
+        for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
+            Node* child = _protectedChildren.at(i);
+            if (child->getParent() != this) continue;
+            child->retain();
+            detachChild(child, cleanup);
+            child->release();
+            detached = true;
+        }
     }
     _protectedChildren.clear();
+    releaseKeptThroughRemoval(this);
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
@@ -127,31 +138,56 @@ void ProtectedNode::sortAllProtectedChildren() {
 void ProtectedNode::onEnter() {
     if (_scriptType == 2 && ScriptEngineManager::sendNodeEventUnlessFromScript(this, 0)) return;
     Node::onEnter();
-    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->onEnter();
+    // As the node's own walk: live, looking again from the start when a
+    // callback shifts the list.
+    for (std::size_t i = 0; i < _protectedChildren.size();) {
+        Node* child = _protectedChildren.at(i);
+        if (child->isRunning()) {
+            ++i;
+            continue;
+        }
+        child->retain();
+        child->onEnter();
+        const bool shifted = i >= _protectedChildren.size() || _protectedChildren.at(i) != child;
+        child->release();
+        i = shifted ? 0 : i + 1;
+    }
 }
 
 void ProtectedNode::onEnterTransitionFinished() {
     Node::onEnterTransitionFinished();
-    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->onEnterTransitionFinished();
+    ChildWalk walk(_protectedChildren);
+    for (std::size_t i = 0; i < walk.size(); ++i) {
+        Node* child = walk.at(i);
+        if (child->getParent() == this) child->onEnterTransitionFinished();
     }
 }
 
 void ProtectedNode::onExitTransitionStarted() {
     Node::onExitTransitionStarted();
-    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->onExitTransitionStarted();
+    ChildWalk walk(_protectedChildren);
+    for (std::size_t i = 0; i < walk.size(); ++i) {
+        Node* child = walk.at(i);
+        if (child->getParent() == this) child->onExitTransitionStarted();
     }
 }
 
 void ProtectedNode::onExit() {
     Node::onExit();
-    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->onExit();
+    ChildWalk walk(_protectedChildren);
+    for (std::size_t i = 0; i < walk.size(); ++i) {
+        Node* child = walk.at(i);
+        if (child->getParent() == this && isExitDue(child)) child->onExit();
+    }
 }
 
 void ProtectedNode::cleanup() {
     Node::cleanup();
-    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->cleanup();
+    ChildWalk walk(_protectedChildren);
+    for (std::size_t i = 0; i < walk.size(); ++i) {
+        Node* child = walk.at(i);
+        if (child->getParent() == this) child->cleanup();
+    }
 }
 
 // Drawing
