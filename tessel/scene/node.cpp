@@ -143,6 +143,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     _transformUpdated = true;
     _reorderChildDirty = true;
     _children.pushBack(child);
+    noteChildListChanged();
     _mayHaveChildren = true;
     child->_localZOrder = localZOrder;
     if (setTag) {
@@ -286,6 +287,7 @@ void Node::removeChild(Node* child, bool cleanup) {
     child->retain();
     if (detachChild(child, cleanup)) {
         _children.eraseObject(child);
+        noteChildListChanged();
         _mayHaveChildren = !_children.empty();
     }
     child->release();
@@ -309,20 +311,22 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
     // A child let go keeps its place in the list, its parent pointer no
     // longer naming this node, until the list is emptied at the end. A
     // callback may take children out (shifting the rest), add some or
-    // reorder them, so the live list is gone over again until a whole pass
-    // finds none still naming this node.
-    for (bool detached = true; detached;) {
-        detached = false;
-        for (std::size_t i = 0; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (child->_parent != this) continue;
-            child->retain();
-            detachChild(child, cleanup);
-            child->release();
-            detached = true;
+    // reorder them: the walk then looks again from the start, for entries
+    // still naming this node.
+    for (std::size_t i = 0; i < _children.size();) {
+        Node* child = _children.at(i);
+        if (child->_parent != this) {
+            ++i;
+            continue;
         }
+        const uint32_t changes = _childListChanges;
+        child->retain();
+        detachChild(child, cleanup);
+        child->release();
+        i = _childListChanges == changes ? i + 1 : 0;
     }
     _children.clear();
+    noteChildListChanged();
     _mayHaveChildren = false;
     releaseKeptThroughRemoval(this);
 }
@@ -358,6 +362,7 @@ bool Node::nodeComparisonLess(Node* a, Node* b) {
 void Node::sortAllChildren() {
     if (!_reorderChildDirty) return;
     std::sort(_children.begin(), _children.end(), nodeComparisonLess);
+    noteChildListChanged();
     _reorderChildDirty = false;
 }
 

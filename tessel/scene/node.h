@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tessel/core/ref.h"
 #include "tessel/core/timer.h"
@@ -327,25 +328,45 @@ protected:
     // way): an exit walk or a removal that reaches it is to make it exit.
     static bool isExitDue(const Node* node) { return node->_running && !node->_inExitCallback; }
 
-    // The children a lifecycle walk is to reach, as they stood when it began,
-    // held for its length: a callback may take children out, add, reorder or
-    // free them meanwhile, and the walk goes on over the list it began with,
-    // skipping each entry that is no longer a child of the walking node. The
-    // entries live on one buffer shared by every walk (nested walks stack
-    // above), so a walk allocates nothing once the buffer has grown.
+    // The children a lifecycle walk is to reach, as they stood when it began:
+    // a callback may take children out, add, reorder or free them meanwhile,
+    // and the walk goes on over the list it began with, skipping each entry
+    // that is no longer a child of the walking node. The entries live on one
+    // buffer shared by every walk (nested walks stack above), so a walk
+    // allocates nothing once the buffer has grown. They are not retained: an
+    // entry is read only while it is still listed (and so held) by the node,
+    // which the walk checks once the lists have changed.
     class ChildWalk {
     public:
         explicit ChildWalk(const Vector<Node*>& children);
-        ~ChildWalk();
+        ~ChildWalk() { s_entries.resize(_begin); }
         std::size_t size() const { return _end - _begin; }
-        Node* at(std::size_t i) const;
+        Node* at(std::size_t i) const { return s_entries[_begin + i]; }
 
     private:
         ChildWalk(const ChildWalk&) = delete;
         ChildWalk& operator=(const ChildWalk&) = delete;
+        // The entries of every walk under way, the innermost last. The scene
+        // graph lives on the main thread, so one buffer serves them all.
+        static std::vector<Node*> s_entries;
         std::size_t _begin;
         std::size_t _end;
     };
+    // Calls `visit` with each child of `children` (one of this node's lists)
+    // as the list stood when the walk began that is still a child of this
+    // node when reached.
+    template <typename Visit>
+    void walkChildren(const Vector<Node*>& children, Visit visit) {
+        if (children.empty()) return;
+        ChildWalk walk(children);
+        const uint32_t changes = _childListChanges;
+        for (std::size_t i = 0; i < walk.size(); ++i) {
+            Node* child = walk.at(i);
+            if (_childListChanges != changes && !children.contains(child)) continue;
+            if (child->_parent == this) visit(child);
+        }
+    }
+    void noteChildListChanged() { ++_childListChanges; }
     bool doEnumerate(const std::string& name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               const std::function<bool(Node*)>& callback) const;
@@ -431,6 +452,10 @@ protected:
     // Set while the on-exit callback runs: a removal it makes of this node
     // leaves the exit to the onExit under way.
     bool _inExitCallback = false;
+    // Counts the changes to the child lists (ordinary and protected: adding,
+    // removing, emptying, sorting), so that a walk over them learns cheaply
+    // whether a callback changed one under it.
+    uint32_t _childListChanges = 0;
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;

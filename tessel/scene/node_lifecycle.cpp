@@ -20,31 +20,14 @@ enum ScriptNodeEvent { kScriptEnter = 0, kScriptExit, kScriptEnterTransitionFini
 uint8_t scaleChannel(uint8_t own, uint8_t parent) {
     return static_cast<uint8_t>(own * parent / 255.0);
 }
-
-// The entries of every child walk under way, the innermost last. The scene
-// graph lives on the main thread, so one buffer serves them all.
-std::vector<Node*> g_walkedChildren;
 }  // namespace
 
-Node::ChildWalk::ChildWalk(const Vector<Node*>& children) : _begin(g_walkedChildren.size()) {
-    for (Node* child : children) {
-        child->retain();
-        g_walkedChildren.push_back(child);
-    }
-    _end = g_walkedChildren.size();
-}
+std::vector<Node*> Node::ChildWalk::s_entries;
 
-Node::ChildWalk::~ChildWalk() {
-    // Each entry leaves the buffer before its release, which may free the
-    // child and so start walks of its own above this one.
-    while (g_walkedChildren.size() > _begin) {
-        Node* child = g_walkedChildren.back();
-        g_walkedChildren.pop_back();
-        child->release();
-    }
+Node::ChildWalk::ChildWalk(const Vector<Node*>& children) : _begin(s_entries.size()) {
+    s_entries.insert(s_entries.end(), children.begin(), children.end());
+    _end = s_entries.size();
 }
-
-Node* Node::ChildWalk::at(std::size_t i) const { return g_walkedChildren[_begin + i]; }
 
 // Lifecycle. Any callback on the way may add, remove, reorder or free
 // children, or take this node out of its parent; whoever called the
@@ -58,7 +41,7 @@ void Node::onEnter() {
     _isTransitionFinished = false;
     // Over the live list: a child added meanwhile is not entered by its
     // adding (this node is not running yet) and enters here with the others.
-    // The running flag tells which have entered, so when a callback shifts
+    // The running flag tells which have entered, so when a callback changes
     // the list the walk looks again from the start.
     for (std::size_t i = 0; i < _children.size();) {
         Node* child = _children.at(i);
@@ -66,11 +49,9 @@ void Node::onEnter() {
             ++i;
             continue;
         }
-        child->retain();
+        const uint32_t changes = _childListChanges;
         child->onEnter();
-        const bool shifted = i >= _children.size() || _children.at(i) != child;
-        child->release();
-        i = shifted ? 0 : i + 1;
+        i = _childListChanges == changes ? i + 1 : 0;
     }
     resume();
     _running = true;
@@ -85,11 +66,7 @@ void Node::onEnterTransitionFinished() {
     }
     _isTransitionFinished = true;
     // A child added meanwhile hears it from its adding.
-    ChildWalk walk(_children);
-    for (std::size_t i = 0; i < walk.size(); ++i) {
-        Node* child = walk.at(i);
-        if (child->_parent == this) child->onEnterTransitionFinished();
-    }
+    walkChildren(_children, [](Node* child) { child->onEnterTransitionFinished(); });
     if (_scriptType == 1) ScriptEngineManager::sendNodeEvent(this, kScriptEnterTransitionFinished);
 }
 
@@ -99,11 +76,7 @@ void Node::onExitTransitionStarted() {
         ScriptEngineManager::sendNodeEventClearingScriptFlag(this, kScriptExitTransitionStarted)) {
         return;
     }
-    ChildWalk walk(_children);
-    for (std::size_t i = 0; i < walk.size(); ++i) {
-        Node* child = walk.at(i);
-        if (child->_parent == this) child->onExitTransitionStarted();
-    }
+    walkChildren(_children, [](Node* child) { child->onExitTransitionStarted(); });
     if (_scriptType == 1) ScriptEngineManager::sendNodeEvent(this, kScriptExitTransitionStarted);
 }
 
@@ -123,11 +96,9 @@ void Node::onExit() {
     // is removed). A child added meanwhile never entered, this node no
     // longer running; one whose own exit is under way (this walk reached
     // from its on-exit callback) finishes that.
-    ChildWalk walk(_children);
-    for (std::size_t i = 0; i < walk.size(); ++i) {
-        Node* child = walk.at(i);
-        if (child->_parent == this && isExitDue(child)) child->onExit();
-    }
+    walkChildren(_children, [](Node* child) {
+        if (isExitDue(child)) child->onExit();
+    });
     if (_scriptType == 1) ScriptEngineManager::sendNodeEvent(this, kScriptExit);
 }
 
@@ -142,11 +113,7 @@ void Node::cleanup() {
             engine->deliverEvent(&event);
         }
     }
-    ChildWalk walk(_children);
-    for (std::size_t i = 0; i < walk.size(); ++i) {
-        Node* child = walk.at(i);
-        if (child->_parent == this) child->cleanup();
-    }
+    walkChildren(_children, [](Node* child) { child->cleanup(); });
 }
 
 void Node::pause() {

@@ -63,6 +63,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
     if (_protectedChildren.empty()) _protectedChildren.reserve(4);
     _reorderProtectedChildDirty = true;
     _protectedChildren.pushBack(child);
+    noteChildListChanged();
     child->setLocalZOrder(localZOrder);
     child->setTag(tag);
     child->setParent(this);
@@ -89,7 +90,10 @@ void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
     // As for the ordinary children: both kept through the exit.
     retain();
     child->retain();
-    if (detachChild(child, cleanup)) _protectedChildren.eraseObject(child);
+    if (detachChild(child, cleanup)) {
+        _protectedChildren.eraseObject(child);
+        noteChildListChanged();
+    }
     child->release();
     releaseKeptThroughRemoval(this);
 }
@@ -103,20 +107,22 @@ void ProtectedNode::removeAllProtectedChildren() { removeAllProtectedChildrenWit
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
     if (_protectedChildren.empty()) return;
     retain();
-    // As for the ordinary children: over the live list until no entry still
-    // names this node as its parent, then emptied.
-    for (bool detached = true; detached;) {
-        detached = false;
-        for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
-            Node* child = _protectedChildren.at(i);
-            if (child->getParent() != this) continue;
-            child->retain();
-            detachChild(child, cleanup);
-            child->release();
-            detached = true;
+    // As for the ordinary children: a child let go keeps its place until the
+    // list is emptied, and a change to the list starts the walk over.
+    for (std::size_t i = 0; i < _protectedChildren.size();) {
+        Node* child = _protectedChildren.at(i);
+        if (child->getParent() != this) {
+            ++i;
+            continue;
         }
+        const uint32_t changes = _childListChanges;
+        child->retain();
+        detachChild(child, cleanup);
+        child->release();
+        i = _childListChanges == changes ? i + 1 : 0;
     }
     _protectedChildren.clear();
+    noteChildListChanged();
     releaseKeptThroughRemoval(this);
 }
 
@@ -130,6 +136,7 @@ void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
 void ProtectedNode::sortAllProtectedChildren() {
     if (!_reorderProtectedChildDirty) return;
     std::sort(_protectedChildren.begin(), _protectedChildren.end(), nodeComparisonLess);
+    noteChildListChanged();
     _reorderProtectedChildDirty = false;
 }
 
@@ -139,55 +146,39 @@ void ProtectedNode::onEnter() {
     if (_scriptType == 2 && ScriptEngineManager::sendNodeEventUnlessFromScript(this, 0)) return;
     Node::onEnter();
     // As the node's own walk: live, looking again from the start when a
-    // callback shifts the list.
+    // callback changes the list.
     for (std::size_t i = 0; i < _protectedChildren.size();) {
         Node* child = _protectedChildren.at(i);
         if (child->isRunning()) {
             ++i;
             continue;
         }
-        child->retain();
+        const uint32_t changes = _childListChanges;
         child->onEnter();
-        const bool shifted = i >= _protectedChildren.size() || _protectedChildren.at(i) != child;
-        child->release();
-        i = shifted ? 0 : i + 1;
+        i = _childListChanges == changes ? i + 1 : 0;
     }
 }
 
 void ProtectedNode::onEnterTransitionFinished() {
     Node::onEnterTransitionFinished();
-    ChildWalk walk(_protectedChildren);
-    for (std::size_t i = 0; i < walk.size(); ++i) {
-        Node* child = walk.at(i);
-        if (child->getParent() == this) child->onEnterTransitionFinished();
-    }
+    walkChildren(_protectedChildren, [](Node* child) { child->onEnterTransitionFinished(); });
 }
 
 void ProtectedNode::onExitTransitionStarted() {
     Node::onExitTransitionStarted();
-    ChildWalk walk(_protectedChildren);
-    for (std::size_t i = 0; i < walk.size(); ++i) {
-        Node* child = walk.at(i);
-        if (child->getParent() == this) child->onExitTransitionStarted();
-    }
+    walkChildren(_protectedChildren, [](Node* child) { child->onExitTransitionStarted(); });
 }
 
 void ProtectedNode::onExit() {
     Node::onExit();
-    ChildWalk walk(_protectedChildren);
-    for (std::size_t i = 0; i < walk.size(); ++i) {
-        Node* child = walk.at(i);
-        if (child->getParent() == this && isExitDue(child)) child->onExit();
-    }
+    walkChildren(_protectedChildren, [](Node* child) {
+        if (isExitDue(child)) child->onExit();
+    });
 }
 
 void ProtectedNode::cleanup() {
     Node::cleanup();
-    ChildWalk walk(_protectedChildren);
-    for (std::size_t i = 0; i < walk.size(); ++i) {
-        Node* child = walk.at(i);
-        if (child->getParent() == this) child->cleanup();
-    }
+    walkChildren(_protectedChildren, [](Node* child) { child->cleanup(); });
 }
 
 // Drawing

@@ -147,6 +147,16 @@ protected:
     }
 
 public:
+    // Takes the child out and lets go of the test's reference: the removal
+    // frees it.
+    void removeAndFree(Node* child) {
+        tracked.erase(std::find(tracked.begin(), tracked.end(), child));
+        removeFrom(parent, child, list);
+        enters.erase(child);
+        exits.erase(child);
+        child->release();
+    }
+
     ProbeNode* root = nullptr;
     ProbeNode* elsewhere = nullptr;
     ProtectedNode* parent = nullptr;
@@ -179,6 +189,8 @@ const Change kChanges[] = {
          removeFrom(t.parent, t.children[2], t.list);
          addTo(t.parent, t.children[2], t.list);
      }},
+    {"FreesAnEarlierSibling", [](NodeExitWalk& t) { t.removeAndFree(t.children[0]); }},
+    {"FreesALaterSibling", [](NodeExitWalk& t) { t.removeAndFree(t.children[2]); }},
     {"AddsAChild", [](NodeExitWalk& t) { addTo(t.parent, t.added, t.list); }},
     {"MovesTheLastFirst",
      [](NodeExitWalk& t) {
