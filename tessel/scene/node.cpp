@@ -308,6 +308,8 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
         return;
     }
     retain();
+    const bool lettingGo = _lettingGoOfChildren;
+    _lettingGoOfChildren = true;
     // A child let go keeps its place in the list, its parent pointer no
     // longer naming this node, until the list is emptied at the end. A
     // callback may take children out (shifting the rest), add some or
@@ -327,6 +329,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
     }
     _children.clear();
     noteChildListChanged();
+    _lettingGoOfChildren = lettingGo;
     _mayHaveChildren = false;
     releaseKeptThroughRemoval(this);
 }

@@ -362,8 +362,12 @@ protected:
         const uint32_t changes = _childListChanges;
         for (std::size_t i = 0; i < walk.size(); ++i) {
             Node* child = walk.at(i);
-            if (_childListChanges != changes && !children.contains(child)) continue;
-            if (child->_parent == this) visit(child);
+            // Unchanged lists hold only children of this node, unless a
+            // removal of all children is under way.
+            const bool changed = _childListChanges != changes;
+            if (changed && !children.contains(child)) continue;
+            if ((changed || _lettingGoOfChildren) && child->_parent != this) continue;
+            visit(child);
         }
     }
     void noteChildListChanged() { ++_childListChanges; }
@@ -452,6 +456,9 @@ protected:
     // Set while the on-exit callback runs: a removal it makes of this node
     // leaves the exit to the onExit under way.
     bool _inExitCallback = false;
+    // Set while removeAllChildren (or its protected twin) goes: the entries
+    // it has let go stay listed, no longer naming this node as their parent.
+    bool _lettingGoOfChildren = false;
     // Counts the changes to the child lists (ordinary and protected: adding,
     // removing, emptying, sorting), so that a walk over them learns cheaply
     // whether a callback changed one under it.

@@ -107,6 +107,8 @@ void ProtectedNode::removeAllProtectedChildren() { removeAllProtectedChildrenWit
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
     if (_protectedChildren.empty()) return;
     retain();
+    const bool lettingGo = _lettingGoOfChildren;
+    _lettingGoOfChildren = true;
     // As for the ordinary children: a child let go keeps its place until the
     // list is emptied, and a change to the list starts the walk over.
     for (std::size_t i = 0; i < _protectedChildren.size();) {
@@ -123,6 +125,7 @@ void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
     }
     _protectedChildren.clear();
     noteChildListChanged();
+    _lettingGoOfChildren = lettingGo;
     releaseKeptThroughRemoval(this);
 }
 
