@@ -63,8 +63,12 @@ struct Change {
 // How the parent's children leave.
 enum class Walk { ParentLeavesTheScene, ParentRemovesAll };
 
+// Which callback of the second child makes the change: the one its exit
+// runs, or the one heard when the exit transition starts, before any exit.
+enum class Hook { Exit, ExitTransitionStarted };
+
 class NodeExitWalk : public SceneTest,
-                     public ::testing::WithParamInterface<std::tuple<Change, Walk, List, bool>> {
+                     public ::testing::WithParamInterface<std::tuple<Change, Walk, List, bool, Hook>> {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
@@ -87,12 +91,19 @@ protected:
         for (int i = 0; i < 4; ++i) children.push_back(track(ProbeNode::create("c" + std::to_string(i))));
         added = track(ProbeNode::create("added"));
         for (Node* child : children) addTo(parent, child, list);
-        children[1]->setOnExitCallback([this] {
-            ++exits[children[1]];
+        auto change = [this] {
             if (changed) return;
             changed = true;
             std::get<0>(GetParam()).make(*this);
-        });
+        };
+        if (std::get<4>(GetParam()) == Hook::Exit) {
+            children[1]->setOnExitCallback([this, change] {
+                ++exits[children[1]];
+                change();
+            });
+        } else {
+            children[1]->setOnExitTransitionDidStartCallback(change);
+        }
         // Only the test, the root and the tree hold anything from here on:
         // a node let go is freed at once.
         clearPool();
@@ -237,7 +248,8 @@ std::string caseName(const ::testing::TestParamInfo<NodeExitWalk::ParamType>& in
     return std::string(std::get<0>(info.param).name) +
            (walk == Walk::ParentLeavesTheScene ? "_ParentLeaves" : "_RemoveAll") +
            (std::get<2>(info.param) == List::Ordinary ? "_Ordinary" : "_Protected") +
-           (std::get<3>(info.param) ? "_Kept" : "_HeldByItsParentOnly");
+           (std::get<3>(info.param) ? "_Kept" : "_HeldByItsParentOnly") +
+           (std::get<4>(info.param) == Hook::Exit ? "" : "_OnExitTransition");
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, NodeExitWalk,
@@ -245,7 +257,8 @@ INSTANTIATE_TEST_SUITE_P(Changes, NodeExitWalk,
                                             ::testing::Values(Walk::ParentLeavesTheScene,
                                                               Walk::ParentRemovesAll),
                                             ::testing::Values(List::Ordinary, List::Protected),
-                                            ::testing::Bool()),
+                                            ::testing::Bool(),
+                                            ::testing::Values(Hook::Exit, Hook::ExitTransitionStarted)),
                          caseName);
 
 }  // namespace
