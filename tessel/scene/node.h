@@ -335,7 +335,8 @@ protected:
     // buffer shared by every walk (nested walks stack above), so a walk
     // allocates nothing once the buffer has grown. They are not retained: an
     // entry is read only while it is still listed (and so held) by the node,
-    // which the walk checks once the lists have changed.
+    // which the walk checks once the lists have changed; the child being
+    // called is held for the length of its call.
     class ChildWalk {
     public:
         explicit ChildWalk(const Vector<Node*>& children);
@@ -367,10 +368,23 @@ protected:
             const bool changed = _childListChanges != changes;
             if (changed && !children.contains(child)) continue;
             if ((changed || _lettingGoOfChildren) && child->_parent != this) continue;
-            visit(child);
+            callHolding(child, visit);
         }
     }
     void noteChildListChanged() { ++_childListChanges; }
+    // Calls `call` with `child`, holding the child for the call's length: a
+    // callback may take it out and let it go while its own operation runs.
+    // Ref's own retain and release, inline: the lifecycle walks are hot.
+    template <typename Call>
+    static void callHolding(Node* child, Call call) {
+        ++child->_referenceCount;
+        call(child);
+        if (child->_referenceCount > 1) {
+            --child->_referenceCount;
+        } else {
+            child->release();
+        }
+    }
     bool doEnumerate(const std::string& name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               const std::function<bool(Node*)>& callback) const;

@@ -157,7 +157,7 @@ void ProtectedNode::onEnter() {
             continue;
         }
         const uint32_t changes = _childListChanges;
-        child->onEnter();
+        callHolding(child, [](Node* c) { c->onEnter(); });
         i = _childListChanges == changes ? i + 1 : 0;
     }
 }

@@ -61,7 +61,7 @@ struct Change {
 };
 
 // How the parent's children leave.
-enum class Walk { ParentLeavesTheScene, ParentRemovesAll };
+enum class Walk { ParentLeavesTheScene, ParentRemovesAll, SceneEnds };
 
 // Which callback of the second child makes the change: the one its exit
 // runs, or the one heard when the exit transition starts, before any exit.
@@ -129,7 +129,7 @@ protected:
 
     bool inRunningTree(const Node* node) const {
         for (const Node* n = node; n; n = n->getParent()) {
-            if (n == root) return true;
+            if (n == root) return root->isRunning();
         }
         return false;
     }
@@ -232,6 +232,10 @@ void PrintTo(const Change& change, std::ostream* out) { *out << change.name; }
 TEST_P(NodeExitWalk, EveryChildExitsOnceAndNoneKeepsAParentThatLetItGo) {
     if (std::get<1>(GetParam()) == Walk::ParentLeavesTheScene) {
         root->removeChild(parent);
+    } else if (std::get<1>(GetParam()) == Walk::SceneEnds) {
+        // As the director ends a scene.
+        root->onExitTransitionStarted();
+        root->onExit();
     } else {
         removeAllOf(parent, list);
         for (Node* node : tracked) EXPECT_NE(node->getParent(), parent) << node->getName();
@@ -245,8 +249,8 @@ TEST_P(NodeExitWalk, EveryChildExitsOnceAndNoneKeepsAParentThatLetItGo) {
 
 std::string caseName(const ::testing::TestParamInfo<NodeExitWalk::ParamType>& info) {
     const Walk walk = std::get<1>(info.param);
-    return std::string(std::get<0>(info.param).name) +
-           (walk == Walk::ParentLeavesTheScene ? "_ParentLeaves" : "_RemoveAll") +
+    static const char* kWalks[] = {"_ParentLeaves", "_RemoveAll", "_SceneEnds"};
+    return std::string(std::get<0>(info.param).name) + kWalks[static_cast<int>(walk)] +
            (std::get<2>(info.param) == List::Ordinary ? "_Ordinary" : "_Protected") +
            (std::get<3>(info.param) ? "_Kept" : "_HeldByItsParentOnly") +
            (std::get<4>(info.param) == Hook::Exit ? "" : "_OnExitTransition");
@@ -255,7 +259,7 @@ std::string caseName(const ::testing::TestParamInfo<NodeExitWalk::ParamType>& in
 INSTANTIATE_TEST_SUITE_P(Changes, NodeExitWalk,
                          ::testing::Combine(::testing::ValuesIn(kChanges),
                                             ::testing::Values(Walk::ParentLeavesTheScene,
-                                                              Walk::ParentRemovesAll),
+                                                              Walk::ParentRemovesAll, Walk::SceneEnds),
                                             ::testing::Values(List::Ordinary, List::Protected),
                                             ::testing::Bool(),
                                             ::testing::Values(Hook::Exit, Hook::ExitTransitionStarted)),
