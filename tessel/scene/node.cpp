@@ -28,6 +28,14 @@ unsigned int g_orderOfArrival = 1;
 std::size_t hashName(const std::string& name) { return std::hash<std::string>()(name); }
 }  // namespace
 
+void Node::releaseKeptThroughRemoval(Node* node) {
+    if (node->getReferenceCount() == 1) {
+        node->autorelease();
+    } else {
+        node->release();
+    }
+}
+
 int Node::takeOrderOfArrival() {
     // Unsigned so that the (theoretical) wrap-around is defined.
     return static_cast<int>(g_orderOfArrival++);
@@ -63,7 +71,9 @@ Node::~Node() {
     safeReleaseNull(_userObject);
     safeReleaseNull(_glProgramState);
 
-    for (Node* child : _children) child->_parent = nullptr;
+    for (Node* child : _children) {
+        if (child->_parent == this) child->_parent = nullptr;
+    }
 
     removeAllComponents();
     delete _componentContainer;
@@ -133,6 +143,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     _transformUpdated = true;
     _reorderChildDirty = true;
     _children.pushBack(child);
+    noteChildListChanged();
     _mayHaveChildren = true;
     child->_localZOrder = localZOrder;
     if (setTag) {
@@ -248,21 +259,39 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
     if (_parent) _parent->removeChild(this, cleanup);
 }
 
-void Node::detachChild(Node* child, bool doCleanup) {
-    if (_running) {
-        child->onExitTransitionStarted();
-        child->onExit();
+bool Node::detachChild(Node* child, bool doCleanup) {
+    // A running child leaves the scene with its removal, also when this node
+    // is itself leaving (or entering) and its walk has not reached the child
+    // yet; one that has left already or is leaving does not leave again.
+    if (isExitDue(child)) {
+        if (_running) {
+            child->onExitTransitionStarted();
+            if (child->_parent != this) return false;
+        }
+        if (isExitDue(child)) child->onExit();
     }
+    if (child->_parent != this) return false;
     if (doCleanup) child->cleanup();
+    if (child->_parent != this) return false;
     child->setParent(nullptr);
+    return true;
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
     if (_children.empty() || !child || !_children.contains(child)) return;
-    detachChild(child, cleanup);
-    // Found afresh: the exit callbacks may have changed the list.
-    _children.eraseObject(child);
-    _mayHaveChildren = !_children.empty();
+    // Already let go by a removal of all children under way.
+    if (child->_parent != this) return;
+    // Both are kept through the exit: a callback may take either out of its
+    // parent and let it go.
+    retain();
+    child->retain();
+    if (detachChild(child, cleanup)) {
+        _children.eraseObject(child);
+        noteChildListChanged();
+        _mayHaveChildren = !_children.empty();
+    }
+    child->release();
+    releaseKeptThroughRemoval(this);
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
@@ -274,9 +303,35 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    for (std::size_t i = 0; i < _children.size(); ++i) detachChild(_children.at(i), cleanup);
+    if (_children.empty()) {
+        _mayHaveChildren = false;
+        return;
+    }
+    retain();
+    const bool lettingGo = _lettingGoOfChildren;
+    _lettingGoOfChildren = true;
+    // A child let go keeps its place in the list, its parent pointer no
+    // longer naming this node, until the list is emptied at the end. A
+    // callback may take children out (shifting the rest), add some or
+    // reorder them: the walk then looks again from the start, for entries
+    // still naming this node.
+    for (std::size_t i = 0; i < _children.size();) {
+        Node* child = _children.at(i);
+        if (child->_parent != this) {
+            ++i;
+            continue;
+        }
+        const uint32_t changes = _childListChanges;
+        child->retain();
+        detachChild(child, cleanup);
+        child->release();
+        i = _childListChanges == changes ? i + 1 : 0;
+    }
     _children.clear();
+    noteChildListChanged();
+    _lettingGoOfChildren = lettingGo;
     _mayHaveChildren = false;
+    releaseKeptThroughRemoval(this);
 }
 
 // Ordering
@@ -310,6 +365,7 @@ bool Node::nodeComparisonLess(Node* a, Node* b) {
 void Node::sortAllChildren() {
     if (!_reorderChildDirty) return;
     std::sort(_children.begin(), _children.end(), nodeComparisonLess);
+    noteChildListChanged();
     _reorderChildDirty = false;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tessel/core/ref.h"
 #include "tessel/core/timer.h"
@@ -315,7 +316,75 @@ protected:
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name,
                         bool setTag);
     // Exit, cleanup and unparent one child, without erasing it from the list.
-    void detachChild(Node* child, bool doCleanup);
+    // False when a callback meanwhile took the child out itself (that removal
+    // did the rest, and the child may have been placed anywhere since).
+    bool detachChild(Node* child, bool doCleanup);
+    // Ends the reference a removal took on the node it runs on, which a
+    // callback may have taken out of its parent meanwhile. When it is the
+    // last one the node goes with the autorelease pool instead: an override
+    // of the removal may still use it after the base returns.
+    static void releaseKeptThroughRemoval(Node* node);
+    // Running and not already on its way out (its on-exit callback under
+    // way): an exit walk or a removal that reaches it is to make it exit.
+    static bool isExitDue(const Node* node) { return node->_running && !node->_inExitCallback; }
+
+    // The children a lifecycle walk is to reach, as they stood when it began:
+    // a callback may take children out, add, reorder or free them meanwhile,
+    // and the walk goes on over the list it began with, skipping each entry
+    // that is no longer a child of the walking node. The entries live on one
+    // buffer shared by every walk (nested walks stack above), so a walk
+    // allocates nothing once the buffer has grown. They are not retained: an
+    // entry is read only while it is still listed (and so held) by the node,
+    // which the walk checks once the lists have changed; the child being
+    // called is held for the length of its call.
+    class ChildWalk {
+    public:
+        explicit ChildWalk(const Vector<Node*>& children);
+        ~ChildWalk() { s_entries.resize(_begin); }
+        std::size_t size() const { return _end - _begin; }
+        Node* at(std::size_t i) const { return s_entries[_begin + i]; }
+
+    private:
+        ChildWalk(const ChildWalk&) = delete;
+        ChildWalk& operator=(const ChildWalk&) = delete;
+        // The entries of every walk under way, the innermost last. The scene
+        // graph lives on the main thread, so one buffer serves them all.
+        static std::vector<Node*> s_entries;
+        std::size_t _begin;
+        std::size_t _end;
+    };
+    // Calls `visit` with each child of `children` (one of this node's lists)
+    // as the list stood when the walk began that is still a child of this
+    // node when reached.
+    template <typename Visit>
+    void walkChildren(const Vector<Node*>& children, Visit visit) {
+        if (children.empty()) return;
+        ChildWalk walk(children);
+        const uint32_t changes = _childListChanges;
+        for (std::size_t i = 0; i < walk.size(); ++i) {
+            Node* child = walk.at(i);
+            // Unchanged lists hold only children of this node, unless a
+            // removal of all children is under way.
+            const bool changed = _childListChanges != changes;
+            if (changed && !children.contains(child)) continue;
+            if ((changed || _lettingGoOfChildren) && child->_parent != this) continue;
+            callHolding(child, visit);
+        }
+    }
+    void noteChildListChanged() { ++_childListChanges; }
+    // Calls `call` with `child`, holding the child for the call's length: a
+    // callback may take it out and let it go while its own operation runs.
+    // Ref's own retain and release, inline: the lifecycle walks are hot.
+    template <typename Call>
+    static void callHolding(Node* child, Call call) {
+        ++child->_referenceCount;
+        call(child);
+        if (child->_referenceCount > 1) {
+            --child->_referenceCount;
+        } else {
+            child->release();
+        }
+    }
     bool doEnumerate(const std::string& name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               const std::function<bool(Node*)>& callback) const;
@@ -398,6 +467,16 @@ protected:
     // Lifecycle and services.
     bool _running = false;
     bool _isTransitionFinished = false;
+    // Set while the on-exit callback runs: a removal it makes of this node
+    // leaves the exit to the onExit under way.
+    bool _inExitCallback = false;
+    // Set while removeAllChildren (or its protected twin) goes: the entries
+    // it has let go stay listed, no longer naming this node as their parent.
+    bool _lettingGoOfChildren = false;
+    // Counts the changes to the child lists (ordinary and protected: adding,
+    // removing, emptying, sorting), so that a walk over them learns cheaply
+    // whether a callback changed one under it.
+    uint32_t _childListChanges = 0;
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;

@@ -1,5 +1,7 @@
 // Node lifecycle with the running scene, its services (scheduler, action
 // manager, event dispatcher), components, and the colour and opacity cascade.
+#include <vector>
+
 #include "tessel/core/action.h"
 #include "tessel/core/action_manager.h"
 #include "tessel/core/event_dispatcher.h"
@@ -20,8 +22,16 @@ uint8_t scaleChannel(uint8_t own, uint8_t parent) {
 }
 }  // namespace
 
-// Lifecycle. Children are reached by index with the count read afresh:
-// an enter or exit callback may add or remove siblings.
+std::vector<Node*> Node::ChildWalk::s_entries;
+
+Node::ChildWalk::ChildWalk(const Vector<Node*>& children) : _begin(s_entries.size()) {
+    s_entries.insert(s_entries.end(), children.begin(), children.end());
+    _end = s_entries.size();
+}
+
+// Lifecycle. Any callback on the way may add, remove, reorder or free
+// children, or take this node out of its parent; whoever called the
+// operation keeps this node alive.
 
 void Node::onEnter() {
     if (_onEnterCallback) _onEnterCallback();
@@ -29,7 +39,20 @@ void Node::onEnter() {
         return;
     }
     _isTransitionFinished = false;
-    for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->onEnter();
+    // Over the live list: a child added meanwhile is not entered by its
+    // adding (this node is not running yet) and enters here with the others.
+    // The running flag tells which have entered, so when a callback changes
+    // the list the walk looks again from the start.
+    for (std::size_t i = 0; i < _children.size();) {
+        Node* child = _children.at(i);
+        if (child->_running) {
+            ++i;
+            continue;
+        }
+        const uint32_t changes = _childListChanges;
+        callHolding(child, [](Node* c) { c->onEnter(); });
+        i = _childListChanges == changes ? i + 1 : 0;
+    }
     resume();
     _running = true;
     if (_scriptType == 1) ScriptEngineManager::sendNodeEvent(this, kScriptEnter);
@@ -42,7 +65,8 @@ void Node::onEnterTransitionFinished() {
         return;
     }
     _isTransitionFinished = true;
-    for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->onEnterTransitionFinished();
+    // A child added meanwhile hears it from its adding.
+    walkChildren(_children, [](Node* child) { child->onEnterTransitionFinished(); });
     if (_scriptType == 1) ScriptEngineManager::sendNodeEvent(this, kScriptEnterTransitionFinished);
 }
 
@@ -52,18 +76,29 @@ void Node::onExitTransitionStarted() {
         ScriptEngineManager::sendNodeEventClearingScriptFlag(this, kScriptExitTransitionStarted)) {
         return;
     }
-    for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->onExitTransitionStarted();
+    walkChildren(_children, [](Node* child) { child->onExitTransitionStarted(); });
     if (_scriptType == 1) ScriptEngineManager::sendNodeEvent(this, kScriptExitTransitionStarted);
 }
 
 void Node::onExit() {
-    if (_onExitCallback) _onExitCallback();
+    if (_onExitCallback) {
+        _inExitCallback = true;
+        _onExitCallback();
+        _inExitCallback = false;
+    }
     if (_scriptType == 2 && ScriptEngineManager::sendNodeEventClearingScriptFlag(this, kScriptExit)) {
         return;
     }
     pause();
     _running = false;
-    for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->onExit();
+    // Every child that was running exits once: here, or from its removal
+    // when a callback takes it out first (a running child exits whenever it
+    // is removed). A child added meanwhile never entered, this node no
+    // longer running; one whose own exit is under way (this walk reached
+    // from its on-exit callback) finishes that.
+    walkChildren(_children, [](Node* child) {
+        if (isExitDue(child)) child->onExit();
+    });
     if (_scriptType == 1) ScriptEngineManager::sendNodeEvent(this, kScriptExit);
 }
 
@@ -78,7 +113,7 @@ void Node::cleanup() {
             engine->deliverEvent(&event);
         }
     }
-    for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->cleanup();
+    walkChildren(_children, [](Node* child) { child->cleanup(); });
 }
 
 void Node::pause() {

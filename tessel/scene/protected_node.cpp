@@ -21,7 +21,9 @@ ProtectedNode* ProtectedNode::create() {
 
 ProtectedNode::~ProtectedNode() {
     // Like the ordinary children: no exit or cleanup from the destructor.
-    for (Node* child : _protectedChildren) child->setParent(nullptr);
+    for (Node* child : _protectedChildren) {
+        if (child->getParent() == this) child->setParent(nullptr);
+    }
 }
 
 // Adding and removing
@@ -61,6 +63,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
     if (_protectedChildren.empty()) _protectedChildren.reserve(4);
     _reorderProtectedChildDirty = true;
     _protectedChildren.pushBack(child);
+    noteChildListChanged();
     child->setLocalZOrder(localZOrder);
     child->setTag(tag);
     child->setParent(this);
@@ -81,19 +84,18 @@ Node* ProtectedNode::getProtectedChildByTag(int tag) {
     return nullptr;
 }
 
-void ProtectedNode::detachProtectedChild(Node* child, bool doCleanup) {
-    if (_running) {
-        child->onExitTransitionStarted();
-        child->onExit();
-    }
-    if (doCleanup) child->cleanup();
-    child->setParent(nullptr);
-}
-
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
     if (_protectedChildren.empty() || !child || !_protectedChildren.contains(child)) return;
-    detachProtectedChild(child, cleanup);
-    _protectedChildren.eraseObject(child);
+    if (child->getParent() != this) return;
+    // As for the ordinary children: both kept through the exit.
+    retain();
+    child->retain();
+    if (detachChild(child, cleanup)) {
+        _protectedChildren.eraseObject(child);
+        noteChildListChanged();
+    }
+    child->release();
+    releaseKeptThroughRemoval(this);
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
@@ -103,10 +105,28 @@ void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
 void ProtectedNode::removeAllProtectedChildren() { removeAllProtectedChildrenWithCleanup(true); }
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
-    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
-        detachProtectedChild(_protectedChildren.at(i), cleanup);
+    if (_protectedChildren.empty()) return;
+    retain();
+    const bool lettingGo = _lettingGoOfChildren;
+    _lettingGoOfChildren = true;
+    // As for the ordinary children: a child let go keeps its place until the
+    // list is emptied, and a change to the list starts the walk over.
+    for (std::size_t i = 0; i < _protectedChildren.size();) {
+        Node* child = _protectedChildren.at(i);
+        if (child->getParent() != this) {
+            ++i;
+            continue;
+        }
+        const uint32_t changes = _childListChanges;
+        child->retain();
+        detachChild(child, cleanup);
+        child->release();
+        i = _childListChanges == changes ? i + 1 : 0;
     }
     _protectedChildren.clear();
+    noteChildListChanged();
+    _lettingGoOfChildren = lettingGo;
+    releaseKeptThroughRemoval(this);
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
@@ -119,6 +139,7 @@ void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
 void ProtectedNode::sortAllProtectedChildren() {
     if (!_reorderProtectedChildDirty) return;
     std::sort(_protectedChildren.begin(), _protectedChildren.end(), nodeComparisonLess);
+    noteChildListChanged();
     _reorderProtectedChildDirty = false;
 }
 
@@ -127,31 +148,40 @@ void ProtectedNode::sortAllProtectedChildren() {
 void ProtectedNode::onEnter() {
     if (_scriptType == 2 && ScriptEngineManager::sendNodeEventUnlessFromScript(this, 0)) return;
     Node::onEnter();
-    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->onEnter();
+    // As the node's own walk: live, looking again from the start when a
+    // callback changes the list.
+    for (std::size_t i = 0; i < _protectedChildren.size();) {
+        Node* child = _protectedChildren.at(i);
+        if (child->isRunning()) {
+            ++i;
+            continue;
+        }
+        const uint32_t changes = _childListChanges;
+        callHolding(child, [](Node* c) { c->onEnter(); });
+        i = _childListChanges == changes ? i + 1 : 0;
+    }
 }
 
 void ProtectedNode::onEnterTransitionFinished() {
     Node::onEnterTransitionFinished();
-    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->onEnterTransitionFinished();
-    }
+    walkChildren(_protectedChildren, [](Node* child) { child->onEnterTransitionFinished(); });
 }
 
 void ProtectedNode::onExitTransitionStarted() {
     Node::onExitTransitionStarted();
-    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->onExitTransitionStarted();
-    }
+    walkChildren(_protectedChildren, [](Node* child) { child->onExitTransitionStarted(); });
 }
 
 void ProtectedNode::onExit() {
     Node::onExit();
-    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->onExit();
+    walkChildren(_protectedChildren, [](Node* child) {
+        if (isExitDue(child)) child->onExit();
+    });
 }
 
 void ProtectedNode::cleanup() {
     Node::cleanup();
-    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->cleanup();
+    walkChildren(_protectedChildren, [](Node* child) { child->cleanup(); });
 }
 
 // Drawing

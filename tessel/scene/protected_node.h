@@ -44,8 +44,6 @@ public:
 protected:
     ProtectedNode() = default;
 
-    void detachProtectedChild(Node* child, bool doCleanup);
-
     Vector<Node*> _protectedChildren;
     bool _reorderProtectedChildDirty = false;
 };
