@@ -1,15 +1,19 @@
 // Random touch traffic over listeners and widgets that change under the
 // fingers: many fingers at once, cancels dispatched from inside callbacks,
 // listeners removed, added again at other priorities and turned off from
-// inside callbacks, widgets taken from their parent while pressed. Each seed
-// is a fixed, replayable run; a failure names the seed and the step.
+// inside callbacks, widgets taken from their parent while pressed, widgets'
+// and views' own listeners taken out (and put back) by others, touches ended
+// through the view inside their own began, a layout leaving the scene with a
+// pressed child, and a custom event dispatched from callbacks, whose
+// listeners must be heard in priority order. Each seed is a fixed,
+// replayable run; a failure names the seed and the step.
 //
 // Replay one seed with every action printed:
 //   TOUCH_STRESS_SEED=<seed> TOUCH_STRESS_TRACE=1 test_ui --gtest_filter='Seeds/TouchStressTest.*/0'
 // (TOUCH_STRESS_STEPS=<n> changes the number of steps; TOUCH_STRESS_SKIP=a,b
 // leaves out the named kinds of change, to tell one fault from another:
 // remove, addback, move, off, selfoff, on, takeaway, behind, cancel, custom,
-// stop, drop.)
+// stop, drop, readd, reorder, endown, layout, click.)
 
 #include <gtest/gtest.h>
 
@@ -23,6 +27,7 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "tessel/core/director.h"
@@ -91,6 +96,10 @@ struct Hearer {
     bool kept = false;          // taken from its parent, held by the run
     bool doomed = false;        // taken from its parent to be destroyed
     bool listenerGone = false;  // its listener was removed behind its back
+    // Its listener was taken out and added back since the last checkpoint:
+    // it may hold a touch the listener no longer claims until the next
+    // frame starts (never drawn so).
+    bool readded = false;
     bool retired = false;       // destroyed or freed, and replaced by a new record
 
     // The dispatcher's side as the run knows it.
@@ -99,6 +108,9 @@ struct Hearer {
     bool limbo = false;    // raw, removed during a dispatch: alive until its id is cleaned up
     int removals = 0;      // times taken out of the dispatcher
     std::vector<uint64_t> claims;
+    // A yes to a touch that ended while the began was answered: at most a
+    // cancel may follow, at once.
+    std::vector<uint64_t> lateClaims;
 
     bool isWidget() const { return kind >= Kind::kButton; }
     bool isView() const { return kind >= Kind::kScroll; }
@@ -117,10 +129,19 @@ protected:
     ~WidgetObserver() = default;
 };
 
+// The touch listener a tracked widget has now.
+class ListenerAccess {
+public:
+    virtual EventListenerTouchOneByOne* listener() const = 0;
+
+protected:
+    ~ListenerAccess() = default;
+};
+
 // A widget whose touch listeners are watched at the listener's callbacks
 // (so that what the widget does to itself is not mistaken for a dispatch).
 template <class Base>
-class Tracked : public Base {
+class Tracked : public Base, public ListenerAccess {
 public:
     static Tracked* make(WidgetObserver* observer, Hearer* hearer) {
         auto* widget = new (std::nothrow) Tracked();
@@ -146,7 +167,7 @@ public:
         if (enabled && !was && _observer && listener()) _observer->listenerMade(_hearer, listener());
     }
 
-    EventListenerTouchOneByOne* listener() const { return this->_touchListener; }
+    EventListenerTouchOneByOne* listener() const override { return this->_touchListener; }
 
 private:
     WidgetObserver* _observer = nullptr;
@@ -184,11 +205,21 @@ struct Finger {
     Vec2 point;
 };
 
+// Where a custom listener stands in the order a dispatch calls them:
+// negative fixed priorities, then the scene graph from the node drawn last,
+// then positive fixed priorities. Equal ranks may be heard in any order.
+using Rank = std::pair<int, int>;
+
 // One dispatch in progress: which touches it carries, what each hearer heard.
 struct Dispatch {
     bool isTouch = false;
     std::vector<int> slots;
     std::vector<std::tuple<int, uint64_t, int>> heard;
+    // Custom dispatches: the hearers in the order heard, and each hearer's
+    // rank (by id) as the list was ordered when this walk began.
+    bool isCustom = false;
+    std::vector<int> heardCustom;
+    std::vector<Rank> ranks;
 };
 
 // Where the run was, for a memory error that ends the process.
@@ -217,6 +248,10 @@ protected:
             }
             if (hearer->listener && !hearer->raw) hearer->listener->release();
         }
+        if (_droppingKept) {
+            _droppingKept = false;
+            dropping->release();
+        }
         UiTest::TearDown();
     }
 
@@ -240,6 +275,7 @@ protected:
                 checkpoint();
             } else {
                 topLevelStep();
+                if (!_failed) checkTree();
             }
         }
         if (!_failed) checkpoint();
@@ -265,7 +301,7 @@ protected:
         dropping->setContentSize(Size(50, 20));
         dropping->setPosition(Vec2(60, 95));
         scene->addChild(dropping);
-        for (int i = 0; i < 2; ++i) addButton(dropping, Vec2(2 + 24 * i, 4), Size(20, 12));
+        for (int i = 0; i < 3; ++i) addButton(dropping, Vec2(2 + 16 * i, 4), Size(14, 12));
         // Loose buttons, partly over each other.
         for (const Vec2& at : {Vec2(60, 50), Vec2(72, 56), Vec2(90, 70)}) addButton(nullptr, at, Size(20, 15));
 
@@ -275,7 +311,21 @@ protected:
         for (int i = 0; i < 5; ++i) addOneByOne(priorities[i], /*raw=*/i == 3, /*onNode=*/false);
         addOneByOne(0, false, /*onNode=*/true);
         for (int p : {-1, 2, 4}) addAllAtOnce(p);
-        for (int i = 0; i < 3; ++i) addCustom(/*raw=*/i == 2);
+        // The custom event's listeners: fixed priorities on both sides of the
+        // scene graph, and scene-graph ones on nodes drawn in the order of
+        // their (distinct) local z.
+        for (int z : {-1, 1, 2}) {
+            Node* node = Node::create();
+            node->setLocalZOrder(z);
+            scene->addChild(node);
+            _customNodes.push_back(node);
+        }
+        for (int i = 0; i < 3; ++i) addCustom(/*raw=*/i == 2, 1);
+        addCustom(false, -1);
+        addCustom(false, 5);
+        addCustom(false, 0, _customNodes[0]);
+        addCustom(false, 0, _customNodes[2]);
+        addCustom(true, 0, _customNodes[1]);
         // Created objects leave the autorelease pool: raw listeners are then
         // held by the dispatcher alone.
         stepFrame();
@@ -349,7 +399,9 @@ protected:
             if (!_quiet) {
                 claimed = roll(25);
                 if (roll(2) && allowed("stop")) event->stopPropagation();
+                _beganTouches.push_back(keyOf(touch));
                 maybeAct(hearer, 12);
+                _beganTouches.pop_back();
             }
             answered(hearer, listener, touch, claimed, removalsBefore);
             return claimed;
@@ -394,17 +446,24 @@ protected:
         dispatcher->addEventListenerWithFixedPriority(listener, priority);
     }
 
-    void addCustom(bool raw) {
+    // On the scene graph when `node` is given, else at `priority`.
+    void addCustom(bool raw, int priority, Node* node = nullptr) {
         Hearer* hearer = newHearer(Kind::kCustom, raw ? "raw-custom" : "custom");
         hearer->raw = raw;
         auto* listener = EventListenerCustom::create(kPing, [this, hearer](EventCustom*) {
             if (hearer->removed || hearer->pending) fail(hearer->name + " heard the custom event while out of the dispatcher");
+            hearCustom(hearer);
             maybeAct(hearer, 60);
         });
         if (!raw) listener->retain();
         hearer->listener = listener;
-        hearer->priority = 1;
-        dispatcher->addEventListenerWithFixedPriority(listener, 1);
+        if (node) {
+            hearer->node = node;
+            dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+        } else {
+            hearer->priority = priority;
+            dispatcher->addEventListenerWithFixedPriority(listener, priority);
+        }
     }
 
     // ---------------------------------------------------------------------
@@ -418,7 +477,16 @@ protected:
         listener->onTouchBegan = [this, hearer, listener, began](Touch* touch, Event* event) {
             hear(hearer, touch, kBegan, listener);
             const int removalsBefore = hearer->removals;
+            _beganTouches.push_back(keyOf(touch));
             const bool claimed = began && began(touch, event);
+            _beganTouches.pop_back();
+            // Its listener taken out while it answered (and not added back),
+            // the widget hears no more of any touch: it lets go at once, not
+            // when it is next drawn.
+            if (hearer->removals != removalsBefore && !listener->isRegistered() && hearer->widget &&
+                hearer->widget->isHighlighted()) {
+                fail(hearer->name + " is still pressed after its listener was taken out during its began");
+            }
             answered(hearer, listener, touch, claimed, removalsBefore);
             return claimed;
         };
@@ -440,6 +508,7 @@ protected:
         hearer->widget = nullptr;
         hearer->removed = true;
         hearer->claims.clear();
+        hearer->lateClaims.clear();
         if (hearer->kept) {
             fail(hearer->name + " was destroyed while the run held it");
             hearer->kept = false;
@@ -480,15 +549,12 @@ protected:
         const uint64_t key = keyOf(touch);
         const std::string what = hearer->name + " heard " + kPhaseNames[phase] + " of " + fingerName(key);
         trace(what);
-        if (hearer->listenerGone && listener && listener->isRegistered()) {
-            // A widget may file its listener again by itself once someone
-            // else took it out; what it claimed before stays over.
-            trace(hearer->name + " is back in the dispatcher by itself");
-            hearer->listenerGone = false;
-            hearer->removed = false;
-            hearer->pending = false;
-        }
         if (hearer->removed) fail(what + " after it was removed from the dispatcher");
+        // A widget's scene-graph listener is paused while it is off the scene.
+        if (phase == kBegan && listener && listener->getAssociatedNode() && hearer->widget &&
+            !inScene(hearer->widget)) {
+            fail(what + " while off the scene");
+        }
         if (hearer->pending) fail(what + " in the dispatch that added it");
         if (_dispatches.empty() || !_dispatches.back().isTouch) {
             fail(what + " outside any touch dispatch");
@@ -502,6 +568,12 @@ protected:
             heard.push_back(entry);
         }
         if (phase == kBegan || !hearer->claimsTouches()) return;
+        auto late = std::find(hearer->lateClaims.begin(), hearer->lateClaims.end(), key);
+        if (late != hearer->lateClaims.end()) {
+            hearer->lateClaims.erase(late);
+            if (phase != kEnd) fail(what + " after it ended");
+            return;
+        }
         auto claim = std::find(hearer->claims.begin(), hearer->claims.end(), key);
         if (claim == hearer->claims.end()) {
             fail(what + " with no open claim on it (never claimed, ended already, or claimed before a removal)");
@@ -513,15 +585,54 @@ protected:
     // The dispatcher files a claim when the began answered yes and the
     // listener stayed registered while it answered: one taken out meanwhile
     // claims nothing, even when added back before the answer returned.
+    // A touch ended (through the view) while its began was being answered
+    // is over: a yes to it claims nothing, and may hear a cancel at once.
     void answered(Hearer* hearer, EventListener* listener, Touch* touch, bool claimed, int removalsBefore) {
         if (!claimed) return;
+        const uint64_t key = keyOf(touch);
         const bool filed = listener->isRegistered() && hearer->removals == removalsBefore;
-        trace(hearer->name + (filed ? " claims " : " says yes, out of the dispatcher, to ") + fingerName(keyOf(touch)));
-        if (filed) hearer->claims.push_back(keyOf(touch));
+        if (!isLive(key)) {
+            trace(hearer->name + " says yes to " + fingerName(key) + ", which ended meanwhile");
+            if (filed) hearer->lateClaims.push_back(key);
+            return;
+        }
+        trace(hearer->name + (filed ? " claims " : " says yes, out of the dispatcher, to ") + fingerName(key));
+        if (filed) hearer->claims.push_back(key);
     }
 
     void onWidgetEvent(Hearer* hearer, int type) {
+        // Someone else took its listener out: deaf until its touch is turned
+        // off and on again.
+        if (type == 0 && hearer->listenerGone) {
+            fail(hearer->name + " took a touch while its listener was out of the dispatcher");
+        }
         if (_quiet || _dispatches.empty()) return;
+        // Tap a button, send a game event.
+        if (type == 2 && roll(30) && allowed("click")) {
+            trace(hearer->name + " clicks:");
+            customDispatch();
+            return;
+        }
+        // A widget that ends its own touch through the view as it is pressed.
+        if (type == 0 && roll(4) && allowed("endown")) {
+            endOwnTouch();
+            return;
+        }
+        // Its listener taken out by someone else, or taken out and added
+        // back, as it is pressed or dragged.
+        if (type <= 1 && roll(4) && allowed("behind")) {
+            removeBehindItsBack(isListenedWidget(*hearer) ? hearer : nullptr);
+            return;
+        }
+        if (type <= 1 && roll(4) && allowed("readd")) {
+            readdWidgetListener(isListenedWidget(*hearer) ? hearer : nullptr);
+            return;
+        }
+        // A pressed child's callback takes its layout out of the scene.
+        if (type <= 1 && hearer->widget && hearer->widget->getParent() == dropping && roll(25) && allowed("layout")) {
+            layoutAway();
+            return;
+        }
         // The "press once" button: its own touch off in its own began.
         if (type == 0 && roll(6) && allowed("selfoff")) {
             trace(hearer->name + " turns its own touch off in its began");
@@ -558,6 +669,26 @@ protected:
         return isLiveWidget(h) && h.kind == Kind::kButton && !h.kept && h.widget->getParent();
     }
     static bool isKeptButton(const Hearer& h) { return isLiveWidget(h) && h.kept; }
+    static EventListenerTouchOneByOne* touchListenerOf(const Hearer& h) {
+        auto* access = h.widget ? dynamic_cast<ListenerAccess*>(h.widget) : nullptr;
+        return access ? access->listener() : nullptr;
+    }
+    // A widget whose listener is in the dispatcher (or on its way in).
+    static bool isListenedWidget(const Hearer& h) {
+        EventListenerTouchOneByOne* listener = touchListenerOf(h);
+        return isLiveWidget(h) && h.widget->isTouchEnabled() && listener && listener->isRegistered();
+    }
+    static bool isGoneWidget(const Hearer& h) { return isLiveWidget(h) && h.listenerGone; }
+
+    // Views make a third of the picks: few as they are, they hold drags.
+    Hearer* pickListenedWidget() {
+        std::vector<Hearer*> found = select(isListenedWidget);
+        if (roll(33)) {
+            auto notView = [](Hearer* h) { return !h->isView(); };
+            found.erase(std::remove_if(found.begin(), found.end(), notView), found.end());
+        }
+        return pick(found);
+    }
 
     void maybeAct(Hearer* self, int percent) {
         if (_quiet || _failed || _removing > 0 || static_cast<int>(_dispatches.size()) > kMaxNesting) return;
@@ -572,30 +703,56 @@ protected:
     void act(Hearer* self) {
         const int choice = static_cast<int>(_rng() % 100);
         const bool onSelf = self && roll(40);
-        static const char* const kChanges[] = {"remove", "addback", "move", "off",   "on",
-                                               "takeaway", "behind", "cancel", "custom"};
-        static const int kUpTo[] = {14, 24, 40, 52, 57, 69, 75, 90, 100};
+        static const char* const kChanges[] = {"remove", "addback", "move",   "off",     "on",     "takeaway", "behind",
+                                               "cancel", "custom",  "readd",  "reorder", "endown", "layout"};
+        static const int kUpTo[] = {11, 19, 31, 40, 44, 53, 61, 73, 80, 89, 92, 96, 100};
         int change = 0;
         while (choice >= kUpTo[change]) ++change;
         if (!allowed(kChanges[change])) return;
-        if (choice < 14) {
+        switch (change) {
+        case 0:
             removeListener(onSelf && isListenerIn(*self) ? self : pick(select(isListenerIn)));
-        } else if (choice < 24) {
+            break;
+        case 1:
             addBack(pick(select(isListenerOut)));
-        } else if (choice < 40) {
+            break;
+        case 2:
             moveListener(onSelf && isListenerIn(*self) ? self : pick(select(isListenerIn)));
-        } else if (choice < 52) {
+            break;
+        case 3:
             touchOff(onSelf && isTouchableWidget(*self) ? self : pick(select(isTouchableWidget)));
-        } else if (choice < 57) {
+            break;
+        case 4:
             touchOn(pick(select(isUntouchableWidget)));
-        } else if (choice < 69) {
+            break;
+        case 5:
             takeAway(onSelf && isPlacedButton(*self) ? self : pick(select(isPlacedButton)));
-        } else if (choice < 75) {
-            removeBehindItsBack(onSelf && isPlacedButton(*self) ? self : pick(select(isPlacedButton)));
-        } else if (choice < 90) {
+            break;
+        case 6:
+            removeBehindItsBack(onSelf && isListenedWidget(*self) ? self : pickListenedWidget());
+            break;
+        case 7:
             nestedCancel();
-        } else {
+            break;
+        case 8:
             customDispatch();
+            break;
+        case 9:
+            if (roll(30)) {
+                readdGoneListener(pick(select(isGoneWidget)));
+            } else {
+                readdWidgetListener(onSelf && isListenedWidget(*self) ? self : pickListenedWidget());
+            }
+            break;
+        case 10:
+            reorderCustomNodes();
+            break;
+        case 11:
+            endOwnTouch();
+            break;
+        default:
+            layoutAway();
+            break;
         }
     }
 
@@ -620,6 +777,7 @@ protected:
         hearer->removed = true;
         hearer->pending = false;
         hearer->claims.clear();
+        hearer->lateClaims.clear();
         if (!hearer->raw) return;
         if (_dispatches.empty()) {
             hearer->listener = nullptr;  // released at once
@@ -630,12 +788,15 @@ protected:
 
     void addBack(Hearer* hearer) {
         if (!hearer) return;
-        const bool toNode = hearer->kind == Kind::kOneByOne && roll(30);
+        const bool toNode =
+            (hearer->kind == Kind::kOneByOne && roll(30)) || (hearer->kind == Kind::kCustom && roll(40));
         if (toNode) {
-            trace("add back " + hearer->name + " on the scene graph");
-            hearer->node = sceneGraphNode;
+            hearer->node = hearer->kind == Kind::kCustom ? pick(_customNodes) : sceneGraphNode;
+            trace("add back " + hearer->name + " on the scene graph" +
+                  (hearer->kind == Kind::kCustom ? " (node at z " + std::to_string(hearer->node->getLocalZOrder()) + ")"
+                                                 : std::string()));
             hearer->priority = 0;
-            dispatcher->addEventListenerWithSceneGraphPriority(hearer->listener, sceneGraphNode);
+            dispatcher->addEventListenerWithSceneGraphPriority(hearer->listener, hearer->node);
         } else {
             hearer->priority = otherPriority(hearer->priority);
             hearer->node = nullptr;
@@ -659,9 +820,11 @@ protected:
         ++_removing;
         hearer->widget->setTouchEnabled(false);
         --_removing;
+        ++hearer->removals;
         hearer->removed = true;
         hearer->pending = false;
         hearer->claims.clear();
+        hearer->lateClaims.clear();
         hearer->listenerGone = false;
     }
 
@@ -704,17 +867,148 @@ protected:
         widget->release();
     }
 
-    // Someone else removes the widget's listener.
+    // Someone else removes the widget's (or view's) listener: the widget
+    // lets go of what it held and stays deaf until its touch is turned off
+    // and on again.
     void removeBehindItsBack(Hearer* hearer) {
         if (!hearer) return;
-        trace("remove the listeners of " + hearer->name);
+        EventListenerTouchOneByOne* listener = touchListenerOf(*hearer);
+        if (!listener) return;
+        const bool byTarget = roll(50);
+        trace("remove the listener" + std::string(byTarget ? "s of " : " of ") + hearer->name);
+        // The callbacks the removal sets off may free the widget.
+        listener->retain();
         ++_removing;
-        dispatcher->removeEventListenersForTarget(hearer->widget);
+        if (byTarget) {
+            dispatcher->removeEventListenersForTarget(hearer->widget);
+        } else {
+            dispatcher->removeEventListener(listener);
+        }
         --_removing;
+        const bool stillIn = listener->isRegistered();
+        listener->release();
+        if (stillIn) {
+            trace(hearer->name + "'s listener is filed at a fixed priority: no target finds it");
+            return;
+        }
+        ++hearer->removals;
         if (hearer->widget && hearer->widget->isTouchEnabled()) hearer->listenerGone = true;
         hearer->removed = true;
         hearer->pending = false;
         hearer->claims.clear();
+        hearer->lateClaims.clear();
+    }
+
+    // Files a widget's own listener again, on the widget or at a fixed priority.
+    void fileWidgetListener(Hearer* hearer, EventListenerTouchOneByOne* listener) {
+        if (roll(50)) {
+            trace("add back the listener of " + hearer->name + " on the scene graph");
+            dispatcher->addEventListenerWithSceneGraphPriority(listener, hearer->widget);
+        } else {
+            const int priority = otherPriority(0);
+            trace("add back the listener of " + hearer->name + " at " + std::to_string(priority));
+            dispatcher->addEventListenerWithFixedPriority(listener, priority);
+        }
+        hearer->removed = false;
+        hearer->pending = !_dispatches.empty();
+        hearer->listenerGone = false;
+        hearer->readded = true;
+    }
+
+    // A widget's own listener taken out and added back at once.
+    void readdWidgetListener(Hearer* hearer) {
+        if (!hearer) return;
+        EventListenerTouchOneByOne* listener = touchListenerOf(*hearer);
+        if (!listener) return;
+        trace("take out the listener of " + hearer->name);
+        listener->retain();
+        ++_removing;
+        dispatcher->removeEventListener(listener);
+        --_removing;
+        ++hearer->removals;
+        hearer->removed = true;
+        hearer->pending = false;
+        hearer->claims.clear();
+        hearer->lateClaims.clear();
+        if (isLiveWidget(*hearer) && hearer->widget->isTouchEnabled()) {
+            if (touchListenerOf(*hearer) == listener) {
+                fileWidgetListener(hearer, listener);
+            } else {
+                hearer->listenerGone = true;
+            }
+        }
+        listener->release();
+    }
+
+    // The listener someone else took out of a widget, added back later.
+    void readdGoneListener(Hearer* hearer) {
+        if (!hearer) return;
+        EventListenerTouchOneByOne* listener = touchListenerOf(*hearer);
+        if (!listener || listener->isRegistered()) return;
+        fileWidgetListener(hearer, listener);
+    }
+
+    // The custom event's scene-graph listeners change places.
+    void reorderCustomNodes() {
+        Node* a = pick(_customNodes);
+        Node* b = pick(_customNodes);
+        if (a == b) return;
+        const int za = a->getLocalZOrder();
+        const int zb = b->getLocalZOrder();
+        trace("custom nodes at z " + std::to_string(za) + " and " + std::to_string(zb) + " change places");
+        a->setLocalZOrder(zb);
+        b->setLocalZOrder(za);
+    }
+
+    // The touch whose began is being answered ends through the view.
+    void endOwnTouch() {
+        if (_beganTouches.empty() || _failed || static_cast<int>(_dispatches.size()) > kMaxNesting) return;
+        const uint64_t key = _beganTouches.back();
+        if (!isLive(key)) return;
+        const int slot = static_cast<int>(key >> 32);
+        for (size_t i = 0; i < _fingers.size(); ++i) {
+            if (_fingers[i].slot != slot) continue;
+            const bool cancel = roll(50);
+            trace(std::string(cancel ? "cancel " : "end ") + fingerName(key) + " through the view in its own began:");
+            fingersUp({i}, cancel);
+            return;
+        }
+    }
+
+    // The layout that lets go of children on a cancel leaves the scene, or
+    // lets go of all its children at once, pressed ones among them.
+    void layoutAway() {
+        if (!_droppingKept && roll(60)) {
+            trace("take the dropping layout away from the scene");
+            dropping->retain();
+            _droppingKept = true;
+            dropping->removeFromParentAndCleanup(false);
+            return;
+        }
+        std::vector<Hearer*> children;
+        for (auto& hearer : _hearers) {
+            if (isLiveWidget(*hearer) && !hearer->kept && hearer->widget->getParent() == dropping) {
+                children.push_back(hearer.get());
+            }
+        }
+        trace("the dropping layout lets go of all its children");
+        dropping->removeAllChildren();
+        for (Hearer* hearer : children) hearer->doomed = true;
+    }
+
+    void putBackDropping() {
+        if (!_droppingKept) return;
+        trace("put the dropping layout back");
+        _droppingKept = false;
+        scene->addChild(dropping);
+        dropping->release();
+    }
+
+    bool inScene(Node* node) const {
+        for (; node; node = node->getParent()) {
+            if (node == scene) return true;
+        }
+        return false;
     }
 
     // ---------------------------------------------------------------------
@@ -845,11 +1139,83 @@ protected:
     }
 
     void customDispatch() {
-        trace("custom event");
         Dispatch dispatch;
-        _dispatches.push_back(dispatch);
+        dispatch.isCustom = true;
+        // A list that an outer dispatch walks keeps the order that walk
+        // found; any other is put in order before it is walked.
+        const Dispatch* walking = nullptr;
+        for (const Dispatch& outer : _dispatches) {
+            if (outer.isCustom) {
+                walking = &outer;
+                break;
+            }
+        }
+        const bool inWalk = walking != nullptr;
+        dispatch.ranks = inWalk ? walking->ranks : customRanks();
+        trace(inWalk ? "custom event (its list walked by an outer dispatch)" : "custom event");
+        _dispatches.push_back(std::move(dispatch));
+        const size_t index = _dispatches.size() - 1;
         dispatcher->dispatchCustomEvent(kPing);
+        checkCustomOrder(_dispatches[index], inWalk);
         finishDispatch();
+    }
+
+    Rank rankOf(const Hearer& hearer) const {
+        if (hearer.node) {
+            int drawnBefore = 0;
+            for (Node* node : _customNodes) drawnBefore += node->getLocalZOrder() < hearer.node->getLocalZOrder();
+            return Rank(1, -drawnBefore);
+        }
+        return Rank(hearer.priority < 0 ? 0 : 2, hearer.priority);
+    }
+
+    std::string rankName(const Hearer& hearer, const Rank& rank) const {
+        if (rank.first == 1) return hearer.name + "(node drawn " + std::to_string(-rank.second) + ")";
+        return hearer.name + "(" + std::to_string(rank.second) + ")";
+    }
+
+    std::vector<Rank> customRanks() const {
+        std::vector<Rank> ranks(_hearers.size(), Rank(3, 0));
+        for (const auto& hearer : _hearers) {
+            if (hearer->kind == Kind::kCustom) ranks[static_cast<size_t>(hearer->id)] = rankOf(*hearer);
+        }
+        return ranks;
+    }
+
+    void hearCustom(Hearer* hearer) {
+        trace(hearer->name + " heard the custom event");
+        if (_dispatches.empty() || !_dispatches.back().isCustom) {
+            fail(hearer->name + " heard the custom event outside a custom dispatch");
+            return;
+        }
+        std::vector<int>& heard = _dispatches.back().heardCustom;
+        if (std::find(heard.begin(), heard.end(), hearer->id) != heard.end()) {
+            fail(hearer->name + " heard the custom event twice in one dispatch");
+            return;
+        }
+        heard.push_back(hearer->id);
+    }
+
+    void checkCustomOrder(const Dispatch& dispatch, bool inWalk) {
+        auto rank = [&](int id) {
+            const size_t i = static_cast<size_t>(id);
+            return i < dispatch.ranks.size() ? dispatch.ranks[i] : Rank(3, 0);
+        };
+        const std::vector<int>& heard = dispatch.heardCustom;
+        for (size_t i = 1; i < heard.size(); ++i) {
+            if (!(rank(heard[i]) < rank(heard[i - 1]))) continue;
+            std::string order;
+            for (int id : heard) order += " " + rankName(*_hearers[static_cast<size_t>(id)], rank(id));
+            fail(std::string("the custom event was heard out of order") +
+                 (inWalk ? " (its list walked by an outer dispatch)" : "") + " at depth " +
+                 std::to_string(_dispatches.size()) + ":" + order);
+            return;
+        }
+    }
+
+    bool isLive(uint64_t key) const {
+        const size_t slot = static_cast<size_t>(key >> 32);
+        return slot < kSlots && _slotUsed[slot] && _slotGeneration[slot] == static_cast<uint32_t>(key);
     }
 
     // After the outermost dispatch the pending additions are filed, and the
@@ -860,6 +1226,7 @@ protected:
         if (!_dispatches.empty()) return;
         for (auto& hearer : _hearers) {
             hearer->pending = false;
+            hearer->lateClaims.clear();
             if (!hearer->limbo) continue;
             const bool isTouchId = hearer->kind == Kind::kOneByOne || hearer->kind == Kind::kAllAtOnce;
             if (isTouchId == wasTouch) {
@@ -895,7 +1262,11 @@ protected:
         } else if (choice < 89) {
             customDispatch();
         } else if (choice < 93) {
-            putBack(pick(select(isKeptButton)));
+            if (_droppingKept && roll(30)) {
+                putBackDropping();
+            } else {
+                putBack(pick(select(isKeptButton)));
+            }
         } else {
             act(nullptr);
         }
@@ -911,20 +1282,37 @@ protected:
             fingersUp(live, false);
         }
         if (_failed) return;
-        // A widget whose listener someone else took out finds out as it is
-        // drawn and mends at the next frame's start: two frames, then it is
-        // drawn as it is.
-        stepFrame(1.0 / 60);
-        stepFrame(1.0 / 60);
+        // Every end was heard: no claim is left, and a widget that heard its
+        // listener's every phase is pressed no more, before any frame.
         for (auto& hearer : _hearers) {
             for (uint64_t key : hearer->claims) {
                 fail(hearer->name + "'s claim on " + fingerName(key) + " never ended");
             }
-            if (isLiveWidget(*hearer) && hearer->widget->isHighlighted()) {
-                fail(hearer->name + " is drawn pressed with no finger down");
+            if (isLiveWidget(*hearer) && !hearer->listenerGone && !hearer->readded &&
+                hearer->widget->isHighlighted()) {
+                fail(hearer->name + " is pressed with no finger down");
             }
             if (_failed) return;
         }
+        checkTree();
+        if (_failed) return;
+        // A widget whose listener someone else took out (or took out and
+        // added back) may find out only as the next frame starts, before it
+        // is drawn: two frames, then it is drawn as it is.
+        stepFrame(1.0 / 60);
+        stepFrame(1.0 / 60);
+        for (auto& hearer : _hearers) {
+            hearer->readded = false;
+            if (isLiveWidget(*hearer) && hearer->widget->isHighlighted()) {
+                fail(hearer->name + " is drawn pressed with no finger down" +
+                     (hearer->listenerGone ? " (its listener taken out by someone else)" : ""));
+            }
+            if (_failed) return;
+        }
+        // Views let go of, deaf or not, come to rest of themselves.
+        settle();
+        checkAtRest();
+        if (_failed) return;
         restore();
         settle();
         checkAtRest();
@@ -940,6 +1328,7 @@ protected:
     // Everything back in place: touch on, widgets home, listeners in, and a
     // fresh button for each destroyed one.
     void restore() {
+        putBackDropping();
         const size_t count = _hearers.size();
         for (size_t i = 0; i < count; ++i) {
             Hearer* hearer = _hearers[i].get();
@@ -947,14 +1336,36 @@ protected:
             if (hearer->kept) putBack(hearer);
             if (isUntouchableWidget(*hearer)) touchOn(hearer);
             if (isListenerOut(*hearer)) addBack(hearer);
+            // A widget's listener filed at a fixed priority goes back on the widget.
+            if (isLiveWidget(*hearer) && hearer->widget->isTouchEnabled() && touchListenerOf(*hearer) &&
+                !touchListenerOf(*hearer)->getAssociatedNode()) {
+                touchOff(hearer);
+                touchOn(hearer);
+            }
             if (hearer->kind == Kind::kButton && hearer->doomed) {
                 hearer->retired = true;
                 addButton(hearer->home, hearer->homePosition, hearer->size);
             } else if (hearer->raw && !hearer->listener) {
                 hearer->retired = true;
                 if (hearer->kind == Kind::kOneByOne) addOneByOne(otherPriority(0), true, false);
-                if (hearer->kind == Kind::kCustom) addCustom(true);
+                if (hearer->kind == Kind::kCustom) addCustom(true, otherPriority(0));
             }
+        }
+    }
+
+    // Each widget stands where its parent lists it, and runs when it is in
+    // the scene.
+    void checkTree() {
+        for (auto& hearer : _hearers) {
+            Widget* widget = hearer->widget;
+            if (!widget) continue;
+            Node* parent = widget->getParent();
+            if (parent && !parent->getChildren().contains(widget)) {
+                fail(hearer->name + " points at a parent that let it go");
+            } else if (widget->isRunning() != inScene(widget)) {
+                fail(hearer->name + (widget->isRunning() ? " runs off the scene" : " is in the scene but not running"));
+            }
+            if (_failed) return;
         }
     }
 
@@ -1049,6 +1460,10 @@ private:
     uint32_t _seed = 0;
     int _step = 0;
     bool _quiet = false;
+    std::vector<Node*> _customNodes;
+    // The touches whose began is being answered, innermost last.
+    std::vector<uint64_t> _beganTouches;
+    bool _droppingKept = false;
     // Inside a removal the run makes: callbacks it causes change nothing.
     int _removing = 0;
     bool _trace = false;
