@@ -648,6 +648,47 @@ TEST_F(SceneGraphDispatchTest, ListenersOfNodesOutsideTheRunningSceneArePaused) 
     EXPECT_EQ(calls, (Calls{"outsider"}));
 }
 
+// A listener heard while its node ran, taken out, and filed again after the
+// node left the scene: it waits for the node to enter again, whether it is
+// filed at once or queued by a dispatch under way.
+TEST_F(SceneGraphDispatchTest, AListenerAddedBackAfterItsNodeLeftWaitsForTheNodeToEnter) {
+    for (const bool duringADispatch : {false, true}) {
+        SCOPED_TRACE(duringADispatch ? "added back during a dispatch" : "added back between dispatches");
+        test::FakeNode* node = scene->addChild(graph.makeNode(duringADispatch ? "queued" : "filed"));
+        runScene();
+        graph.onEnter(node->asNode());
+        auto* listener = EventListenerCustom::create("e", [this, node](EventCustom*) { calls.push_back(node->name); });
+        listener->retain();
+        dispatcher()->addEventListenerWithSceneGraphPriority(listener, node->asNode());
+        dispatcher()->dispatchCustomEvent("e");
+        ASSERT_EQ(calls, (Calls{node->name}));
+        calls.clear();
+
+        dispatcher()->removeEventListener(listener);
+        graph.onExit(node->asNode());
+        if (duringADispatch) {
+            auto* adder = EventListenerCustom::create("add", [this, listener, node](EventCustom*) {
+                dispatcher()->addEventListenerWithSceneGraphPriority(listener, node->asNode());
+            });
+            dispatcher()->addEventListenerWithFixedPriority(adder, 1);
+            dispatcher()->dispatchCustomEvent("add");
+            dispatcher()->removeEventListener(adder);
+        } else {
+            dispatcher()->addEventListenerWithSceneGraphPriority(listener, node->asNode());
+        }
+        EXPECT_TRUE(listener->isPaused());
+        dispatcher()->dispatchCustomEvent("e");
+        EXPECT_TRUE(calls.empty()) << "heard while its node is away from the scene";
+
+        graph.onEnter(node->asNode());
+        dispatcher()->dispatchCustomEvent("e");
+        EXPECT_EQ(calls, (Calls{node->name}));
+        calls.clear();
+        dispatcher()->removeEventListener(listener);
+        listener->release();
+    }
+}
+
 TEST_F(SceneGraphDispatchTest, RemovingATargetRemovesItsListenersAndItsChildren) {
     test::FakeNode* parent = scene->addChild(graph.makeNode("parent"));
     test::FakeNode* child = parent->addChild(graph.makeNode("child"));

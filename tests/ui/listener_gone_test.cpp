@@ -205,9 +205,12 @@ const AddedBack kAddedBack[] = {
              t.removeAndAddBack(same);
          };
          t.touchBegin(20, 20);
+         // The entry that answered claims nothing: let go of in the
+         // dispatch of the began itself.
+         EXPECT_FALSE(t.widget->isHighlighted()) << "pressed after the began";
          t.touchEnd(20, 20);
      },
-     false, 0},
+     true, 0},
     {"BetweenBeganAndMove",
      [](ListenerGoneTest& t, bool same) {
          t.touchBegin(20, 20);
