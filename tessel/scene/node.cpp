@@ -308,15 +308,16 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
         return;
     }
     retain();
+    letGoOfEveryChild(_children, cleanup);
+    _mayHaveChildren = false;
+    releaseKeptThroughRemoval(this);
+}
+
+void Node::letGoOfEveryChild(Vector<Node*>& list, bool cleanup) {
     const bool lettingGo = _lettingGoOfChildren;
     _lettingGoOfChildren = true;
-    // A child let go keeps its place in the list, its parent pointer no
-    // longer naming this node, until the list is emptied at the end. A
-    // callback may take children out (shifting the rest), add some or
-    // reorder them: the walk then looks again from the start, for entries
-    // still naming this node.
-    for (std::size_t i = 0; i < _children.size();) {
-        Node* child = _children.at(i);
+    for (std::size_t i = 0; i < list.size();) {
+        Node* child = list.at(i);
         if (child->_parent != this) {
             ++i;
             continue;
@@ -327,11 +328,9 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
         child->release();
         i = _childListChanges == changes ? i + 1 : 0;
     }
-    _children.clear();
+    list.clear();
     noteChildListChanged();
     _lettingGoOfChildren = lettingGo;
-    _mayHaveChildren = false;
-    releaseKeptThroughRemoval(this);
 }
 
 // Ordering

@@ -324,6 +324,13 @@ protected:
     // last one the node goes with the autorelease pool instead: an override
     // of the removal may still use it after the base returns.
     static void releaseKeptThroughRemoval(Node* node);
+    // Lets go of every child of `list` (ordinary or protected) and empties
+    // it. A child let go keeps its place, its parent pointer no longer
+    // naming this node, until the list is emptied at the end. A callback may
+    // take children out (shifting the rest), add some or reorder them: the
+    // walk then looks again from the start, for entries still naming this
+    // node.
+    void letGoOfEveryChild(Vector<Node*>& list, bool cleanup);
     // Running and not already on its way out (its on-exit callback under
     // way): an exit walk or a removal that reaches it is to make it exit.
     static bool isExitDue(const Node* node) { return node->_running && !node->_inExitCallback; }

@@ -107,25 +107,7 @@ void ProtectedNode::removeAllProtectedChildren() { removeAllProtectedChildrenWit
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
     if (_protectedChildren.empty()) return;
     retain();
-    const bool lettingGo = _lettingGoOfChildren;
-    _lettingGoOfChildren = true;
-    // As for the ordinary children: a child let go keeps its place until the
-    // list is emptied, and a change to the list starts the walk over.
-    for (std::size_t i = 0; i < _protectedChildren.size();) {
-        Node* child = _protectedChildren.at(i);
-        if (child->getParent() != this) {
-            ++i;
-            continue;
-        }
-        const uint32_t changes = _childListChanges;
-        child->retain();
-        detachChild(child, cleanup);
-        child->release();
-        i = _childListChanges == changes ? i + 1 : 0;
-    }
-    _protectedChildren.clear();
-    noteChildListChanged();
-    _lettingGoOfChildren = lettingGo;
+    letGoOfEveryChild(_protectedChildren, cleanup);
     releaseKeptThroughRemoval(this);
 }
 
