@@ -29,11 +29,14 @@
 #include "tessel/ui/text_field.h"
 #include "tessel/ui/text_field_renderer.h"
 #include "tessel/ui/widget.h"
+#include "touch_test_widgets.h"
 #include "ui_fixture.h"
 
 namespace tessel {
 namespace ui {
 namespace {
+
+using test::DropsCancelledChildren;
 
 using Type = Widget::TouchEventType;
 
@@ -369,20 +372,6 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, LeftOutCases,
                          [](const ::testing::TestParamInfo<LeftOutCases::ParamType>& info) {
                              return std::string(nameOf(std::get<0>(info.param))) + "_" + std::get<1>(info.param)->name;
                          });
-
-// A user's layout that lets go of a child whose press is called off.
-class DropsCancelledChildren : public Layout {
-public:
-    static DropsCancelledChildren* create() {
-        auto* layout = new DropsCancelledChildren();
-        layout->init();
-        layout->autorelease();
-        return layout;
-    }
-    void interceptChildTouch(int type, Widget* sender, Touch*) override {
-        if (type == 3) removeChild(sender);
-    }
-};
 
 // The press the widget lets go of (as the next touch reaches it, or at the
 // next frame's start) takes the widget out of the scene and frees it: the

@@ -8,30 +8,17 @@
 
 #include "tessel/ui/scroll_view.h"
 #include "tessel/ui/widget.h"
+#include "touch_test_widgets.h"
 #include "ui_fixture.h"
 
 namespace tessel {
 namespace ui {
 namespace {
 
+using test::NotingScrollView;
+
 using ::testing::ElementsAre;
 using Type = Widget::TouchEventType;
-
-// A scroll view that notes what its children offer it.
-class NotingScrollView : public ScrollView {
-public:
-    static NotingScrollView* create() {
-        auto* view = new NotingScrollView();
-        view->init();
-        view->autorelease();
-        return view;
-    }
-    void interceptChildTouch(int eventType, Widget* sender, Touch* touch) override {
-        offered.push_back(eventType);
-        ScrollView::interceptChildTouch(eventType, sender, touch);
-    }
-    std::vector<int> offered;
-};
 
 class PressOnceTest : public test::UiTest {
 protected:

@@ -14,11 +14,14 @@
 #include "tessel/core/touch.h"
 #include "tessel/ui/scroll_view.h"
 #include "tessel/ui/widget.h"
+#include "touch_test_widgets.h"
 #include "ui_fixture.h"
 
 namespace tessel {
 namespace ui {
 namespace {
+
+using test::NotingScrollView;
 
 using Type = Widget::TouchEventType;
 
@@ -404,22 +407,6 @@ TEST_F(TouchLetGoInDispatchTest, ALowerListenerHearsNoPhaseAfterTheEnd) {
         dispatcher->removeEventListener(lower);
     }
 }
-
-// A scroll view that notes what its children offer it.
-class NotingScrollView : public ScrollView {
-public:
-    static NotingScrollView* create() {
-        auto* view = new NotingScrollView();
-        view->init();
-        view->autorelease();
-        return view;
-    }
-    void interceptChildTouch(int eventType, Widget* sender, Touch* touch) override {
-        offered.push_back(eventType);
-        ScrollView::interceptChildTouch(eventType, sender, touch);
-    }
-    std::vector<int> offered;
-};
 
 // The view above a button that lets its own finger go in its began hears
 // the press end as a cancel, and the next tap goes through it as usual.

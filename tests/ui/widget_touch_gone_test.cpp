@@ -10,31 +10,19 @@
 #include "tessel/ui/list_view.h"
 #include "tessel/ui/page_view.h"
 #include "tessel/ui/widget.h"
+#include "touch_test_widgets.h"
 #include "ui_fixture.h"
 
 namespace tessel {
 namespace ui {
 namespace {
 
+using test::DropsCancelledChildren;
+
 constexpr double kFrame = 1.0 / 64;
 // Touch points reach the views through the surface's pixels: a drag comes
 // out a few hundredths of a point off.
 constexpr float kPoint = 0.1f;
-
-// A layout that lets go of a child as soon as the child's touch is
-// cancelled, as a user's layout may.
-class DropsCancelledChildren : public Layout {
-public:
-    static DropsCancelledChildren* create() {
-        auto* layout = new DropsCancelledChildren();
-        layout->init();
-        layout->autorelease();
-        return layout;
-    }
-    void interceptChildTouch(int type, Widget* sender, Touch*) override {
-        if (type == 3) removeChild(sender);
-    }
-};
 
 // Gestures whose widget, listener or touch goes away before the finger
 // lifts. Each case plays one such gesture and reports one figure.
