@@ -84,8 +84,13 @@ TEST_F(ReplacedRendererTest, AReplacedChainRendererLetsGoOfItsTechnique) {
         system->setRender(replacement);
         EXPECT_EQ(old->getParticleSystem(), nullptr) << row.name;
         EXPECT_TRUE(dynamic_cast<PSListener*>(old)->getRegisteredTechniques().empty()) << row.name;
+        // Set on a running technique, the replacement may hand out records at
+        // once (perhaps where the old ones stood): any record a particle has
+        // is the replacement's.
+        const std::vector<const void*> handedOut = recordsOf(replacement);
         for (PSParticle3D* particle : particlesOf(system)) {
-            EXPECT_FALSE(holds(oldRecords, particle->visualData)) << row.name << ": a particle keeps a record";
+            if (!particle->visualData) continue;
+            EXPECT_TRUE(holds(handedOut, particle->visualData)) << row.name << ": a particle keeps a record";
         }
         if (row.releasedFirst) old->release();
 
