@@ -264,7 +264,7 @@ bool Node::detachChild(Node* child, bool doCleanup) {
     // is itself leaving (or entering) and its walk has not reached the child
     // yet; one that has left already or is leaving does not leave again.
     if (isExitDue(child)) {
-        if (_running) {
+        if (_running && !child->_inExitTransitionCallback) {
             child->onExitTransitionStarted();
             if (child->_parent != this) return false;
         }

@@ -477,6 +477,10 @@ protected:
     // Set while the on-exit callback runs: a removal it makes of this node
     // leaves the exit to the onExit under way.
     bool _inExitCallback = false;
+    // The same for the on-exit-transition callback: a removal it makes of
+    // this node does not announce the transition again (which would call the
+    // callback again, and so on without end).
+    bool _inExitTransitionCallback = false;
     // Set while removeAllChildren (or its protected twin) goes: the entries
     // it has let go stay listed, no longer naming this node as their parent.
     bool _lettingGoOfChildren = false;

@@ -71,7 +71,12 @@ void Node::onEnterTransitionFinished() {
 }
 
 void Node::onExitTransitionStarted() {
-    if (_onExitTransitionDidStartCallback) _onExitTransitionDidStartCallback();
+    if (_onExitTransitionDidStartCallback) {
+        const bool nested = _inExitTransitionCallback;
+        _inExitTransitionCallback = true;
+        _onExitTransitionDidStartCallback();
+        _inExitTransitionCallback = nested;
+    }
     if (_scriptType == 2 &&
         ScriptEngineManager::sendNodeEventClearingScriptFlag(this, kScriptExitTransitionStarted)) {
         return;

@@ -265,6 +265,42 @@ INSTANTIATE_TEST_SUITE_P(Changes, NodeExitWalk,
                                             ::testing::Values(Hook::Exit, Hook::ExitTransitionStarted)),
                          caseName);
 
+// A node that takes itself out of its parent from its own exit callbacks
+// hears each once: its removal does not announce them again.
+TEST_F(SceneTest, ANodeRemovingItselfFromItsExitCallbacksHearsEachOnce) {
+    for (const bool fromTransition : {true, false}) {
+        SCOPED_TRACE(fromTransition ? "from the exit-transition callback" : "from the exit callback");
+        Node* root = Node::create();
+        root->retain();
+        root->onEnter();
+        root->onEnterTransitionFinished();
+        Node* parent = Node::create();
+        root->addChild(parent);
+        Node* child = Node::create();
+        parent->addChild(child);
+        int transitions = 0;
+        int exits = 0;
+        child->setOnExitTransitionDidStartCallback([&] {
+            ++transitions;
+            if (fromTransition && transitions < 100) child->removeFromParent();
+        });
+        child->setOnExitCallback([&] {
+            ++exits;
+            if (!fromTransition && exits < 100) child->removeFromParent();
+        });
+        child->retain();
+        root->removeChild(parent);
+        EXPECT_EQ(transitions, 1);
+        EXPECT_EQ(exits, 1);
+        EXPECT_EQ(child->getParent(), nullptr);
+        EXPECT_FALSE(child->isRunning());
+        child->release();
+        root->onExit();
+        root->release();
+        clearPool();
+    }
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace tessel
