@@ -28,6 +28,12 @@ unsigned int g_orderOfArrival = 1;
 std::size_t hashName(const std::string& name) { return std::hash<std::string>()(name); }
 }  // namespace
 
+bool Node::keepThroughRemoval(Node* node) {
+    if (node->getReferenceCount() == 0) return false;
+    node->retain();
+    return true;
+}
+
 void Node::releaseKeptThroughRemoval(Node* node) {
     if (node->getReferenceCount() == 1) {
         node->autorelease();
@@ -283,15 +289,15 @@ void Node::removeChild(Node* child, bool cleanup) {
     if (child->_parent != this) return;
     // Both are kept through the exit: a callback may take either out of its
     // parent and let it go.
-    retain();
-    child->retain();
+    const bool keptSelf = keepThroughRemoval(this);
+    const bool keptChild = keepThroughRemoval(child);
     if (detachChild(child, cleanup)) {
         _children.eraseObject(child);
         noteChildListChanged();
         _mayHaveChildren = !_children.empty();
     }
-    child->release();
-    releaseKeptThroughRemoval(this);
+    if (keptChild) child->release();
+    if (keptSelf) releaseKeptThroughRemoval(this);
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
@@ -307,10 +313,10 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
         _mayHaveChildren = false;
         return;
     }
-    retain();
+    const bool keptSelf = keepThroughRemoval(this);
     letGoOfEveryChild(_children, cleanup);
     _mayHaveChildren = false;
-    releaseKeptThroughRemoval(this);
+    if (keptSelf) releaseKeptThroughRemoval(this);
 }
 
 void Node::letGoOfEveryChild(Vector<Node*>& list, bool cleanup) {

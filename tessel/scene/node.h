@@ -319,10 +319,16 @@ protected:
     // False when a callback meanwhile took the child out itself (that removal
     // did the rest, and the child may have been placed anywhere since).
     bool detachChild(Node* child, bool doCleanup);
-    // Ends the reference a removal took on the node it runs on, which a
-    // callback may have taken out of its parent meanwhile. When it is the
-    // last one the node goes with the autorelease pool instead: an override
-    // of the removal may still use it after the base returns.
+    // Takes a reference on a node a removal runs on or takes out, so that a
+    // callback may let it go meanwhile. Not on a node whose last reference
+    // is already gone (a removal made from its own destructor, or from the
+    // destructor of something it owns): that node is being freed, and a
+    // count raised from 0 would outlive it. True when the reference was taken.
+    static bool keepThroughRemoval(Node* node);
+    // Ends the reference keepThroughRemoval took on the node a removal runs
+    // on, which a callback may have taken out of its parent meanwhile. When
+    // it is the last one the node goes with the autorelease pool instead: an
+    // override of the removal may still use it after the base returns.
     static void releaseKeptThroughRemoval(Node* node);
     // Lets go of every child of `list` (ordinary or protected) and empties
     // it. A child let go keeps its place, its parent pointer no longer

@@ -88,14 +88,14 @@ void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
     if (_protectedChildren.empty() || !child || !_protectedChildren.contains(child)) return;
     if (child->getParent() != this) return;
     // As for the ordinary children: both kept through the exit.
-    retain();
-    child->retain();
+    const bool keptSelf = keepThroughRemoval(this);
+    const bool keptChild = keepThroughRemoval(child);
     if (detachChild(child, cleanup)) {
         _protectedChildren.eraseObject(child);
         noteChildListChanged();
     }
-    child->release();
-    releaseKeptThroughRemoval(this);
+    if (keptChild) child->release();
+    if (keptSelf) releaseKeptThroughRemoval(this);
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
@@ -106,9 +106,9 @@ void ProtectedNode::removeAllProtectedChildren() { removeAllProtectedChildrenWit
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
     if (_protectedChildren.empty()) return;
-    retain();
+    const bool keptSelf = keepThroughRemoval(this);
     letGoOfEveryChild(_protectedChildren, cleanup);
-    releaseKeptThroughRemoval(this);
+    if (keptSelf) releaseKeptThroughRemoval(this);
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
