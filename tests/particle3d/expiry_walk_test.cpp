@@ -136,7 +136,9 @@ TEST_F(ExpiryWalkTest, APlacementBehindTheLastParticleIsWalkedInItsFrame) {
     // life is drawn. A walk that stopped at the end of the list left the
     // placed particle unwalked: placed again at every frame with the same
     // spent life, it held the only pooled object, and main emitted once
-    // (its last life began in frame 5 at 1/60, 2 at 1/30).
+    // (its last life began in frame 5 at 1/60, 2 at 1/30). A life
+    // inherited from an expiring particle is no longer placed at all; the
+    // figures are those of the sound walk.
     const WalkCase rows[] = {
         {"last_placed_60", kLastPlaced, 1.0f / 60, 240, {0, 12, 14, 239, -1, -1}},
         {"last_placed_30", kLastPlaced, 1.0f / 30, 120, {0, 6, 14, 119, -1, -1}},
@@ -170,18 +172,19 @@ TEST_F(ExpiryWalkTest, ObserversAfterAPlacingOneSeeEveryExpiry) {
     // late never switched on and the system never stopped. At 1/60 the
     // placed particle left unwalked was counted at every frame by an
     // observer listed first (late on in frame 4, stopped in frame 40).
-    // The placed particles, which end in the walk that places them, are
-    // counted too, at the next walk: each places the next, one a walk, until
-    // main's emission takes the one pooled object first.
+    // The placements inherit what the expiring particle has left, which ends
+    // in the walk that would place them: nothing is placed, and main's
+    // particles alone are counted, one each 1/30 s (the fourth switches late
+    // on, the fortieth stops the system).
     const WalkCase rows[] = {
-        {"switch_on_after_60", countedAfterAPlacement(false, kCountSwitchesOn), 1.0f / 60, 240, {0, 60, 0, -1, 3, -1}},
-        {"switch_on_before_60", countedAfterAPlacement(true, kCountSwitchesOn), 1.0f / 60, 240, {0, 60, 0, -1, 3, -1}},
-        {"switch_on_after_30", countedAfterAPlacement(false, kCountSwitchesOn), 1.0f / 30, 120, {0, 0, 0, -1, 2, -1}},
-        {"switch_on_before_30", countedAfterAPlacement(true, kCountSwitchesOn), 1.0f / 30, 120, {0, 0, 0, -1, 2, -1}},
-        {"stop_after_60", countedAfterAPlacement(false, kCountStops), 1.0f / 60, 240, {0, 0, 0, -1, -1, 27}},
-        {"stop_before_60", countedAfterAPlacement(true, kCountStops), 1.0f / 60, 240, {0, 0, 0, -1, -1, 27}},
-        {"stop_after_30", countedAfterAPlacement(false, kCountStops), 1.0f / 30, 120, {0, 0, 0, -1, -1, 20}},
-        {"stop_before_30", countedAfterAPlacement(true, kCountStops), 1.0f / 30, 120, {0, 0, 0, -1, -1, 20}},
+        {"switch_on_after_60", countedAfterAPlacement(false, kCountSwitchesOn), 1.0f / 60, 240, {0, 60, 0, -1, 7, -1}},
+        {"switch_on_before_60", countedAfterAPlacement(true, kCountSwitchesOn), 1.0f / 60, 240, {0, 60, 0, -1, 7, -1}},
+        {"switch_on_after_30", countedAfterAPlacement(false, kCountSwitchesOn), 1.0f / 30, 120, {0, 0, 0, -1, 3, -1}},
+        {"switch_on_before_30", countedAfterAPlacement(true, kCountSwitchesOn), 1.0f / 30, 120, {0, 0, 0, -1, 3, -1}},
+        {"stop_after_60", countedAfterAPlacement(false, kCountStops), 1.0f / 60, 240, {0, 0, 0, -1, -1, 79}},
+        {"stop_before_60", countedAfterAPlacement(true, kCountStops), 1.0f / 60, 240, {0, 0, 0, -1, -1, 79}},
+        {"stop_after_30", countedAfterAPlacement(false, kCountStops), 1.0f / 30, 120, {0, 0, 0, -1, -1, 39}},
+        {"stop_before_30", countedAfterAPlacement(true, kCountStops), 1.0f / 30, 120, {0, 0, 0, -1, -1, 39}},
     };
     expectRows(rows, std::size(rows));
 }

@@ -157,6 +157,8 @@ protected:
 private:
     void emitIntoPool(ParticlePool& pool, PSEmitter* emitter, uint32_t requested, float elapsedTime);
     void processParticle(ParticlePool& pool, bool& firstActiveParticle, bool& firstParticle, float elapsedTime);
+    // Frees the slots of the particles whose life a handler spent in the walk.
+    void retireSpentInWalk();
     void processMotion(PSParticle3D* particle, float timeElapsed, const Vec3& scale);
     void handleParticleExpiry(PSParticle3D* particle, float elapsedTime);
     // Shows a walked particle to every enabled observer in order; an expired
@@ -282,6 +284,9 @@ private:
     // Counts the technique's walks; a particle stamped with the current one
     // was emitted during the walk (handlers, carried emitters).
     uint32_t _walkCount = 0;
+    // Particles whose life a handler spent during the walk: they stay listed
+    // (flagged expired) until it ends, then retireSpentInWalk frees them.
+    std::size_t _spentInWalkCount = 0;
 };
 
 }  // namespace tessel

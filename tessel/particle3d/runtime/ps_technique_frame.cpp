@@ -211,6 +211,7 @@ void PSParticleSystem3D::unPrepared() {
     }
     _particlePool.retireAll();
     _deferredExpiryCount = 0;
+    _spentInWalkCount = 0;
     for (auto& entry : _emittedEmitterPool) {
         for (Particle3D* particle : entry.second.getActiveDataList()) {
             if (auto* emitter = static_cast<PSEmitter*>(scripted(particle)->entity)) emitter->unPrepare();
@@ -357,6 +358,21 @@ void PSParticleSystem3D::updator(float elapsedTime) {
     for (auto& entry : _emittedTechniquePool) {
         processParticle(entry.second, firstActiveParticle, firstParticle, elapsedTime);
     }
+    if (_spentInWalkCount > 0) retireSpentInWalk();
+}
+
+void PSParticleSystem3D::retireSpentInWalk() {
+    // Only these carry the expired flag while listed live: an expiry found
+    // by the walk retires its particle at once, and an emission clears it.
+    auto retireFrom = [](ParticlePool& pool) {
+        for (Particle3D* base = pool.first(); base; base = pool.next()) {
+            if (scripted(base)->eventFlags & PSParticle3D::PEF_EXPIRED) pool.retireCurrent();
+        }
+    };
+    retireFrom(_particlePool);
+    for (auto& entry : _emittedEmitterPool) retireFrom(entry.second);
+    for (auto& entry : _emittedTechniquePool) retireFrom(entry.second);
+    _spentInWalkCount = 0;
 }
 
 void PSParticleSystem3D::processParticle(ParticlePool& pool, bool& firstActiveParticle, bool& firstParticle,
@@ -418,10 +434,14 @@ void PSParticleSystem3D::processParticle(ParticlePool& pool, bool& firstActivePa
             // A handler spent the rest of its life (an expiry, say): it ends
             // now and is not drawn again. The observers see the expiry at the
             // next walk, as they would have seen it had it lived this frame out.
+            // It keeps its slot until the walk ends: freed now, a placement
+            // later in this walk could take it, be walked, place and expire
+            // in turn, without end. Kept, what one walk places is bounded by
+            // the pool.
             particle->eventFlags |= PSParticle3D::PEF_EXPIRED;
             handleParticleExpiry(particle, elapsedTime);
-            pool.retireCurrent();
             deferExpiry(*particle);
+            ++_spentInWalkCount;
         }
     }
 }

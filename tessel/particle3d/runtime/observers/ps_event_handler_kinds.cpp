@@ -181,7 +181,7 @@ PSDoPlacementParticleEventHandler* PSDoPlacementParticleEventHandler::create() {
 }
 
 void PSDoPlacementParticleEventHandler::handle(PSParticleSystem3D* technique, PSParticle3D* particle,
-                                               float /*timeElapsed*/) {
+                                               float timeElapsed) {
     if (!particle) return;
     if (!_found) {
         PSParticleSystem3D* where = nullptr;
@@ -192,6 +192,10 @@ void PSDoPlacementParticleEventHandler::handle(PSParticleSystem3D* technique, PS
         _system->addListener(this);
         _found = true;
     }
+    // A life inherited from a particle that is expiring ends within the
+    // walk that places it: never drawn, its own expiry would place the next
+    // such life at the next walk, and so on for as long as the technique runs.
+    if (_inheritTimeToLive && !(timeElapsed <= particle->timeToLive)) return;
     if (_system) {
         takeBaseValues(*particle);
         _placing = true;
