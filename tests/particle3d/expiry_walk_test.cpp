@@ -38,26 +38,14 @@ struct WalkCase {
     Seen expected;
 };
 
-class ExpiryWalkTest : public ScriptTest {
+class ExpiryWalkTest : public SteppedScriptTest {
 protected:
-    void TearDown() override {
-        resetLoadedMaterialFolders();
-        Director::getInstance()->purgeDirector();
-        ScriptTest::TearDown();
-    }
 
     Seen run(const WalkCase& row) {
         Seen seen;
-        getRandomEngine().seed(7);
-        srand(7);
-        std::string script = row.script;
-        std::replace(script.begin(), script.end(), ';', '\n');
-        PSParticleSystem3D* system = PSParticleSystem3D::create(dir.write("scripts/" + std::string(row.name) + ".pu", script));
-        if (!system) return seen;
         PSParticleSystem3D* technique = nullptr;
-        for (Node* child : system->getChildren()) {
-            if (!technique) technique = dynamic_cast<PSParticleSystem3D*>(child);
-        }
+        PSParticleSystem3D* system = loadSeeded(row.name, row.script, &technique);
+        if (!system || !technique) return seen;
         std::set<std::pair<const PSParticle3D*, uint32_t>> mainLives;
         std::set<std::pair<const PSParticle3D*, uint32_t>> placedLives;
         std::map<std::pair<const PSParticle3D*, uint32_t>, int> framesDrawn;

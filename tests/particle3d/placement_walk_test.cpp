@@ -67,26 +67,14 @@ struct Seen {
     float oldestMain = 0.0f;        // the oldest a particle of "main" was drawn
 };
 
-class PlacementWalkTest : public ScriptTest {
+class PlacementWalkTest : public SteppedScriptTest {
 protected:
-    void TearDown() override {
-        resetLoadedMaterialFolders();
-        Director::getInstance()->purgeDirector();
-        ScriptTest::TearDown();
-    }
 
     Seen run(const Row& row) {
         Seen seen;
-        getRandomEngine().seed(7);
-        srand(7);
-        std::string script = row.script;
-        std::replace(script.begin(), script.end(), ';', '\n');
-        PSParticleSystem3D* system = PSParticleSystem3D::create(dir.write("scripts/" + std::string(row.name) + ".pu", script));
-        if (!system) return seen;
         PSParticleSystem3D* technique = nullptr;
-        for (Node* child : system->getChildren()) {
-            if (!technique) technique = dynamic_cast<PSParticleSystem3D*>(child);
-        }
+        PSParticleSystem3D* system = loadSeeded(row.name, row.script, &technique);
+        if (!system || !technique) return seen;
         seen.quota = technique->getParticleQuota();
         PlacementCounter counter(technique, row.placing, 10 * seen.quota);
         technique->addListener(&counter);

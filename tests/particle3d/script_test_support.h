@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "support/scratch_dir.h"
 #include "tessel/core/autorelease_pool.h"
+#include "tessel/core/director.h"
 #include "tessel/core/file_utils.h"
+#include "tessel/core/string_utils.h"
 #include "tessel/particle3d/runtime/material.h"
+#include "tessel/particle3d/runtime/ps_particle_system_3d.h"
+#include "tessel/particle3d/runtime/ps_script_loading.h"
 #include "tessel/particle3d/script/script_compiler.h"
 #include "tessel/particle3d/translators/translate_manager.h"
 
@@ -108,6 +114,31 @@ protected:
     }
 
     testing::ScratchDir dir;
+};
+
+// Small scripts run frame by frame, each from the same random draws.
+class SteppedScriptTest : public ScriptTest {
+protected:
+    void TearDown() override {
+        resetLoadedMaterialFolders();
+        Director::getInstance()->purgeDirector();
+        ScriptTest::TearDown();
+    }
+
+    // Writes `script` (';' for a line break) as scripts/<name>.pu and makes
+    // its system; null when it yields none. `technique` gets its first.
+    PSParticleSystem3D* loadSeeded(const std::string& name, std::string script, PSParticleSystem3D** technique) {
+        getRandomEngine().seed(7);
+        srand(7);
+        std::replace(script.begin(), script.end(), ';', '\n');
+        PSParticleSystem3D* system = PSParticleSystem3D::create(dir.write("scripts/" + name + ".pu", script));
+        *technique = nullptr;
+        if (!system) return nullptr;
+        for (Node* child : system->getChildren()) {
+            if (!*technique) *technique = dynamic_cast<PSParticleSystem3D*>(child);
+        }
+        return system;
+    }
 };
 
 }  // namespace tessel::test
