@@ -4,7 +4,9 @@
 // particles as it emits them all at once, building a
 // 100,000-point spline one point at a time, a box emitter emitting 1,000
 // particles a frame (target: at most 150 ns per emitted particle) and two
-// observers over 10,000 particles (target: at most 20 ns per particle each).
+// observers over 10,000 particles (target: at most 20 ns per particle each),
+// and 10,000 particles of which a handler ends many, or a few, every frame
+// (retiring them must cost what was spent, not another walk of the pool).
 #include <benchmark/benchmark.h>
 
 #include "tessel/core/autorelease_pool.h"
@@ -180,5 +182,53 @@ void BM_TwoObservers10000(benchmark::State& state) {
     cleanUp();
 }
 BENCHMARK(BM_TwoObservers10000)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// About 10,000 live particles of which an observer's expiry handler ends
+// some every frame, run for 600 frames after filling up: either hundreds a
+// frame, as they pass a plane (20,000 a second living 3 s at a speed of 20,
+// ended above y = 10), or about 17, at an age (the steady technique at a
+// speed of 1, ended past 9.9 s). Arg 0: the plane, 1: the age.
+void BM_HandlerEndsLives10000(benchmark::State& state) {
+    const bool atAnAge = state.range(0) != 0;
+    getRandomEngine().seed(1);
+    PSParticleSystem3D* technique = PSParticleSystem3D::create();
+    technique->retain();
+    technique->setParticleQuota(kParticles);
+    PSPointEmitter* emitter = PSPointEmitter::create();
+    emitter->setParticleDirection(Vec3(0, 1, 0));
+    emitter->setEmissionRateAttribute(fixedValue(atAnAge ? 1000 : 20000));
+    emitter->setTimeToLiveAttribute(fixedValue(atAnAge ? 10 : 3));
+    emitter->setVelocityAttribute(fixedValue(atAnAge ? 1 : 20));
+    technique->addEmitter(emitter);
+    PSObserver* observer = nullptr;
+    if (atAnAge) {
+        auto* age = PSOnTimeObserver::create();
+        age->setThreshold(9.9f);
+        age->setCompare(PSObserver::CO_GREATER_THAN);
+        observer = age;
+    } else {
+        auto* plane = PSOnPositionObserver::create();
+        plane->setPositionYThreshold(10);
+        plane->setComparePositionY(PSObserver::CO_GREATER_THAN);
+        observer = plane;
+    }
+    observer->addEventHandler(PSDoExpireEventHandler::create());
+    technique->addObserver(observer);
+    technique->startParticleSystem();
+    for (int i = 0; i < 700; ++i) technique->update(1.0f / 60);  // fill up
+    uint64_t live = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 600; ++i) {
+            technique->update(1.0f / 60);
+            live += technique->getAliveParticleCount();
+        }
+    }
+    state.counters["live"] = static_cast<double>(live) / (600.0 * static_cast<double>(state.iterations()));
+    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * 600,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    technique->release();
+    cleanUp();
+}
+BENCHMARK(BM_HandlerEndsLives10000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -35,6 +35,57 @@ TEST_F(PoolTest, RetiringTheCurrentParticleKeepsTheWalkAndTheOrder) {
     EXPECT_EQ(pool.totalCount(), 0u);
 }
 
+// A particle held in a walk stays listed, and takes no new life, until
+// retireHeld moves the held ones to the free list in the order they were held;
+// a hold is refused unless the walk stands on that particle, and a
+// retireAll leaves nothing held.
+TEST_F(PoolTest, HeldParticlesStayListedUntilTheyAreRetiredTogether) {
+    ParticlePool pool;
+    std::vector<Particle3D*> made;
+    for (int i = 0; i < 6; ++i) {
+        made.push_back(new Particle3D());
+        pool.addData(made.back());
+    }
+    for (int i = 0; i < 5; ++i) pool.activateOne();  // made[5] stays free
+
+    // Hold 1 and 3, retire 2 (appending a placement, which takes the last
+    // free one, made[5]), and hold that placement when the walk reaches it.
+    bool placed = false;
+    for (Particle3D* particle = pool.first(); particle; particle = pool.next()) {
+        if (particle == made[1] || particle == made[3] || particle == made[5]) {
+            EXPECT_TRUE(pool.holdCurrent(particle));
+        }
+        if (particle == made[0]) {
+            EXPECT_FALSE(pool.holdCurrent(made[4])) << "not where the walk stands";
+        }
+        if (particle == made[2] && !placed) {
+            placed = true;
+            pool.retireCurrent();
+            EXPECT_FALSE(pool.holdCurrent(made[2])) << "already retired";
+            EXPECT_EQ(pool.activateOne(), made[5]);
+            EXPECT_EQ(pool.activateOne(), made[2]) << "its own slot, freed";
+        }
+    }
+    EXPECT_EQ(pool.heldCount(), 3u);
+    EXPECT_EQ(pool.activeCount(), 6u) << "held particles stay listed";
+    EXPECT_EQ(pool.activateOne(), nullptr) << "a held particle's slot is not free";
+    pool.retireHeld();
+    EXPECT_EQ(pool.heldCount(), 0u);
+    EXPECT_EQ(pool.getActiveDataList(), ParticlePool::List({made[0], made[4], made[2]}));
+    EXPECT_EQ(pool.getUnActiveDataList(), ParticlePool::List({made[1], made[3], made[5]}));
+
+    // Held, then everything retired in the same walk: nothing stays held.
+    pool.first();
+    EXPECT_TRUE(pool.holdCurrent(made[0]));
+    pool.retireAll();
+    EXPECT_EQ(pool.heldCount(), 0u);
+    EXPECT_FALSE(pool.holdCurrent(made[0])) << "the walk was ended";
+    pool.retireHeld();
+    EXPECT_EQ(pool.activeCount(), 0u);
+    EXPECT_EQ(pool.freeCount(), 6u);
+    pool.deleteAll();
+}
+
 // A callee may append a particle while the walk stands on the one it has
 // just retired (a placement, which in a full pool takes the retired object
 // straight back); the walk goes on with it, also when the retired particle

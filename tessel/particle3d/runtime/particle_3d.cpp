@@ -6,7 +6,9 @@
 namespace tessel {
 
 ParticlePool::ParticlePool(ParticlePool&& other) noexcept
-    : _activeList(std::move(other._activeList)), _freeList(std::move(other._freeList)) {
+    : _activeList(std::move(other._activeList)),
+      _freeList(std::move(other._freeList)),
+      _held(std::move(other._held)) {
     _cursor = _activeList.end();
     other._cursor = other._activeList.end();
 }
@@ -57,7 +59,19 @@ void ParticlePool::retireCurrent() {
     _cursorAdvanced = true;
 }
 
+bool ParticlePool::holdCurrent(const Particle3D* particle) {
+    if (_cursorAdvanced || _cursor == _activeList.end() || *_cursor != particle) return false;
+    _held.push_back(_cursor);
+    return true;
+}
+
+void ParticlePool::retireHeld() {
+    for (List::iterator held : _held) _freeList.splice(_freeList.end(), _activeList, held);
+    _held.clear();
+}
+
 void ParticlePool::retireAll() {
+    _held.clear();
     _freeList.splice(_freeList.end(), _activeList);
     _cursor = _activeList.end();
     _cursorAdvanced = false;

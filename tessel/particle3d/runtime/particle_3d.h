@@ -4,6 +4,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tessel/core/value.h"
 #include "tessel/math/quaternion.h"
@@ -59,7 +60,17 @@ public:
     Particle3D* activateOne();
     // Moves the current particle of the walk to the end of the free list.
     void retireCurrent();
-    // Moves every live particle, in order, to the end of the free list.
+    // Keeps the current particle of the walk listed until retireHeld, so that
+    // nothing emitted later in the walk takes its slot. False, and nothing
+    // held, unless the walk stands on `particle` (a callee may have retired
+    // every particle meanwhile).
+    bool holdCurrent(const Particle3D* particle);
+    // Moves the held particles, in the order they were held, to the end of
+    // the free list: a cost that follows how many were held, not the pool.
+    void retireHeld();
+    std::size_t heldCount() const { return _held.size(); }
+    // Moves every live particle, in order, to the end of the free list
+    // (held ones included: nothing stays held).
     void retireAll();
     // retireAll, then deletes every particle.
     void deleteAll();
@@ -86,6 +97,10 @@ private:
     bool _retiredWasLast = false;
     bool _retiredWasFirst = false;
     List::iterator _beforeRetired = _activeList.end();
+    // Positions in _activeList of the particles held in this walk, in walk
+    // order (which is list order); a list position stays valid while others
+    // move. Reused from walk to walk.
+    std::vector<List::iterator> _held;
 };
 
 }  // namespace tessel

@@ -284,8 +284,9 @@ private:
     // Counts the technique's walks; a particle stamped with the current one
     // was emitted during the walk (handlers, carried emitters).
     uint32_t _walkCount = 0;
-    // Particles whose life a handler spent during the walk: they stay listed
-    // (flagged expired) until it ends, then retireSpentInWalk frees them.
+    // Particles whose life a handler spent during the walk: their pools hold
+    // them listed (flagged expired) until it ends, then retireSpentInWalk
+    // frees them.
     std::size_t _spentInWalkCount = 0;
 };
 

@@ -362,16 +362,11 @@ void PSParticleSystem3D::updator(float elapsedTime) {
 }
 
 void PSParticleSystem3D::retireSpentInWalk() {
-    // Only these carry the expired flag while listed live: an expiry found
-    // by the walk retires its particle at once, and an emission clears it.
-    auto retireFrom = [](ParticlePool& pool) {
-        for (Particle3D* base = pool.first(); base; base = pool.next()) {
-            if (scripted(base)->eventFlags & PSParticle3D::PEF_EXPIRED) pool.retireCurrent();
-        }
-    };
-    retireFrom(_particlePool);
-    for (auto& entry : _emittedEmitterPool) retireFrom(entry.second);
-    for (auto& entry : _emittedTechniquePool) retireFrom(entry.second);
+    // Each pool remembers where the particles it holds stand, so this costs
+    // what was spent, not a second walk of every pool.
+    _particlePool.retireHeld();
+    for (auto& entry : _emittedEmitterPool) entry.second.retireHeld();
+    for (auto& entry : _emittedTechniquePool) entry.second.retireHeld();
     _spentInWalkCount = 0;
 }
 
@@ -441,7 +436,8 @@ void PSParticleSystem3D::processParticle(ParticlePool& pool, bool& firstActivePa
             particle->eventFlags |= PSParticle3D::PEF_EXPIRED;
             handleParticleExpiry(particle, elapsedTime);
             deferExpiry(*particle);
-            ++_spentInWalkCount;
+            // Not held when a callee already retired it (a restart, say).
+            if (pool.holdCurrent(particle)) ++_spentInWalkCount;
         }
     }
 }
