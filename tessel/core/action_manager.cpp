@@ -63,6 +63,13 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     // An action is managed once: adding it again would step it twice a frame.
     if (entry && entry->actions && refArrayContains(entry->actions, action)) return;
     if (!entry) {
+        // A target with an entry is held by it; one without whose count is
+        // 0 is being destroyed (a callback of its destructor got here), and
+        // an entry made now would outlive it.
+        if (asRef(target)->getReferenceCount() == 0) {
+            log("ActionManager: the target node is being destroyed; action refused");
+            return;
+        }
         entry = new (std::nothrow) ActionTargetEntry();
         if (!entry) {
             log("ActionManager: no memory for the actions of a target");

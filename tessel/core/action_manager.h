@@ -25,7 +25,8 @@ public:
 
     // Starts managing the action for the target and starts it at once (start
     // values are taken now, also for a paused target). `paused` only applies
-    // when the target has no entry yet. Both pointers are required.
+    // when the target has no entry yet. Both pointers are required. A target
+    // being destroyed is refused: the action is neither kept nor started.
     void addAction(Action* action, Node* target, bool paused);
     // Drops every action of the target without stopping them.
     void removeAllActionsFromTarget(Node* target);

@@ -47,6 +47,13 @@ bool isRunning(Node* node) {
     return node && access && access->isRunning(node);
 }
 
+// A node whose count is 0 is being destroyed: its destructor may already
+// have taken its listeners away.
+bool isBeingDestroyed(Node* node) {
+    SceneGraphAccess* access = SceneGraphAccess::get();
+    return access && access->nodeAsRef(node)->getReferenceCount() == 0;
+}
+
 // Walks every child of `node` (in child order) with `visit`.
 template <class Visit>
 void forEachChild(Node* node, Visit&& visit) {
@@ -118,6 +125,10 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     if (!listener || !listener->checkAvailable()) return;
     if (!node) {
         log("EventDispatcher: a scene-graph listener needs a node; listener refused");
+        return;
+    }
+    if (isBeingDestroyed(node)) {
+        log("EventDispatcher: the listener's node is being destroyed; listener refused");
         return;
     }
     listener->_node = node;

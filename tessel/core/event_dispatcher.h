@@ -35,7 +35,8 @@ public:
     EventDispatcher();
     ~EventDispatcher() override;
 
-    // The listener is called while `node` is in the running scene.
+    // The listener is called while `node` is in the running scene. A node
+    // being destroyed (its count at 0) is refused.
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
     // `fixedPriority` must not be 0, which marks scene-graph listeners.
     void addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority);

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "tessel/core/autorelease_pool.h"
+#include "tessel/core/log.h"
 #include "tessel/core/script_engine.h"
 
 namespace tessel {
@@ -26,7 +27,13 @@ Ref::~Ref() {
     }
 }
 
-void Ref::retain() { ++_referenceCount; }
+void Ref::retain() {
+    // A count at 0 means the object is being destroyed (its destructor may
+    // call out to code that holds on to it): raised again, the release that
+    // ends the hold would destroy it a second time.
+    if (_referenceCount == 0) return;
+    ++_referenceCount;
+}
 
 void Ref::release() {
     // A release on a count already at 0 is a caller bug; ignoring it beats a
@@ -37,6 +44,11 @@ void Ref::release() {
 }
 
 Ref* Ref::autorelease() {
+    // The pool would release the object after its memory is gone.
+    if (_referenceCount == 0) {
+        log("Ref: object %u is being destroyed; autorelease refused", _id);
+        return this;
+    }
     AutoreleasePoolStack::getInstance()->getCurrentPool()->addObject(this);
     return this;
 }

@@ -14,7 +14,9 @@ public:
 };
 
 // Base of every engine object: an intrusive reference count that starts at 1.
-// The object deletes itself when the count drops from 1 to 0.
+// The object deletes itself when the count drops from 1 to 0; from then on
+// the count stays 0 while its destructor runs, and nothing can hold it: a
+// retain or a release at 0 is ignored and an autorelease at 0 refused.
 class Ref {
 public:
     void retain();

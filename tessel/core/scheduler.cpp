@@ -169,6 +169,7 @@ void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval,
         log("Scheduler: a selector timer needs a target and a selector");
         return;
     }
+    if (refusesTargetBeingDestroyed(target)) return;
     TimerTargetEntry* element = timerTargetFor(target, paused);
     std::int64_t index = indexOfSelector(element, selector);
     if (index >= 0) {
@@ -182,6 +183,12 @@ void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval,
 
 void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval, bool paused) {
     schedule(selector, target, interval, kRepeatForever, 0.0f, paused);
+}
+
+bool Scheduler::refusesTargetBeingDestroyed(const Ref* target) {
+    if (target->getReferenceCount() != 0) return false;
+    log("Scheduler: object %u is being destroyed; nothing scheduled", target->getObjectId());
+    return true;
 }
 
 void Scheduler::salvageRunningTimer(TimerTargetEntry* element, Timer* leaving) {

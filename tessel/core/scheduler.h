@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "tessel/core/ref.h"
@@ -27,7 +28,10 @@ struct UpdateList {
 // targets in priority order, then timers of targets (interval, delay,
 // repeat), then functions queued from other threads.
 //
-// Targets are plain pointers used as identities and are never retained.
+// Targets are plain pointers used as identities and are never retained. An
+// object target whose count is 0 is being destroyed and is refused: its
+// destructor may already have unscheduled it, and an entry made now would
+// name freed memory.
 // Callbacks may schedule and unschedule (anything, themselves included) while
 // the step runs: per-frame entries are only marked for deletion until the
 // step ends, and a running timer is kept alive until its update returns.
@@ -65,6 +69,9 @@ public:
     // the order they were scheduled. T needs `void update(float)`.
     template <class T>
     void scheduleUpdate(T* target, int priority, bool paused) {
+        if constexpr (std::is_base_of_v<Ref, T>) {
+            if (target && refusesTargetBeingDestroyed(target)) return;
+        }
         schedulePerFrame([target](float dt) { target->update(dt); }, target, priority, paused);
     }
     void schedulePerFrame(const ScheduleCallback& callback, void* target, int priority, bool paused);
@@ -92,6 +99,9 @@ public:
 
 private:
     using UpdateList = detail::UpdateList;
+
+    // True, and says so, when the target is being destroyed.
+    static bool refusesTargetBeingDestroyed(const Ref* target);
 
     void insertUpdate(UpdateList& list, const ScheduleCallback& callback, void* target, int priority,
                       bool paused);

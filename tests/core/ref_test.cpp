@@ -30,6 +30,16 @@ struct Spawner : Ref {
     ~Spawner() override { Tracked::create(99); }
 };
 
+// Holds on to itself from its own destructor (retains itself and hands that
+// reference to the pool), as a callback run there might.
+struct KeepsItselfWhenDying : Tracked {
+    using Tracked::Tracked;
+    ~KeepsItselfWhenDying() override {
+        retain();
+        autorelease();
+    }
+};
+
 class RefTest : public ::testing::Test {
 protected:
     void SetUp() override { g_deaths = &deaths; }
@@ -70,6 +80,14 @@ TEST_F(RefTest, ObjectAutoreleasedDuringClearSurvivesUntilNextClear) {
     EXPECT_EQ(AutoreleasePoolStack::getInstance()->getCurrentPool()->size(), 1u);
     clearPool();
     EXPECT_EQ(deaths, std::vector<int>{99});
+}
+
+TEST_F(RefTest, AnObjectBeingDestroyedIsNotHeldAgain) {
+    (new KeepsItselfWhenDying(5))->release();
+    EXPECT_EQ(deaths, std::vector<int>{5});
+    EXPECT_EQ(AutoreleasePoolStack::getInstance()->getCurrentPool()->size(), 0u);
+    clearPool();
+    EXPECT_EQ(deaths, std::vector<int>{5});
 }
 
 TEST_F(RefTest, IdsIncreaseByOneInCreationOrder) {

@@ -20,6 +20,24 @@ struct Probe : Ref {
     std::vector<float> updates;
 };
 
+// Schedules itself from its own destructor, as a callback run there might.
+struct SchedulesItselfWhenDying : Ref {
+    SchedulesItselfWhenDying(Scheduler* scheduler, bool perFrame, int* calls)
+        : scheduler(scheduler), perFrame(perFrame), calls(calls) {}
+    ~SchedulesItselfWhenDying() override {
+        if (perFrame) {
+            scheduler->scheduleUpdate(this, 0, false);
+        } else {
+            scheduler->schedule(scheduleSelector(&SchedulesItselfWhenDying::tick), this, 0.0f, false);
+        }
+    }
+    void tick(float) { ++*calls; }
+    void update(float) { ++*calls; }
+    Scheduler* scheduler;
+    bool perFrame;
+    int* calls;
+};
+
 class SchedulerTest : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -331,6 +349,15 @@ TEST_F(SchedulerTest, FunctionsFromOtherThreadsRunAtTheEndOfTheNextStep) {
     EXPECT_EQ(order, (std::vector<std::string>{"first"}));
     scheduler->update(0.0f);
     EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(SchedulerTest, AnObjectBeingDestroyedIsNotScheduled) {
+    for (bool perFrame : {false, true}) {
+        int calls = 0;
+        (new SchedulesItselfWhenDying(scheduler, perFrame, &calls))->release();
+        steps(2, 0.1f);
+        EXPECT_EQ(calls, 0) << perFrame;
+    }
 }
 
 TEST_F(SchedulerTest, DestroyingTheSchedulerReleasesEverything) {
