@@ -66,8 +66,8 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         // A target with an entry is held by it; one without whose count is
         // 0 is being destroyed (a callback of its destructor got here), and
         // an entry made now would outlive it.
-        if (asRef(target)->getReferenceCount() == 0) {
-            log("ActionManager: the target node is being destroyed; action refused");
+        if (const Ref* node = asRef(target); node->getReferenceCount() == 0) {
+            log("ActionManager: node %u is being destroyed; action refused", node->getObjectId());
             return;
         }
         entry = new (std::nothrow) ActionTargetEntry();

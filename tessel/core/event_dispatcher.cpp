@@ -47,11 +47,10 @@ bool isRunning(Node* node) {
     return node && access && access->isRunning(node);
 }
 
-// A node whose count is 0 is being destroyed: its destructor may already
-// have taken its listeners away.
-bool isBeingDestroyed(Node* node) {
+// The node as an object, or null without the scene graph.
+const Ref* asRef(Node* node) {
     SceneGraphAccess* access = SceneGraphAccess::get();
-    return access && access->nodeAsRef(node)->getReferenceCount() == 0;
+    return access ? access->nodeAsRef(node) : nullptr;
 }
 
 // Walks every child of `node` (in child order) with `visit`.
@@ -127,8 +126,10 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
         log("EventDispatcher: a scene-graph listener needs a node; listener refused");
         return;
     }
-    if (isBeingDestroyed(node)) {
-        log("EventDispatcher: the listener's node is being destroyed; listener refused");
+    // A node whose count is 0 is being destroyed: its destructor may already
+    // have taken its listeners away, and this one would outlive it.
+    if (const Ref* object = asRef(node); object && object->getReferenceCount() == 0) {
+        log("EventDispatcher: node %u is being destroyed; listener refused", object->getObjectId());
         return;
     }
     listener->_node = node;
