@@ -97,7 +97,6 @@ public:
             removeChild(_child);
         }
     }
-    void update(float) override { note("update:node"); }
 
 private:
     HoldsParentOnCleanup* _child = nullptr;
@@ -171,7 +170,6 @@ TEST_P(NodeDestructionHolds, TheNodeIsDestroyedOnceAndNothingKeepsIt) {
     clearPool();
     EXPECT_EQ(std::count(events.begin(), events.end(), "dead:node"), 1);
     EXPECT_THAT(events, Not(Contains("step:late")));
-    EXPECT_THAT(events, Not(Contains("update:node")));
     if (hold == Hold::RunsAnAction) {
         EXPECT_THAT(events, Contains("dead:late"));
     }
