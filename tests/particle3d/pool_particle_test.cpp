@@ -8,13 +8,19 @@ namespace {
 
 using PoolTest = ParticleTest;
 
-TEST_F(PoolTest, RetiringTheCurrentParticleKeepsTheWalkAndTheOrder) {
-    ParticlePool pool;
+// Allocates `count` particles into the pool's free list (freed by its deleteAll).
+std::vector<Particle3D*> addParticles(ParticlePool& pool, int count) {
     std::vector<Particle3D*> made;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < count; ++i) {
         made.push_back(new Particle3D());
         pool.addData(made.back());
     }
+    return made;
+}
+
+TEST_F(PoolTest, RetiringTheCurrentParticleKeepsTheWalkAndTheOrder) {
+    ParticlePool pool;
+    const std::vector<Particle3D*> made = addParticles(pool, 4);
     EXPECT_EQ(pool.first(), nullptr);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(pool.activateOne(), made[i]);
 
@@ -41,11 +47,7 @@ TEST_F(PoolTest, RetiringTheCurrentParticleKeepsTheWalkAndTheOrder) {
 // retireAll leaves nothing held.
 TEST_F(PoolTest, HeldParticlesStayListedUntilTheyAreRetiredTogether) {
     ParticlePool pool;
-    std::vector<Particle3D*> made;
-    for (int i = 0; i < 6; ++i) {
-        made.push_back(new Particle3D());
-        pool.addData(made.back());
-    }
+    const std::vector<Particle3D*> made = addParticles(pool, 6);
     for (int i = 0; i < 5; ++i) pool.activateOne();  // made[5] stays free
 
     // Hold 1 and 3, retire 2 (appending a placement, which takes the last
@@ -104,11 +106,7 @@ TEST_F(PoolTest, AParticleAppendedAfterRetiringTheLastIsWalked) {
     };
     for (const Row& row : rows) {
         ParticlePool pool;
-        std::vector<Particle3D*> made;
-        for (int i = 0; i < row.live + (row.spare ? 1 : 0); ++i) {
-            made.push_back(new Particle3D());
-            pool.addData(made.back());
-        }
+        const std::vector<Particle3D*> made = addParticles(pool, row.live + (row.spare ? 1 : 0));
         for (int i = 0; i < row.live; ++i) pool.activateOne();
         Particle3D* const last = made[row.live - 1];
         Particle3D* const appended = row.spare ? made.back() : last;
