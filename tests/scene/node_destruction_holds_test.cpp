@@ -171,6 +171,8 @@ TEST_P(NodeDestructionHolds, TheNodeIsDestroyedOnceAndNothingKeepsIt) {
     EXPECT_EQ(std::count(events.begin(), events.end(), "dead:node"), 1);
     EXPECT_THAT(events, Not(Contains("step:late")));
     if (hold == Hold::RunsAnAction) {
+        // Refused, not started on a node that is going, and freed.
+        EXPECT_THAT(events, Not(Contains("start:late")));
         EXPECT_THAT(events, Contains("dead:late"));
     }
 }
