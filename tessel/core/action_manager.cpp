@@ -179,12 +179,11 @@ void ActionManager::resumeTarget(Node* target) {
 
 void ActionManager::update(float dt) {
     ActionTargetEntry* entry = _targets;
+    _currentTarget = entry;
+    _currentTargetSalvaged = false;
     while (entry) {
-        _currentTarget = entry;
-        _currentTargetSalvaged = false;
-
         if (entry->paused || !entry->actions || entry->actions->count == 0) {
-            entry = static_cast<ActionTargetEntry*>(entry->hh.next);
+            entry = leaveCurrentTarget(entry);
             continue;
         }
 
@@ -214,14 +213,24 @@ void ActionManager::update(float dt) {
             }
             entry->currentAction = nullptr;
         }
-
-        // Read the successor only now: the step may have removed other
-        // targets' entries, but never this one.
-        auto* next = static_cast<ActionTargetEntry*>(entry->hh.next);
-        if (_currentTargetSalvaged && entry->actions->count == 0) deleteTargetEntry(entry);
-        entry = next;
+        entry = leaveCurrentTarget(entry);
     }
     _currentTarget = nullptr;
+}
+
+ActionTargetEntry* ActionManager::leaveCurrentTarget(ActionTargetEntry* entry) {
+    // The successor is read only now: the steps may have removed other
+    // targets' entries, but never this one.
+    auto* next = static_cast<ActionTargetEntry*>(entry->hh.next);
+    const bool emptied = _currentTargetSalvaged && (!entry->actions || entry->actions->count == 0);
+    // The successor becomes current before this entry goes: releasing its
+    // target may run a destructor that stops another target's actions, and
+    // the successor's entry must then stay (emptied) until its own turn
+    // instead of being freed under the walk.
+    _currentTarget = next;
+    _currentTargetSalvaged = false;
+    if (emptied) deleteTargetEntry(entry);
+    return next;
 }
 
 }  // namespace tessel

@@ -53,6 +53,10 @@ private:
     void removeActionAt(std::int64_t index, ActionTargetEntry* entry);
     void deleteTargetEntry(ActionTargetEntry* entry);
     void ensureActionCapacity(ActionTargetEntry* entry);
+    // Ends the update's turn of the current entry: makes its successor
+    // current, deletes the entry when its actions went during the turn, and
+    // returns the successor.
+    ActionTargetEntry* leaveCurrentTarget(ActionTargetEntry* entry);
 
     ActionTargetEntry* _targets = nullptr;
     ActionTargetEntry* _currentTarget = nullptr;

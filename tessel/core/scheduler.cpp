@@ -418,13 +418,17 @@ void Scheduler::update(float dt) {
         if (_currentTargetSalvaged && timerCount(element) == 0) removeTimerTargetEntry(element);
         element = next;
     }
+    // No record is current from here on: the purge below destroys callbacks,
+    // and what they held may unschedule the target walked last, whose record
+    // must then go at once instead of lingering (empty, with a stale target
+    // and paused flag) as if it were still being walked.
+    _currentTarget = nullptr;
 
     purgeMarkedUpdates(_updatesNegList);
     purgeMarkedUpdates(_updates0List);
     purgeMarkedUpdates(_updatesPosList);
 
     _updateHashLocked = false;
-    _currentTarget = nullptr;
 
     // Functions from other threads. Those they queue wait for the next step.
     {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
@@ -199,6 +200,31 @@ TEST_F(SchedulerTest, TargetEmptiedInItsOwnStepCanScheduleAgain) {
     EXPECT_TRUE(scheduler->isScheduled("next", &targetA));
     steps(2, 0.1f);  // started, then fires
     EXPECT_EQ(order, (std::vector<std::string>{"next"}));
+}
+
+TEST_F(SchedulerTest, TargetUnscheduledByACallbackLetGoAtTheStepsEndIsForgotten) {
+    // A per-frame update unschedules itself; its callback goes as the step
+    // ends, and what the callback held unschedules the target whose timers
+    // were walked last (paused here, so that a leftover record would show).
+    struct UnschedulesWhenDying {
+        Scheduler* scheduler;
+        void* target;
+        ~UnschedulesWhenDying() { scheduler->unscheduleAllForTarget(target); }
+    };
+    std::shared_ptr<UnschedulesWhenDying> holder(new UnschedulesWhenDying{scheduler, &targetB});
+    scheduler->schedule(recorder("a"), &targetA, 0.0f, false, "a");
+    scheduler->schedule(recorder("b"), &targetB, 0.0f, true, "b");
+    scheduler->schedulePerFrame([this, holder](float) { scheduler->unscheduleUpdate(&targetC); }, &targetC, 0,
+                                false);
+    holder.reset();
+    steps(1, 0.1f);
+    EXPECT_FALSE(scheduler->isScheduled("b", &targetB));
+    EXPECT_FALSE(scheduler->isTargetPaused(&targetB));
+    // Scheduled anew, unpaused, it runs: nothing of the old record is left.
+    scheduler->schedule(recorder("b again"), &targetB, 0.0f, false, "again");
+    order.clear();
+    steps(2, 0.1f);  // started, then fires
+    EXPECT_EQ(std::count(order.begin(), order.end(), "b again"), 1);
 }
 
 TEST_F(SchedulerTest, RecordsAndTimersAddedDuringAStepRunInTheSamePass) {
