@@ -212,14 +212,20 @@ void Node::enumerateChildren(const std::string& name,
             searchName = "[[:alnum:]]+/" + searchName;
         }
     }
+    // The callback may take this node out and let it go: it is held for the
+    // walk (unless it is being destroyed, its children then still listed).
+    Node* self = const_cast<Node*>(this);
+    const bool kept = keepThroughRemoval(self);
     if (recursive) {
-        doEnumerateRecursive(this, searchName, callback);
+        doEnumerateRecursive(searchName, callback, nullptr);
     } else {
-        doEnumerate(searchName, callback);
+        doEnumerate(searchName, callback, nullptr);
     }
+    if (kept) releaseKeptThroughRemoval(self);
 }
 
-bool Node::doEnumerate(const std::string& name, const std::function<bool(Node*)>& callback) const {
+bool Node::doEnumerate(const std::string& name, const std::function<bool(Node*)>& callback,
+                       const Node* walkParent) const {
     std::size_t slash = name.find('/');
     std::string expression = name;
     std::string rest;
@@ -237,26 +243,30 @@ bool Node::doEnumerate(const std::string& name, const std::function<bool(Node*)>
         return false;
     }
 
-    // Index loop: a callback may change the list (it is read afresh).
-    for (std::size_t i = 0; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (!std::regex_match(child->_name, pattern)) continue;
-        if (hasRest) {
-            if (child->doEnumerate(rest, callback)) return true;
-        } else if (callback(child)) {
-            return true;
-        }
-    }
-    return false;
+    // A callback may add, remove or free children, or take this node out:
+    // the walk goes over the children listed when it began, holding each
+    // while it is visited, and skips those taken out before their turn.
+    Node* self = const_cast<Node*>(this);
+    bool found = false;
+    self->walkChildrenUntil(_children, [&](Node* child) {
+        if (!std::regex_match(child->_name, pattern)) return false;
+        found = hasRest ? child->doEnumerate(rest, callback, self) : callback(child);
+        return found || leftWalk(walkParent);
+    });
+    return found;
 }
 
-bool Node::doEnumerateRecursive(const Node* node, const std::string& name,
-                                const std::function<bool(Node*)>& callback) const {
-    if (node->doEnumerate(name, callback)) return true;
-    for (std::size_t i = 0; i < node->_children.size(); ++i) {
-        if (doEnumerateRecursive(node->_children.at(i), name, callback)) return true;
-    }
-    return false;
+bool Node::doEnumerateRecursive(const std::string& name, const std::function<bool(Node*)>& callback,
+                                const Node* walkParent) const {
+    if (doEnumerate(name, callback, walkParent)) return true;
+    if (leftWalk(walkParent)) return false;
+    Node* self = const_cast<Node*>(this);
+    bool found = false;
+    self->walkChildrenUntil(_children, [&](Node* child) {
+        found = child->doEnumerateRecursive(name, callback, self);
+        return found || leftWalk(walkParent);
+    });
+    return found;
 }
 
 // Removing children

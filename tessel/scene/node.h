@@ -325,6 +325,8 @@ protected:
     // destructor of something it owns): that node is being freed, and a
     // count raised from 0 would outlive it. True when the reference was taken.
     static bool keepThroughRemoval(Node* node);
+    // The container holds its owner the same way through components' exits.
+    friend class ComponentContainer;
     // Ends the reference keepThroughRemoval took on the node a removal runs
     // on, which a callback may have taken out of its parent meanwhile. When
     // it is the last one the node goes with the autorelease pool instead: an
@@ -368,10 +370,10 @@ protected:
     };
     // Calls `visit` with each child of `children` (one of this node's lists)
     // as the list stood when the walk began that is still a child of this
-    // node when reached.
+    // node when reached, until `visit` returns true; true when it did.
     template <typename Visit>
-    void walkChildren(const Vector<Node*>& children, Visit visit) {
-        if (children.empty()) return;
+    bool walkChildrenUntil(const Vector<Node*>& children, Visit visit) {
+        if (children.empty()) return false;
         ChildWalk walk(children);
         const uint32_t changes = _childListChanges;
         for (std::size_t i = 0; i < walk.size(); ++i) {
@@ -381,8 +383,18 @@ protected:
             const bool changed = _childListChanges != changes;
             if (changed && !children.contains(child)) continue;
             if ((changed || _lettingGoOfChildren) && child->_parent != this) continue;
-            callHolding(child, visit);
+            bool stop = false;
+            callHolding(child, [&visit, &stop](Node* c) { stop = visit(c); });
+            if (stop) return true;
         }
+        return false;
+    }
+    template <typename Visit>
+    void walkChildren(const Vector<Node*>& children, Visit visit) {
+        walkChildrenUntil(children, [&visit](Node* child) {
+            visit(child);
+            return false;
+        });
     }
     void noteChildListChanged() { ++_childListChanges; }
     // Calls `call` with `child`, holding the child for the call's length: a
@@ -398,9 +410,16 @@ protected:
             child->release();
         }
     }
-    bool doEnumerate(const std::string& name, const std::function<bool(Node*)>& callback) const;
-    bool doEnumerateRecursive(const Node* node, const std::string& name,
-                              const std::function<bool(Node*)>& callback) const;
+    // The children of this node matching `name` (a pattern per level), over
+    // the walks above. `walkParent` is the node whose walk reached this one
+    // (null at the start): when a callback takes this node out of it, the
+    // rest of this node's matches left the tree searched and are not visited.
+    bool doEnumerate(const std::string& name, const std::function<bool(Node*)>& callback,
+                     const Node* walkParent) const;
+    // The same, then below each child, for every descendant.
+    bool doEnumerateRecursive(const std::string& name, const std::function<bool(Node*)>& callback,
+                              const Node* walkParent) const;
+    bool leftWalk(const Node* walkParent) const { return walkParent && _parent != walkParent; }
     void updateRotationQuat();
     void updateRotation3D();
     void markTransformDirty() {
