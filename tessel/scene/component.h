@@ -42,6 +42,11 @@ protected:
     int _scriptType = 0;
 
 private:
+    friend class ComponentContainer;
+
+    // Set by the container while it calls onExit, so that a removal the
+    // exit itself starts does not call it a second time.
+    bool _exiting = false;
     // The dormant script hook: only an installed engine of kind 2 hears it.
     void sendScriptEvent(int action);
 };

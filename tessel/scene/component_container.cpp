@@ -39,17 +39,46 @@ bool ComponentContainer::add(Component* component) {
     return true;
 }
 
+bool ComponentContainer::holdOwner() const { return _owner && Node::keepThroughRemoval(_owner); }
+
+void ComponentContainer::releaseOwner(Node* owner, bool held) {
+    if (held) Node::releaseKeptThroughRemoval(owner);
+}
+
+void ComponentContainer::exit(Component* component) {
+    // An exit already under way (this removal started from it) is not
+    // repeated.
+    if (!component->_exiting) {
+        component->_exiting = true;
+        component->onExit();
+        component->_exiting = false;
+    }
+    component->setOwner(nullptr);
+}
+
 bool ComponentContainer::remove(const std::string& name) {
     if (!_components) return false;
     auto it = _components->find(name);
     if (it == _components->end()) return false;
     Component* component = it->second;
-    component->onExit();
-    component->setOwner(nullptr);
-    // Found afresh: the exit call may have changed the map.
-    it = _components->find(name);
-    if (it != _components->end() && it->second == component) _components->erase(it);
+    // The exit may remove components (this one included), or all of them,
+    // or let the owner go, and with it this container: all three are held
+    // until the removal is done.
+    Node* owner = _owner;
+    const bool ownerHeld = holdOwner();
+    component->retain();
+    exit(component);
+    // Found afresh: the exit call may have changed the map. The map's
+    // reference goes only when this removal erases the entry.
+    if (_components) {
+        it = _components->find(name);
+        if (it != _components->end() && it->second == component) {
+            _components->erase(it);
+            component->release();
+        }
+    }
     component->release();
+    releaseOwner(owner, ownerHeld);
     return true;
 }
 
@@ -67,16 +96,24 @@ bool ComponentContainer::remove(Component* component) {
 
 void ComponentContainer::removeAll() {
     if (!_components) return;
-    // Exit calls may add or remove components: walk a snapshot.
+    // Exit calls may add or remove components, remove them all, or let the
+    // owner go: walk a snapshot, each component and the owner held, and skip
+    // those detached meanwhile.
+    Node* owner = _owner;
+    const bool ownerHeld = holdOwner();
     std::vector<Component*> leaving;
     leaving.reserve(_components->size());
-    for (auto& entry : *_components) leaving.push_back(entry.second);
+    for (auto& entry : *_components) {
+        entry.second->retain();
+        leaving.push_back(entry.second);
+    }
     for (Component* component : leaving) {
-        component->onExit();
-        component->setOwner(nullptr);
+        if (component->getOwner() == _owner) exit(component);
     }
     releaseAll();
+    for (Component* component : leaving) component->release();
     if (_owner) _owner->unscheduleUpdate();
+    releaseOwner(owner, ownerHeld);
 }
 
 void ComponentContainer::visit(float delta) {

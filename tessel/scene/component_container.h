@@ -39,6 +39,14 @@ private:
     using ComponentMap = std::unordered_map<std::string, Component*>;
 
     void releaseAll();
+    // Holds the owner through user code that may let it go (not when it is
+    // being destroyed); true when it did.
+    bool holdOwner() const;
+    // Ends holdOwner's hold. `owner` is passed in, since this container may
+    // be gone with the owner's last reference.
+    static void releaseOwner(Node* owner, bool held);
+    // The component's exit call (once), then it has no owner.
+    static void exit(Component* component);
 
     Node* _owner;
     std::unique_ptr<ComponentMap> _components;  // absent until the first add

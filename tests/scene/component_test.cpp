@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 
 #include "scene_fixture.h"
@@ -22,13 +23,21 @@ public:
         return component;
     }
     ~ProbeComponent() override { note("dead:" + getName()); }
-    void onEnter() override { note("enter:" + getName()); }
-    void onExit() override { note("exit:" + getName()); }
+    void onEnter() override {
+        note("enter:" + getName());
+        if (onEnterCall) onEnterCall();
+    }
+    void onExit() override {
+        note("exit:" + getName());
+        if (onExitCall) onExitCall();
+    }
     void update(float) override {
         note("update:" + getName());
         if (onUpdate) onUpdate();
     }
     std::function<void()> onUpdate;
+    std::function<void()> onEnterCall;
+    std::function<void()> onExitCall;
 };
 
 TEST_F(ComponentTest, OnePerNameAndRemovalResults) {
@@ -124,6 +133,98 @@ TEST_F(ComponentTest, ComponentRemovingOthersDuringTheUpdateIsSafe) {
     node->onExit();
     node->release();
 }
+
+TEST_F(ComponentTest, ComponentEnteringRemovesAnotherAsBefore) {
+    Node* node = Node::create();
+    node->retain();
+    node->addComponent(ProbeComponent::create("a"));
+    clearPool();
+    ProbeComponent* entering = ProbeComponent::create("entering");
+    entering->onEnterCall = [node] {
+        node->removeComponent("a");
+        note("after-remove");
+    };
+    events.clear();
+    EXPECT_TRUE(node->addComponent(entering));
+    EXPECT_THAT(events, ElementsAre("enter:entering", "exit:a", "dead:a", "after-remove"));
+    EXPECT_EQ(node->getComponent("entering"), entering);
+    node->release();
+}
+
+enum class ExitDoes { RemovesTheOther, RemovesAllComponents, DropsTheOwner };
+enum class Trigger { RemoveByName, RemoveAll, DestroyOwner };
+
+struct ExitCase {
+    const char* name;
+    ExitDoes exitDoes;
+    Trigger trigger;
+};
+
+class ComponentExitChanges : public SceneTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ComponentExitChanges, EachComponentExitsAndGoesOnce) {
+    const ExitCase& c = GetParam();
+    Node* root = Node::create();
+    root->retain();
+    ProbeNode* owner = ProbeNode::create("owner");
+    root->addChild(owner);  // the owner's only reference
+    ProbeComponent* a = ProbeComponent::create("a");
+    ProbeComponent* b = ProbeComponent::create("b");
+    // Both do it: which exits first follows the map's order.
+    for (ProbeComponent* component : {a, b}) {
+        const std::string other = component == a ? "b" : "a";
+        switch (c.exitDoes) {
+            case ExitDoes::RemovesTheOther:
+                component->onExitCall = [owner, other] { owner->removeComponent(other); };
+                break;
+            case ExitDoes::RemovesAllComponents:
+                component->onExitCall = [owner] { owner->removeAllComponents(); };
+                break;
+            case ExitDoes::DropsTheOwner:
+                component->onExitCall = [owner] { owner->removeFromParent(); };
+                break;
+        }
+        owner->addComponent(component);
+    }
+    clearPool();
+
+    switch (c.trigger) {
+        case Trigger::RemoveByName:
+            EXPECT_TRUE(owner->removeComponent("a"));
+            if (c.exitDoes == ExitDoes::DropsTheOwner) break;
+            owner->removeComponent("b");
+            break;
+        case Trigger::RemoveAll:
+            owner->removeAllComponents();
+            break;
+        case Trigger::DestroyOwner:
+            owner->removeFromParent();
+            break;
+    }
+    const bool ownerGoes = c.trigger == Trigger::DestroyOwner || c.exitDoes == ExitDoes::DropsTheOwner;
+    if (!ownerGoes) {
+        EXPECT_EQ(owner->getComponent("a"), nullptr);
+        EXPECT_EQ(owner->getComponent("b"), nullptr);
+    }
+    clearPool();
+    for (const char* event : {"exit:a", "exit:b", "dead:a", "dead:b"})
+        EXPECT_EQ(std::count(events.begin(), events.end(), event), 1) << event;
+    EXPECT_EQ(std::count(events.begin(), events.end(), "dead:owner"), ownerGoes ? 1 : 0);
+    root->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exits, ComponentExitChanges,
+    ::testing::Values(ExitCase{"RemovingTheOtherDuringRemoveAll", ExitDoes::RemovesTheOther, Trigger::RemoveAll},
+                      ExitCase{"RemovingTheOtherAsTheOwnerIsDestroyed", ExitDoes::RemovesTheOther,
+                               Trigger::DestroyOwner},
+                      ExitCase{"RemovingTheOtherDuringARemoval", ExitDoes::RemovesTheOther, Trigger::RemoveByName},
+                      ExitCase{"RemovingAllDuringARemoval", ExitDoes::RemovesAllComponents, Trigger::RemoveByName},
+                      ExitCase{"RemovingAllAsTheOwnerIsDestroyed", ExitDoes::RemovesAllComponents,
+                               Trigger::DestroyOwner},
+                      ExitCase{"DroppingTheOwnerDuringARemoval", ExitDoes::DropsTheOwner, Trigger::RemoveByName},
+                      ExitCase{"DroppingTheOwnerDuringRemoveAll", ExitDoes::DropsTheOwner, Trigger::RemoveAll}),
+    [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace test
