@@ -2,6 +2,8 @@
 // track plays its key frames on its widget.
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <rapidjson/document.h>
 
 #include "support/headless_director.h"
@@ -10,6 +12,8 @@
 #include "tessel/content/action_property_move.h"
 #include "tessel/content/action_property_rotate.h"
 #include "tessel/core/action_manager.h"
+#include "tessel/core/autorelease_pool.h"
+#include "tessel/editor/animation/actions/action_manager_ex.h"
 #include "tessel/editor/animation/actions/action_node.h"
 #include "tessel/editor/animation/actions/action_object.h"
 #include "tessel/ui/widget.h"
@@ -190,6 +194,65 @@ TEST_F(ActionNodeTest, ObjectsTakeTheirUnitTimeAndTotalTime) {
     bare->initFromJson(document, root);
     EXPECT_EQ(bare->getUnitTime(), 0.0f);  // absent in JSON: 0, not 0.1
     EXPECT_EQ(bare->getName(), "");
+}
+
+// A widget that says when it goes.
+class WatchedWidget : public tessel::ui::Widget {
+public:
+    static WatchedWidget* create(bool* dead) {
+        auto* widget = new (std::nothrow) WatchedWidget();
+        widget->init();
+        widget->autorelease();
+        widget->_dead = dead;
+        return widget;
+    }
+    ~WatchedWidget() override { *_dead = true; }
+
+private:
+    bool* _dead = nullptr;
+};
+
+TEST_F(ActionListTest, StoredListsOfAClosedDialogKeepNoWidgetAndDoNothing) {
+    bool buttonDead = false;
+    tessel::Node* screen = tessel::Node::create();
+    screen->retain();
+    tessel::ui::Widget* dialog = tessel::ui::Widget::create();
+    screen->addChild(dialog);
+    WatchedWidget* button = WatchedWidget::create(&buttonDead);
+    button->setActionTag(7);
+    dialog->addChild(button);
+    rapidjson::Document animation;
+    animation.Parse(R"({"actionlist": [{"name": "show", "unittime": 0.1, "actionnodelist": [
+        {"ActionTag": 7, "actionframelist": [{"frameid": 0, "positionx": 0, "positiony": 0},
+                                             {"frameid": 10, "positionx": 100, "positiony": 0}]}]}]})");
+    ActionManagerEx::getInstance()->loadActionsFromJson("ui/dialog.json", animation, dialog);
+    const tessel::Vector<ActionObject*>* lists = ActionManagerEx::getInstance()->getActionList("dialog.json");
+    ASSERT_NE(lists, nullptr);
+    ActionNode* track = lists->at(0)->getActionNodes().at(0);
+
+    // While the dialog lives, its track plays on the button.
+    EXPECT_EQ(track->getTargetNode(), button);
+    track->playAction();
+    tessel::ActionManager* manager = director()->getActionManager();
+    manager->resumeTarget(button);
+    manager->update(0.0f);
+    manager->update(0.5f);
+    EXPECT_NEAR(button->getPosition().x, 50, 1e-3);
+
+    // Closed with its animation under way: the stored lists keep no widget.
+    dialog->removeFromParent();
+    tessel::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    EXPECT_TRUE(buttonDead);
+
+    // Playing, stopping and stepping the closed dialog's list do nothing.
+    track->playAction();
+    manager->update(0.1f);
+    track->stopAction();
+    track->updateToTime(0.5f);
+    EXPECT_EQ(track->getTargetNode(), nullptr);
+    EXPECT_EQ(track->rebuildAction(), nullptr);
+    EXPECT_EQ(lists->at(0)->getActionNodes().at(0), track);  // the list itself stays
+    screen->release();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <new>
 
 #include "tessel/content/action_interval_composite.h"
+#include "tessel/core/log.h"
+#include "tessel/scene/component.h"
 #include "tessel/scene/node.h"
 #include "tessel/ui/widget.h"
 #include "tessel/ui/widget_helpers.h"
@@ -41,6 +43,28 @@ float spanOf(int from, int to, float unitTime) {
     return static_cast<float>(int64_t{to} - int64_t{from}) * unitTime;
 }
 
+// Carried by a widget that tracks play on. Its container takes its owner
+// away when it lets go of it, which the widget's destruction does, so the
+// tracks holding it learn that the widget is gone without holding the widget.
+class TargetWatch : public tessel::Component {
+public:
+    static constexpr const char* kName = "__action_track_target";
+
+    // The node's watch, attached now when it has none; null when the name
+    // is taken by another component.
+    static TargetWatch* of(tessel::Node* node) {
+        if (auto* watch = dynamic_cast<TargetWatch*>(node->getComponent(kName))) return watch;
+        auto* watch = new (std::nothrow) TargetWatch();
+        if (!watch) return nullptr;
+        watch->setName(kName);
+        watch->autorelease();
+        return node->addComponent(watch) ? watch : nullptr;
+    }
+
+private:
+    TargetWatch() = default;
+};
+
 }  // namespace
 
 ActionNode* ActionNode::create() {
@@ -52,6 +76,7 @@ ActionNode* ActionNode::create() {
 ActionNode::~ActionNode() {
     tessel::safeRelease(_action);
     tessel::safeRelease(_actionSpawn);
+    tessel::safeRelease(_targetWatch);
 }
 
 void ActionNode::addFrame(FrameKind kind, ActionFrame* frame) {
@@ -125,7 +150,24 @@ void ActionNode::initFromJson(const rapidjson::Value& json, tessel::Ref* root) {
 void ActionNode::bindToRoot(tessel::Ref* root) {
     auto* widget = dynamic_cast<tessel::ui::Widget*>(root);
     if (!widget) return;
-    if (tessel::ui::Widget* found = tessel::ui::findWidgetByActionTag(widget, _actionTag)) _target = found;
+    tessel::ui::Widget* found = tessel::ui::findWidgetByActionTag(widget, _actionTag);
+    if (!found) return;
+    TargetWatch* watch = TargetWatch::of(found);
+    if (!watch) {
+        tessel::log("ActionNode: the widget of action tag %d cannot be watched; its track does nothing", _actionTag);
+        return;
+    }
+    tessel::setRetained(_targetWatch, static_cast<tessel::Component*>(watch));
+    _target = found;
+}
+
+tessel::Ref* ActionNode::liveTarget() {
+    if (_target && !(_targetWatch && _targetWatch->getOwner())) {
+        tessel::log("ActionNode: the widget of action tag %d is gone; its track does nothing", _actionTag);
+        _target = nullptr;
+        tessel::safeReleaseNull(_targetWatch);
+    }
+    return _target;
 }
 
 void ActionNode::setUnitTime(float unitTime) {
@@ -134,7 +176,7 @@ void ActionNode::setUnitTime(float unitTime) {
 }
 
 tessel::Spawn* ActionNode::rebuildAction() {
-    if (!_target) return nullptr;
+    if (!liveTarget()) return nullptr;
     tessel::Vector<tessel::FiniteTimeAction*> kinds;
     for (const tessel::Vector<ActionFrame*>& frames : _frameLists) {
         tessel::Vector<tessel::FiniteTimeAction*> steps;
@@ -154,7 +196,7 @@ tessel::Spawn* ActionNode::rebuildAction() {
 }
 
 void ActionNode::playAction() {
-    if (!_target || !_actionSpawn) return;
+    if (!liveTarget() || !_actionSpawn) return;
     tessel::safeReleaseNull(_action);
     _action = tessel::Sequence::create(tessel::Vector<tessel::FiniteTimeAction*>{_actionSpawn});
     tessel::safeRetain(_action);
@@ -173,7 +215,7 @@ void ActionNode::stopAction() {
 
 bool ActionNode::isActionDone() { return !_action || _action->isDone(); }
 
-tessel::Node* ActionNode::getTargetNode() { return dynamic_cast<tessel::Node*>(_target); }
+tessel::Node* ActionNode::getTargetNode() { return dynamic_cast<tessel::Node*>(liveTarget()); }
 
 int ActionNode::getFirstFrameIndex() const {
     int first = 99999;

@@ -11,6 +11,7 @@
 
 namespace tessel {
 class Action;
+class Component;
 class Node;
 class Spawn;
 }  // namespace tessel
@@ -65,13 +66,19 @@ protected:
 private:
     // Gives a frame just read its index and easing and adds it; a frame that
     // could not be made is skipped.
+    // The target, or null (saying so once) when its widget is gone.
+    tessel::Ref* liveTarget();
     void addReadFrame(FrameKind kind, ActionFrame* frame, int index, int easing, const std::vector<float>& parameters);
 
     float _unitTime = 0.1f;
     int _actionTag = 0;
     tessel::Spawn* _actionSpawn = nullptr;  // retained
     tessel::Action* _action = nullptr;      // retained
-    tessel::Ref* _target = nullptr;         // not owned
+    // The target is not owned: closed dialogs are not kept alive by their
+    // tracks. The watch, a component the target carries, is owned instead:
+    // its owner goes when the target does, and with it the track's target.
+    tessel::Ref* _target = nullptr;
+    tessel::Component* _targetWatch = nullptr;  // retained
     std::array<tessel::Vector<ActionFrame*>, kFrameKindCount> _frameLists;
 };
 
