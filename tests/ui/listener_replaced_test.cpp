@@ -83,8 +83,6 @@ public:
         for (int i = 0; i < n; ++i) frame();
     }
     using UiTest::tap;
-    using UiTest::touchBegin;
-    using UiTest::touchEnd;
 };
 
 template <typename W>
@@ -136,8 +134,9 @@ const Kind kKinds[] = {
          return t->place(v);
      },
      [](Widget* w, Body body) {
-         as<ScrollView>(w)->addEventListener(body ? ScrollView::ccScrollViewCallback([body](Ref*, ScrollView::EventType type) {
-             if (type == ScrollView::EventType::SCROLLING) body();
+         using Type = ScrollView::EventType;
+         as<ScrollView>(w)->addEventListener(body ? ScrollView::ccScrollViewCallback([body](Ref*, Type type) {
+             if (type == Type::SCROLLING) body();
          })
                                                   : nullptr);
      },
@@ -174,8 +173,9 @@ const Kind kKinds[] = {
      }},
     {"TextField", [](ListenerReplacedTest* t) -> Widget* { return t->place(TextField::create()); },
      [](Widget* w, Body body) {
-         as<TextField>(w)->addEventListener(body ? TextField::ccTextFieldCallback([body](Ref*, TextField::EventType type) {
-             if (type == TextField::EventType::ATTACH_WITH_IME) body();
+         using Type = TextField::EventType;
+         as<TextField>(w)->addEventListener(body ? TextField::ccTextFieldCallback([body](Ref*, Type type) {
+             if (type == Type::ATTACH_WITH_IME) body();
          })
                                                  : nullptr);
      },
