@@ -95,7 +95,7 @@ protected:
     Sprite* _backGroundBoxDisabledRenderer = nullptr;
     Sprite* _frontCrossDisabledRenderer = nullptr;
     bool _isSelected = true;
-    ccCheckBoxCallback _checkBoxEventCallback;
+    HeldCallback<void(Ref*, EventType)> _checkBoxEventCallback;
     float _zoomScale = 0.1f;
     float _backgroundTextureScaleX = 1.0f;
     float _backgroundTextureScaleY = 1.0f;

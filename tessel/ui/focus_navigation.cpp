@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 #include "tessel/core/director.h"
 #include "tessel/core/event_dispatcher.h"
@@ -108,11 +109,18 @@ void Widget::onFocusChanged(Widget* widgetLoseFocus, Widget* widgetGetFocus) {
 void Widget::dispatchFocusEvent(Widget* widgetLoseFocus, Widget* widgetGetFocus) {
     if (widgetLoseFocus && !widgetLoseFocus->isFocused()) widgetLoseFocus = s_focusedWidget;
     if (widgetLoseFocus == widgetGetFocus) return;
+    // The handlers and the listeners may take either widget out and let go
+    // of it, or replace a handler while it runs; the search that moved the
+    // focus goes on with both.
+    const Hold holdLosing(widgetLoseFocus);
+    const Hold holdGetting(widgetGetFocus);
     if (widgetGetFocus && widgetGetFocus->_focusChangedHandler) {
-        widgetGetFocus->_focusChangedHandler(widgetLoseFocus, widgetGetFocus);
+        const std::function<void(Widget*, Widget*)> handler = widgetGetFocus->_focusChangedHandler;
+        handler(widgetLoseFocus, widgetGetFocus);
     }
     if (widgetLoseFocus && widgetLoseFocus->_focusChangedHandler) {
-        widgetLoseFocus->_focusChangedHandler(widgetLoseFocus, widgetGetFocus);
+        const std::function<void(Widget*, Widget*)> handler = widgetLoseFocus->_focusChangedHandler;
+        handler(widgetLoseFocus, widgetGetFocus);
     }
     EventFocus event(widgetLoseFocus, widgetGetFocus);
     if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher()) dispatcher->dispatchEvent(&event);
@@ -126,7 +134,11 @@ Widget* Widget::findNextFocus(FocusDirection direction, Widget* current) {
 
 Widget* Widget::findNextFocusAsWidget(FocusDirection direction, Widget* current) {
     if (onNextFocusedWidget) {
-        if (Widget* next = onNextFocusedWidget(direction)) {
+        // The callback may replace itself, or take this widget out and let
+        // go of it; the search goes on with both.
+        const Hold hold(this);
+        const std::function<Widget*(FocusDirection)> decide = onNextFocusedWidget;
+        if (Widget* next = decide(direction)) {
             dispatchFocusEvent(this, next);
             return next;
         }
@@ -200,7 +212,13 @@ Widget* Layout::handFocusToChild(FocusDirection direction, Widget* current) {
     if (!hasFocusableChild()) return this;
     Widget* focused = getFocusedWidget();
     chooseChildSearch(direction, focused);
-    const int index = onPassFocusToChild ? onPassFocusToChild(direction, focused) : 0;
+    int index = 0;
+    if (onPassFocusToChild) {
+        // As the next-focus callback: a copy, and this layout held.
+        const Hold hold(this);
+        const std::function<int(FocusDirection, Widget*)> pick = onPassFocusToChild;
+        index = pick(direction, focused);
+    }
     Widget* next = childWidgetFrom(index);
     if (!next) return this;
     return enterOrFocus(direction, current, next);

@@ -84,7 +84,7 @@ protected:
     float _itemsMargin = 0.0f;
     int64_t _curSelectedIndex = 0;
     bool _refreshViewDirty = true;
-    ccListViewCallback _listViewEventCallback;
+    HeldCallback<void(Ref*, EventType)> _listViewEventCallback;
 };
 
 }  // namespace ui

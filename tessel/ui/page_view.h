@@ -90,7 +90,7 @@ protected:
     float _customScrollThreshold = 0.0f;
     bool _usingCustomScrollThreshold = false;
     float _childFocusCancelOffset = kChildFocusCancelOffset;
-    ccPageViewCallback _eventCallback;
+    HeldCallback<void(Ref*, EventType)> _eventCallback;
 };
 
 }  // namespace ui

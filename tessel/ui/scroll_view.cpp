@@ -44,6 +44,11 @@ void ScrollView::onEnter() {
     scheduleUpdate();
 }
 
+void ScrollView::onExit() {
+    ++_exits;
+    Layout::onExit();
+}
+
 void ScrollView::createRenderers() {
     Layout::createRenderers();
     _innerContainer = Layout::create();
@@ -149,11 +154,25 @@ void ScrollView::doLayout() { _doLayoutDirty = false; }
 
 // Moving the container
 
-void ScrollView::fireEvent(EventType type) {
-    retain();
+// A callback may take the view out and let go of it: the step that fired
+// the event, and whatever called that step, go on with the view, which the
+// hold keeps to the end of the frame if need be. Taken out, the view stops
+// scrolling there.
+bool ScrollView::fireEvent(EventType type) {
+    const Hold hold(this);
+    const unsigned exits = _exits;
     if (_eventCallback) _eventCallback(this, type);
     if (_ccEventCallback) _ccEventCallback(this, static_cast<int>(type));
-    release();
+    if (_exits == exits) return true;
+    halt();
+    return false;
+}
+
+void ScrollView::halt() {
+    _autoScroll = false;
+    _autoScrollAddUpTime = 0.0f;
+    _autoScrollOriginalSpeed = 0.0f;
+    stopBounce();
 }
 
 void ScrollView::moveChildren(float offsetX, float offsetY) {
@@ -162,7 +181,8 @@ void ScrollView::moveChildren(float offsetX, float offsetY) {
 }
 
 bool ScrollView::scrollChildren(float touchOffsetX, float touchOffsetY) {
-    fireEvent(EventType::SCROLLING);
+    const unsigned exits = _exits;
+    if (!fireEvent(EventType::SCROLLING)) return false;
     float realOffsetX = touchOffsetX;
     float realOffsetY = touchOffsetY;
     bool scrollEnabled = true;
@@ -181,6 +201,7 @@ bool ScrollView::scrollChildren(float touchOffsetX, float touchOffsetY) {
     default:
         return true;
     }
+    if (_exits != exits) return false;
     moveChildren(realOffsetX, realOffsetY);
     return scrollEnabled;
 }
@@ -192,14 +213,14 @@ bool ScrollView::scrollChildrenVertical(float offsetY, float* realOffsetY) {
     const float bottom = _innerContainer->getBottomBoundary();
     if (bottom + offsetY >= bottomLimit) {
         *realOffsetY = bottomLimit - bottom;
-        fireEvent(EventType::SCROLL_TO_BOTTOM);
         free = false;
+        if (!fireEvent(EventType::SCROLL_TO_BOTTOM)) return false;
     }
     const float top = _innerContainer->getTopBoundary();
     if (top + offsetY <= topLimit) {
         *realOffsetY = topLimit - top;
-        fireEvent(EventType::SCROLL_TO_TOP);
         free = false;
+        if (!fireEvent(EventType::SCROLL_TO_TOP)) return false;
     }
     return free;
 }
@@ -211,14 +232,14 @@ bool ScrollView::scrollChildrenHorizontal(float offsetX, float* realOffsetX) {
     const float right = _innerContainer->getRightBoundary();
     if (right + offsetX <= rightLimit) {
         *realOffsetX = rightLimit - right;
-        fireEvent(EventType::SCROLL_TO_RIGHT);
         free = false;
+        if (!fireEvent(EventType::SCROLL_TO_RIGHT)) return false;
     }
     const float left = _innerContainer->getLeftBoundary();
     if (left + offsetX >= leftLimit) {
         *realOffsetX = leftLimit - left;
-        fireEvent(EventType::SCROLL_TO_LEFT);
         free = false;
+        if (!fireEvent(EventType::SCROLL_TO_LEFT)) return false;
     }
     return free;
 }
@@ -236,30 +257,30 @@ bool ScrollView::scrollChildrenBoth(float offsetX, float offsetY, float* realOff
         const float left = _innerContainer->getLeftBoundary();
         if (left + offsetX >= leftLimit) {
             *realOffsetX = leftLimit - left;
-            fireEvent(EventType::SCROLL_TO_LEFT);
             free = false;
+            if (!fireEvent(EventType::SCROLL_TO_LEFT)) return false;
         }
     } else if (offsetX < 0.0f) {
         const float right = _innerContainer->getRightBoundary();
         if (right + offsetX <= rightLimit) {
             *realOffsetX = rightLimit - right;
-            fireEvent(EventType::SCROLL_TO_RIGHT);
             free = false;
+            if (!fireEvent(EventType::SCROLL_TO_RIGHT)) return false;
         }
     }
     if (offsetY > 0.0f) {
         const float bottom = _innerContainer->getBottomBoundary();
         if (bottom + offsetY >= bottomLimit) {
             *realOffsetY = bottomLimit - bottom;
-            fireEvent(EventType::SCROLL_TO_BOTTOM);
             free = false;
+            if (!fireEvent(EventType::SCROLL_TO_BOTTOM)) return false;
         }
     } else if (offsetY < 0.0f) {
         const float top = _innerContainer->getTopBoundary();
         if (top + offsetY <= topLimit) {
             *realOffsetY = topLimit - top;
-            fireEvent(EventType::SCROLL_TO_TOP);
             free = false;
+            if (!fireEvent(EventType::SCROLL_TO_TOP)) return false;
         }
     }
     return free;
@@ -278,8 +299,9 @@ void ScrollView::startAutoScroll(const Vec2& destination, float time, bool atten
     const Vec2 distance = destination - _innerContainer->getPosition();
     if (time <= 0.0f) {
         // No time to glide in: go there at once, within the limits.
+        const unsigned exits = _exits;
         scrollChildren(distance.x, distance.y);
-        stopAutoScroll();
+        if (_exits == exits) stopAutoScroll();
         return;
     }
     Vec2 dir = distance;
@@ -317,6 +339,7 @@ void ScrollView::stopAutoScroll() {
 }
 
 void ScrollView::autoScrollStep(float dt) {
+    const unsigned exits = _exits;
     const float previous = _autoScrollAddUpTime;
     _autoScrollAddUpTime += dt;
     if (_isAutoScrollSpeedAttenuated) {
@@ -328,6 +351,7 @@ void ScrollView::autoScrollStep(float dt) {
             if (left > 0.0f && _autoScrollAcceleration < 0.0f) {
                 const float rest = left * left / (-2.0f * _autoScrollAcceleration);
                 scrollChildren(_autoScrollDir.x * rest, _autoScrollDir.y * rest);
+                if (_exits != exits) return;
             }
             stopAutoScroll();
             return;
@@ -335,7 +359,9 @@ void ScrollView::autoScrollStep(float dt) {
         // The distance covered under uniform deceleration in this frame.
         const float distance =
             (_autoScrollOriginalSpeed + _autoScrollAcceleration * (2.0f * previous + dt) / 2.0f) * dt;
-        if (!scrollChildren(_autoScrollDir.x * distance, _autoScrollDir.y * distance)) stopAutoScroll();
+        if (!scrollChildren(_autoScrollDir.x * distance, _autoScrollDir.y * distance) && _exits == exits) {
+            stopAutoScroll();
+        }
         return;
     }
     float offsetX = _autoScrollDir.x * dt * _autoScrollOriginalSpeed;
@@ -343,6 +369,7 @@ void ScrollView::autoScrollStep(float dt) {
     bool carryOn = true;
     if (_needCheckAutoScrollDestination) carryOn = checkCustomScrollDestination(&offsetX, &offsetY);
     const bool free = scrollChildren(offsetX, offsetY);
+    if (_exits != exits) return;
     if (!carryOn || !free) stopAutoScroll();
 }
 
@@ -408,18 +435,20 @@ void ScrollView::checkBounceBoundary() {
     const float w = _contentSize.width;
     const float h = _contentSize.height;
     _bottomBounceNeeded = _innerContainer->getBottomBoundary() > 0.0f;
-    if (_bottomBounceNeeded) fireEvent(EventType::SCROLL_TO_BOTTOM);
+    if (_bottomBounceNeeded && !fireEvent(EventType::SCROLL_TO_BOTTOM)) return;
     _topBounceNeeded = _innerContainer->getTopBoundary() < h;
-    if (_topBounceNeeded) fireEvent(EventType::SCROLL_TO_TOP);
+    if (_topBounceNeeded && !fireEvent(EventType::SCROLL_TO_TOP)) return;
     _rightBounceNeeded = _innerContainer->getRightBoundary() < w;
-    if (_rightBounceNeeded) fireEvent(EventType::SCROLL_TO_RIGHT);
+    if (_rightBounceNeeded && !fireEvent(EventType::SCROLL_TO_RIGHT)) return;
     _leftBounceNeeded = _innerContainer->getLeftBoundary() > 0.0f;
     if (_leftBounceNeeded) fireEvent(EventType::SCROLL_TO_LEFT);
 }
 
 bool ScrollView::startBounceIfNeeded() {
     if (!_bounceEnabled) return false;
+    const unsigned exits = _exits;
     checkBounceBoundary();
+    if (_exits != exits) return false;
     const float w = _contentSize.width;
     const float h = _contentSize.height;
     const float left = _innerContainer->getLeftBoundary();
@@ -480,30 +509,30 @@ bool ScrollView::bounceScrollChildren(float offsetX, float offsetY) {
         const float right = _innerContainer->getRightBoundary();
         if (right + offsetX >= w) {
             realX = w - right;
-            fireEvent(EventType::BOUNCE_RIGHT);
             free = false;
+            if (!fireEvent(EventType::BOUNCE_RIGHT)) return false;
         }
     } else if (offsetX < 0.0f) {
         const float left = _innerContainer->getLeftBoundary();
         if (left + offsetX <= 0.0f) {
             realX = -left;
-            fireEvent(EventType::BOUNCE_LEFT);
             free = false;
+            if (!fireEvent(EventType::BOUNCE_LEFT)) return false;
         }
     }
     if (offsetY > 0.0f) {
         const float top = _innerContainer->getTopBoundary();
         if (top + offsetY >= h) {
             realY = h - top;
-            fireEvent(EventType::BOUNCE_TOP);
             free = false;
+            if (!fireEvent(EventType::BOUNCE_TOP)) return false;
         }
     } else if (offsetY < 0.0f) {
         const float bottom = _innerContainer->getBottomBoundary();
         if (bottom + offsetY <= 0.0f) {
             realY = -bottom;
-            fireEvent(EventType::BOUNCE_BOTTOM);
             free = false;
+            if (!fireEvent(EventType::BOUNCE_BOTTOM)) return false;
         }
     }
     moveChildren(realX, realY);
@@ -554,7 +583,8 @@ void ScrollView::dragRelease(Touch* /*touch*/) {
 }
 
 void ScrollView::endDrag() {
-    if (startBounceIfNeeded()) return;
+    const unsigned exits = _exits;
+    if (startBounceIfNeeded() || _exits != exits) return;
     if (!_inertiaScrollEnabled || _slidTime <= kInertiaMinDragTime) return;
     const Vec2 begin = convertToNodeSpace(_touchBeganPosition);
     const Vec2 end = convertToNodeSpace(_touchEndPosition);

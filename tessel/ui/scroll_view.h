@@ -103,6 +103,7 @@ public:
 
     void update(float dt) override;
     void onEnter() override;
+    void onExit() override;
     bool init() override;
 
 protected:
@@ -135,7 +136,12 @@ protected:
     bool scrollChildrenHorizontal(float offsetX, float* realOffsetX);
     bool scrollChildrenBoth(float offsetX, float offsetY, float* realOffsetX, float* realOffsetY);
     void moveChildren(float offsetX, float offsetY);
-    void fireEvent(EventType type);
+    // Reports the event. False when its callbacks took the view out of the
+    // scene: the view has stopped, and the step that fired the event is to
+    // move and report nothing more.
+    bool fireEvent(EventType type);
+    // Ends a glide or a bounce under way without a word.
+    void halt();
 
     Layout* _innerContainer = nullptr;
     Direction _direction = Direction::VERTICAL;
@@ -168,7 +174,10 @@ protected:
     Vec2 _bounceDir;
     float _bounceOriginalSpeed = 0.0f;
     bool _inertiaScrollEnabled = true;
-    ccScrollViewCallback _eventCallback;
+    // Counts the view's exits from the scene, so that a step can tell that
+    // an event it fired took the view out.
+    unsigned _exits = 0;
+    HeldCallback<void(Ref*, EventType)> _eventCallback;
 };
 
 }  // namespace ui

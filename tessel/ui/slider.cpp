@@ -221,7 +221,9 @@ bool Slider::hitTest(const Vec2& worldPoint) {
 
 bool Slider::handleTouchBegan(Touch* touch, Event* event) {
     const bool pass = Widget::handleTouchBegan(touch, event);
-    if (_hitted) {
+    // A slider that let go of the touch while answering it (taken out, touch
+    // turned off) neither moves nor reports a change for it.
+    if (pass) {
         setPercent(percentFromWorldPoint(_touchBeganPosition));
         percentChangedEvent();
     }

@@ -115,7 +115,7 @@ protected:
     int _ballDTexType = 0;
     Rect _capInsetsBarRenderer;
     Rect _capInsetsProgressBarRenderer;
-    ccSliderCallback _sliderEventCallback;
+    HeldCallback<void(Ref*, EventType)> _sliderEventCallback;
     bool _barRendererAdaptDirty = true;
     bool _progressBarRendererDirty = true;
 };

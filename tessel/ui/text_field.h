@@ -90,7 +90,7 @@ protected:
     Size _touchSize;
     // Hit tests against the touch size instead of the content size.
     bool _useTouchArea = false;
-    ccTextFieldCallback _eventCallback;
+    HeldCallback<void(Ref*, EventType)> _eventCallback;
     std::string _passwordStyleText;
     bool _textFieldRendererAdaptDirty = true;
     std::string _fontName = "Thonburi";

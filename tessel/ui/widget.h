@@ -9,6 +9,7 @@
 #include "tessel/math/size.h"
 #include "tessel/math/vec2.h"
 #include "tessel/scene/protected_node.h"
+#include "tessel/ui/held_callback.h"
 #include "tessel/ui/layout_parameter.h"
 
 namespace tessel {
@@ -230,6 +231,23 @@ protected:
     // while it holds touches.
     void noteHeldTouchesChanged();
     static void letGoOfUnclaimedTouchesOfEveryWidget(float dt);
+    // Holds a widget through callbacks that may take it out of the scene and
+    // let go of it. Whoever fired them goes on with the widget, and so may
+    // the callers above (a layout, a visit): when the hold is the last
+    // reference, the widget goes with the autorelease pool.
+    class Hold {
+    public:
+        explicit Hold(Widget* widget) : _widget(widget && keepThroughRemoval(widget) ? widget : nullptr) {}
+        ~Hold() {
+            if (_widget) releaseKeptThroughRemoval(_widget);
+        }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        Widget* _widget;
+    };
+
     // The search of a plain widget: its parent layout decides.
     Widget* findNextFocusAsWidget(FocusDirection direction, Widget* current);
     // A destroyed focused widget takes focus tracking with it.
@@ -276,9 +294,9 @@ protected:
     LayoutParameter::Type _layoutParameterType = LayoutParameter::Type::NONE;
     bool _focused = false;
     bool _focusEnabled = true;
-    ccWidgetTouchCallback _touchEventCallback;
-    ccWidgetClickCallback _clickEventListener;
-    ccWidgetEventCallback _ccEventCallback;
+    HeldCallback<void(Ref*, TouchEventType)> _touchEventCallback;
+    HeldCallback<void(Ref*)> _clickEventListener;
+    HeldCallback<void(Ref*, int)> _ccEventCallback;
     std::string _callbackType;
     std::string _callbackName;
 };

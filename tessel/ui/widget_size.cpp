@@ -88,9 +88,11 @@ void Widget::setPositionType(PositionType type) {
 
 void Widget::onSizeChanged() {
     if (_usingLayoutComponent) return;
-    for (Node* child : _children) {
+    // A child's resizing may take it or its siblings out, or free them: the
+    // walk goes on over the children as they stood, skipping those gone.
+    walkChildren(_children, [this](Node* child) {
         if (auto* widget = dynamic_cast<Widget*>(child)) widget->updateSizeAndPosition(_contentSize);
-    }
+    });
 }
 
 void Widget::updateSizeAndPosition(const Size& parentSize) {

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,47 @@ TEST_F(SliderTest, WithIgnoreSizeTheBarLengthIsTheBarImageWidth) {
     scene->addChild(s);
     stepFrame();
     EXPECT_FLOAT_EQ(s->getBarLength(), 25.0f);
+}
+
+
+TEST_F(SliderTest, ASliderThatLetsGoOfItsTouchAtItsBeganReportsNoChange) {
+    // A tutorial overlay closed by the first touch, with the game keeping
+    // it or not; beside it a slider that stays.
+    struct Case {
+        const char* name;
+        std::function<void(Slider*)> atBegan;
+        bool kept;
+        std::vector<int> percents;
+    };
+    const Case cases[] = {
+        {"Stays", [](Slider*) {}, false, {48, 50}},
+        {"TakenOutAndKept", [](Slider* s) { s->removeFromParent(); }, true, {}},
+        {"TakenOutAndLetGo", [](Slider* s) { s->removeFromParent(); }, false, {}},
+        {"TouchTurnedOff", [](Slider* s) { s->setTouchEnabled(false); }, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Slider* s = slider();
+        s->setPercent(50);  // the ball centred at 30 on screen
+        if (c.kept) s->retain();
+        std::vector<int> percents;
+        s->addEventListener([&percents](Ref* sender, Slider::EventType) {
+            percents.push_back(static_cast<Slider*>(sender)->getPercent());
+        });
+        s->addTouchEventListener([&c](Ref* sender, Widget::TouchEventType type) {
+            if (type == Widget::TouchEventType::BEGAN) c.atBegan(static_cast<Slider*>(sender));
+        });
+        touchBegin(29, 21);  // on the ball, at 48 percent
+        touchMove(30, 21);
+        touchEnd(30, 21);
+        EXPECT_EQ(percents, c.percents);
+        if (c.kept) {
+            EXPECT_EQ(s->getPercent(), 50);
+            s->release();
+        }
+        stepFrame();
+        scene->removeAllChildren();
+    }
 }
 
 }  // namespace
