@@ -24,7 +24,8 @@ class RenderCommand;
 // place), copies the quads of quad commands into one world-space vertex
 // array and draws runs of equal material with one glDrawElements each.
 // Other commands execute between those runs. Nothing queued survives a
-// render, and no storage is allocated per frame once the queues have grown.
+// render but what was asked for the next one (addCommandToNextRender), and
+// no storage is allocated per frame once the queues have grown.
 class Renderer {
 public:
     // Quads and vertices the shared array holds.

@@ -204,25 +204,6 @@ TEST_F(ActionTimelineTest, InnerActionFramePlaysTheNestedActionUpToTheOuterEnd) 
     }
 }
 
-TEST_F(ActionTimelineTest, EventsRaiseOnlyInsideThePlayRange) {
-    ActionTimeline* action = ActionTimeline::create();
-    action->setDuration(60);
-    Timeline* track = Timeline::create();
-    for (unsigned int index : {0u, 20u, 40u}) {
-        EventFrame* event = EventFrame::create();
-        event->setFrameIndex(index);
-        event->setEvent("e" + std::to_string(index));
-        track->addFrame(event);
-    }
-    action->addTimeline(track);
-    std::vector<std::string> raised;
-    action->setFrameEventCallback([&](Frame* frame) { raised.push_back(static_cast<EventFrame*>(frame)->getEvent()); });
-    action->startWithTarget(taggedNode(0));
-    action->playFrom(10, 60, false);  // the event at 0 lies before the range
-    action->step(0.6f);
-    EXPECT_EQ(raised, (std::vector<std::string>{"e20", "e40"}));
-}
-
 // An action with event frames "e0", "e20" and "e40" over 60 frames.
 ActionTimeline* eventAction() {
     ActionTimeline* action = ActionTimeline::create();
@@ -236,6 +217,16 @@ ActionTimeline* eventAction() {
     }
     action->addTimeline(track);
     return action;
+}
+
+TEST_F(ActionTimelineTest, EventsRaiseOnlyInsideThePlayRange) {
+    ActionTimeline* action = eventAction();
+    std::vector<std::string> raised;
+    action->setFrameEventCallback([&](Frame* frame) { raised.push_back(static_cast<EventFrame*>(frame)->getEvent()); });
+    action->startWithTarget(taggedNode(0));
+    action->playFrom(10, 60, false);  // the event at 0 lies before the range
+    action->step(0.6f);
+    EXPECT_EQ(raised, (std::vector<std::string>{"e20", "e40"}));
 }
 
 TEST_F(ActionTimelineTest, ACallbackThatClearsOrReplacesItselfStillHasWhatItCaptured) {
