@@ -93,6 +93,8 @@ AuAudioManager::AuAudioManager(int mode) {
 
 AuAudioManager::~AuAudioManager() {
     _backgroundMusic->stop();
+    // A channel someone else still holds tells nobody.
+    _backgroundMusic->setDelegate(nullptr);
     AuNotificationCenter::instance().removeObserver(this);
     audioSessionSetActive(false);
     // The channels' players use the engine's context, so they go first.
@@ -195,7 +197,13 @@ void AuAudioManager::setBackgroundMusicCompletionListener(std::function<void()> 
 }
 
 void AuAudioManager::cdAudioSourceDidFinishPlaying(AuLongAudioSource*) {
-    if (_backgroundMusicCompletionListener) _backgroundMusicCompletionListener();
+    if (!_backgroundMusicCompletionListener) return;
+    // A copy, and this manager held: the listener may replace or clear
+    // itself, or end the manager (which then goes once it has returned).
+    const std::function<void()> listener = _backgroundMusicCompletionListener;
+    retain();
+    listener();
+    release();
 }
 
 void AuAudioManager::setResignBehavior(int behavior, bool autoHandle) {

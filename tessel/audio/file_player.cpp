@@ -124,7 +124,10 @@ void AuFilePlayer::postFinished() {
 }
 
 void AuFilePlayer::finishedOnMainThread() {
-    if (_finishHandler) _finishHandler();
+    // A copy: the handler may replace itself, or end the channel that owns
+    // this player, freeing it.
+    const std::function<void()> handler = _finishHandler;
+    if (handler) handler();
 }
 
 void AuFilePlayer::prepare() {

@@ -97,7 +97,13 @@ void AuLongAudioSource::setEnabled(bool enabled) {
 }
 
 void AuLongAudioSource::audioPlayerDidFinishPlaying() {
-    if (_delegate) _delegate->cdAudioSourceDidFinishPlaying(this);
+    if (!_delegate) return;
+    // The delegate's listener may end the audio manager, which owns this
+    // channel: the channel (and its player, whose callback this is) goes
+    // once the delegate has returned.
+    retain();
+    _delegate->cdAudioSourceDidFinishPlaying(this);
+    release();
 }
 
 void AuLongAudioSource::audioPlayerEndInterruption() {

@@ -25,6 +25,14 @@ void showKeyboard(bool shown) {
     if (GLView* view = Director::getInstance()->getOpenGLView()) view->setKeyboardShown(shown);
 }
 
+// A delegate's handler may close the field (take it out of the scene, its
+// last reference) while the field, the input dispatcher or a subclass still
+// go on with it afterwards: the field stays until the frame ends.
+void holdForFrame(Ref* field) {
+    field->retain();
+    field->autorelease();
+}
+
 }  // namespace
 
 TextFieldTTF* TextFieldTTF::create(const std::string& placeholder, const std::string& fontName, float fontSize) {
@@ -63,12 +71,21 @@ bool TextFieldTTF::detachWithIME() {
     return true;
 }
 
-bool TextFieldTTF::canAttachWithIME() { return !_delegate || !_delegate->onTextFieldAttach(this); }
+bool TextFieldTTF::canAttachWithIME() {
+    if (!_delegate) return true;
+    holdForFrame(this);
+    return !_delegate->onTextFieldAttach(this);
+}
 
-bool TextFieldTTF::canDetachWithIME() { return !_delegate || !_delegate->onTextFieldDetach(this); }
+bool TextFieldTTF::canDetachWithIME() {
+    if (!_delegate) return true;
+    holdForFrame(this);
+    return !_delegate->onTextFieldDetach(this);
+}
 
 void TextFieldTTF::insertText(const char* text, size_t length) {
     if (!text) return;
+    if (_delegate) holdForFrame(this);
     std::string inserted(text, length);
     const size_t newline = inserted.find('\n');
     if (newline != std::string::npos) inserted.resize(newline);
@@ -86,6 +103,7 @@ void TextFieldTTF::insertText(const char* text, size_t length) {
 
 void TextFieldTTF::deleteBackward() {
     if (_inputText.empty()) return;
+    if (_delegate) holdForFrame(this);
     // The last character: its lead byte and the continuation bytes after it.
     const size_t size = _inputText.size();
     size_t deleteLength = 1;

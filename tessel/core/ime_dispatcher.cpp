@@ -37,14 +37,18 @@ void IMEDispatcher::removeDelegate(IMEDelegate* delegate) {
 
 bool IMEDispatcher::attachDelegateWithIME(IMEDelegate* delegate) {
     if (!delegate || !isRegistered(delegate)) return false;
-    if (_attached) {
-        if (!_attached->canDetachWithIME() || !delegate->canAttachWithIME()) return false;
-        IMEDelegate* old = _attached;
+    // Every answer comes from a handler that may attach, detach or destroy
+    // delegates: what it was asked about has to be there still after it.
+    IMEDelegate* old = _attached;
+    if (old && !old->canDetachWithIME()) return false;
+    if (!isRegistered(delegate) || !delegate->canAttachWithIME() || !isRegistered(delegate)) return false;
+    if (old && _attached == old) {
         _attached = nullptr;
         old->didDetachWithIME();
-    } else if (!delegate->canAttachWithIME()) {
-        return false;
+        if (!isRegistered(delegate)) return false;
     }
+    // Attached by a handler meanwhile: that attachment stands.
+    if (_attached) return _attached == delegate;
     _attached = delegate;
     delegate->didAttachWithIME();
     return true;
@@ -52,6 +56,8 @@ bool IMEDispatcher::attachDelegateWithIME(IMEDelegate* delegate) {
 
 bool IMEDispatcher::detachDelegateWithIME(IMEDelegate* delegate) {
     if (!delegate || _attached != delegate || !delegate->canDetachWithIME()) return false;
+    // The handler may have detached it, attached another or destroyed it.
+    if (_attached != delegate) return false;
     _attached = nullptr;
     delegate->didDetachWithIME();
     return true;

@@ -150,12 +150,22 @@ void Renderer::render() {
     _isRendering = false;
 }
 
+void Renderer::addCommandToNextRender(RenderCommand* command) {
+    if (_isRendering) {
+        _nextRenderCommands.push_back(command);
+    } else {
+        addCommand(command);
+    }
+}
+
 void Renderer::clean() {
     if (_batchMapped) unmapQuadBuffer();
     _batchVerts = nullptr;
     _batchMapped = false;
     _batchQuadLimit = 0;
     for (RenderQueue& queue : _renderGroups) queue.clear();
+    for (RenderCommand* command : _nextRenderCommands) _renderGroups[0].pushBack(command);
+    _nextRenderCommands.clear();
     _pendingQuads.clear();
     _numberQuads = 0;
     _lastMaterialId = 0;

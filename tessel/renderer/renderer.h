@@ -24,7 +24,8 @@ class RenderCommand;
 // place), copies the quads of quad commands into one world-space vertex
 // array and draws runs of equal material with one glDrawElements each.
 // Other commands execute between those runs. Nothing queued survives a
-// render, and no storage is allocated per frame once the queues have grown.
+// render but what was asked for the next one (addCommandToNextRender), and
+// no storage is allocated per frame once the queues have grown.
 class Renderer {
 public:
     // Quads and vertices the shared array holds.
@@ -46,6 +47,10 @@ public:
     void addCommand(RenderCommand* command) {
         _renderGroups[static_cast<size_t>(_commandGroupStack.back())].pushBack(command);
     }
+    // For a command asked for while a render is under way, when the lists
+    // are fixed: it joins the next render, in queue 0. Without a render under
+    // way it is addCommand. The command's owner keeps it alive until then.
+    void addCommandToNextRender(RenderCommand* command);
     void pushGroup(int renderQueueId);
     void popGroup();
     // Appends an empty render queue; its index.
@@ -133,6 +138,8 @@ private:
 
     std::vector<int> _commandGroupStack;
     std::vector<RenderQueue> _renderGroups;
+    // Asked for during the render under way, for the next one.
+    std::vector<RenderCommand*> _nextRenderCommands;
 
     std::vector<PendingQuads> _pendingQuads;
     uint32_t _lastMaterialId = 0;

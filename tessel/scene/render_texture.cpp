@@ -60,6 +60,7 @@ RenderTexture::RenderTexture() {
     _beginCommand.func = [this] { onBegin(); };
     _endCommand.func = [this] { onEnd(); };
     _saveToFileCommand.func = [this] { onSaveToFile(); };
+    _laterSaveCommand.func = [this] { onLaterSave(); };
 }
 
 RenderTexture::~RenderTexture() {
@@ -352,20 +353,60 @@ bool RenderTexture::saveToFile(const std::string& fileName, ImageFormat /*format
         if (callback) callback(this, std::string());
         return false;
     }
+    Renderer* renderer = _director->getRenderer();
+    if (renderer->isRendering()) {
+        // This render's lists are fixed: the save waits for the next one.
+        if (_laterSavePending) {
+            log("RenderTexture: \"%s\" asked for while another save waits for the next render; nothing saved",
+                fileName.c_str());
+            if (callback) callback(this, std::string());
+            return false;
+        }
+        _laterSaveCallback = callback;
+        _laterSaveFullPath = FileUtils::getInstance()->getWritablePath() + fileName;
+        _laterSaveKeepAlpha = keepAlpha;
+        _laterSavePending = true;
+        retain();  // given back once the save has run
+        _laterSaveCommand.init(_globalZOrder);
+        renderer->addCommandToNextRender(&_laterSaveCommand);
+        return true;
+    }
     _saveFileCallback = callback;
     _saveFullPath = FileUtils::getInstance()->getWritablePath() + fileName;
     _saveKeepAlpha = keepAlpha;
     _saveToFileCommand.init(_globalZOrder);
-    _director->getRenderer()->addCommand(&_saveToFileCommand);
+    renderer->addCommand(&_saveToFileCommand);
     return true;
 }
 
-void RenderTexture::onSaveToFile() {
+void RenderTexture::onSaveToFile() { writeSave(_saveFullPath, _saveKeepAlpha, _saveFileCallback); }
+
+void RenderTexture::onLaterSave() {
+    const SaveCallback callback = std::move(_laterSaveCallback);
+    const std::string fullPath = std::move(_laterSaveFullPath);
+    _laterSaveCallback = nullptr;
+    _laterSavePending = false;
+    writeSave(fullPath, _laterSaveKeepAlpha, callback);
+    // The hold taken when the save was put off; the renderer may still reach
+    // this render texture's commands in this frame.
+    autorelease();
+}
+
+void RenderTexture::writeSave(const std::string& fullPath, bool keepAlpha, const SaveCallback& callback) {
     Image* image = newImage(true);
-    const bool saved = image && image->saveToFile(_saveFullPath, !_saveKeepAlpha);
-    if (!saved) log("RenderTexture: \"%s\" could not be saved", _saveFullPath.c_str());
-    if (_saveFileCallback) _saveFileCallback(this, saved ? _saveFullPath : std::string());
+    const bool saved = image && image->saveToFile(fullPath, !keepAlpha);
+    if (!saved) log("RenderTexture: \"%s\" could not be saved", fullPath.c_str());
     if (image) image->release();
+    if (!callback) return;
+    // The callback may drop the last reference to this render texture while
+    // the renderer still walks its commands (and its sprite's), and may ask
+    // for another save, which replaces what this one was given: it gets
+    // copies, and this render texture lasts until the frame ends.
+    const SaveCallback call = callback;
+    const std::string path = saved ? fullPath : std::string();
+    retain();
+    autorelease();
+    call(this, path);
 }
 
 Image* RenderTexture::newImage(bool flipImage) {

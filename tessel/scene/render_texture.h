@@ -72,6 +72,11 @@ public:
     // this frame; the callback hears the outcome. A file name that is empty,
     // absolute, holds a separator or is ".." is refused at once: false, and
     // the callback (when given) is called with an empty path.
+    // Asked for while the renderer runs (from a save callback, say), the
+    // save is written by the renderer's next render (the director's last one
+    // of the frame, or the next frame's), the render texture kept until then;
+    // one such save waits at a time: another is refused the same way as a
+    // bad name.
     bool saveToFile(const std::string& fileName, ImageFormat format = ImageFormat::JPEG, bool keepAlpha = true,
                     const SaveCallback& callback = nullptr);
 
@@ -97,6 +102,10 @@ protected:
     void onClear();
     void onClearDepth();
     void onSaveToFile();
+    void onLaterSave();
+    // Writes the file and tells the callback; this render texture stays
+    // until the frame ends, whatever the callback does.
+    void writeSave(const std::string& fullPath, bool keepAlpha, const SaveCallback& callback);
     // The director's projection again, shrunk so that the window maps onto the texture.
     void applyOffscreenProjection();
     // Attaches the copy texture, clears it and attaches the texture again.
@@ -131,6 +140,14 @@ protected:
     SaveCallback _saveFileCallback;
     std::string _saveFullPath;
     bool _saveKeepAlpha = true;
+
+    // A save asked for during a render, waiting for the next one; the
+    // render texture holds itself while one waits.
+    CustomCommand _laterSaveCommand;
+    SaveCallback _laterSaveCallback;
+    std::string _laterSaveFullPath;
+    bool _laterSaveKeepAlpha = true;
+    bool _laterSavePending = false;
 
     Mat4 _oldTransMatrix;
     Mat4 _oldProjMatrix;

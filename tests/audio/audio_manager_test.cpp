@@ -1,5 +1,8 @@
 #include <AL/alc.h>
 
+#include <string>
+#include <vector>
+
 #include "audio_fixture.h"
 #include "tessel/audio/buffer_manager.h"
 #include "tessel/audio/file_player.h"
@@ -194,6 +197,31 @@ TEST_F(AudioManagerTest, TellsTheCompletionListenerWhenMusicEnds) {
     ASSERT_TRUE(waitFor([&] { return !manager->isBackgroundMusicPlaying(); }, 3.0));
     runMainThreadQueue();
     EXPECT_EQ(done, 1);
+}
+
+TEST_F(AudioManagerTest, ACompletionListenerMayClearOrReplaceItselfOrEndTheManager) {
+    // Longer than any string kept inside its own object: a freed one is caught.
+    const std::string level = "level-name-long-enough-to-live-on-the-heap";
+    enum Change { kClear, kReplace, kEnd };
+    for (Change change : {kClear, kReplace, kEnd}) {
+        AuAudioManager* manager = AuAudioManager::sharedManager();
+        std::vector<std::string> heard;
+        manager->setBackgroundMusicCompletionListener([&heard, manager, level, change] {
+            if (change == kClear) manager->setBackgroundMusicCompletionListener(nullptr);
+            if (change == kReplace) manager->setBackgroundMusicCompletionListener([&heard] { heard.push_back("next"); });
+            if (change == kEnd) AuAudioManager::end();
+            heard.push_back(level);
+        });
+        for (int play = 0; play < (change == kEnd ? 1 : 2); ++play) {
+            manager->playBackgroundMusic(audioData("tone.WAV"), false);
+            ASSERT_TRUE(waitFor([&] { return !manager->isBackgroundMusicPlaying(); }, 3.0)) << change;
+            runMainThreadQueue();
+        }
+        const std::vector<std::string> expected[] = {{level}, {level, "next"}, {level}};
+        EXPECT_EQ(heard, expected[change]) << change;
+        EXPECT_EQ(AuAudioManager::existingManager() == nullptr, change == kEnd) << change;
+        AuAudioManager::end();
+    }
 }
 
 }  // namespace

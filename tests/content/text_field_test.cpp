@@ -5,6 +5,7 @@
 
 #include "label_test_support.h"
 #include "tessel/content/text_field_ttf.h"
+#include "tessel/core/autorelease_pool.h"
 #include "tessel/core/ime_dispatcher.h"
 
 namespace tessel {
@@ -141,6 +142,99 @@ TEST_F(TextFieldTest, ADelegateCanRefuseInsertionsDeletionsAndAttaching) {
     EXPECT_EQ(refuse.deletes, (std::vector<std::string>{"k"}));
     EXPECT_FALSE(f->attachWithIME());
     f->setDelegate(nullptr);
+}
+
+// Closes its field's dialog (takes the field out, freeing it but for what
+// holds it meanwhile) from the handler named, and lets everything happen.
+struct ClosingDelegate : TextFieldDelegate {
+    enum Handler { kInsert, kEnter, kDelete, kDetach } closeOn = kInsert;
+    std::vector<std::string> heard;
+
+    void close(TextFieldTTF* field, const std::string& what) {
+        heard.push_back(what);
+        field->removeFromParent();
+    }
+    bool onTextFieldDetach(TextFieldTTF* field) override {
+        if (closeOn == kDetach) close(field, "detach");
+        return false;
+    }
+    bool onTextFieldInsert(TextFieldTTF* field, const char* text, size_t length) override {
+        const std::string typed(text, length);
+        const bool enter = typed == "\n";
+        if ((closeOn == kInsert && !enter) || (closeOn == kEnter && enter)) close(field, "insert " + typed);
+        return false;
+    }
+    bool onTextFieldDelete(TextFieldTTF* field, const char*, size_t) override {
+        if (closeOn == kDelete) close(field, "delete");
+        return false;
+    }
+};
+
+TEST_F(TextFieldTest, AFieldClosedByItsOwnHandlerFinishesWhatItWasDoing) {
+    struct Case {
+        ClosingDelegate::Handler closeOn;
+        const char* typed;  // then one deletion when the case is about it
+        const char* left;
+        bool attachedAfter;  // until the field goes at the frame's end
+    };
+    const Case cases[] = {
+        {ClosingDelegate::kInsert, "ab", "ab", true},
+        {ClosingDelegate::kEnter, "ab\n", "ab", false},
+        {ClosingDelegate::kDelete, "abc", "ab", true},
+        {ClosingDelegate::kDetach, "ab", "ab", false},
+    };
+    IMEDispatcher* ime = IMEDispatcher::getInstance();
+    for (const Case& c : cases) {
+        ClosingDelegate closer;
+        closer.closeOn = c.closeOn;
+        Node* dialog = Node::create();
+        dialog->retain();
+        TextFieldTTF* f = field();
+        dialog->addChild(f);
+        if (c.closeOn == ClosingDelegate::kDelete) f->setString("abc");
+        f->setDelegate(&closer);
+        ASSERT_TRUE(f->attachWithIME());
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();  // the dialog holds the field alone
+
+        if (c.closeOn == ClosingDelegate::kDelete) {
+            ime->dispatchDeleteBackward();
+        } else {
+            ime->dispatchInsertText(c.typed, std::string(c.typed).size());
+        }
+        if (c.closeOn == ClosingDelegate::kDetach) EXPECT_TRUE(f->detachWithIME());
+        ASSERT_EQ(closer.heard.size(), 1u) << c.closeOn;
+        EXPECT_EQ(dialog->getChildrenCount(), 0u) << c.closeOn;
+        EXPECT_EQ(f->getString(), c.left) << c.closeOn;
+        EXPECT_EQ(ime->getAttachedDelegate() == f, c.attachedAfter) << c.closeOn;
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        EXPECT_EQ(ime->getAttachedDelegate(), nullptr) << c.closeOn;
+        dialog->release();
+    }
+}
+
+TEST_F(TextFieldTest, ASecondFieldAttachesWhileTheFirstOnesDetachHandlerClosesIt) {
+    ClosingDelegate closer;
+    closer.closeOn = ClosingDelegate::kDetach;
+    Node* dialog = Node::create();
+    dialog->retain();
+    TextFieldTTF* first = field();
+    dialog->addChild(first);
+    first->setDelegate(&closer);
+    TextFieldTTF* second = field();
+    second->retain();
+    ASSERT_TRUE(first->attachWithIME());
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+
+    EXPECT_TRUE(second->attachWithIME());
+    EXPECT_EQ(closer.heard, std::vector<std::string>{"detach"});
+    EXPECT_EQ(IMEDispatcher::getInstance()->getAttachedDelegate(), second);
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(IMEDispatcher::getInstance()->getAttachedDelegate(), second);
+    type(second, "x");
+    EXPECT_EQ(second->getString(), "x");
+    second->detachWithIME();
+    second->release();
+    dialog->release();
 }
 
 TEST_F(TextFieldTest, TypedTextIsDrawn) {

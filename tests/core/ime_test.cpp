@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,12 +18,20 @@ public:
     bool allowAttach = true;
     bool allowDetach = true;
     std::string text;
+    // Run when asked (after the answer is taken) or told; they may destroy
+    // this receiver.
+    std::function<void()> whenAskedToAttach;
+    std::function<void()> whenAskedToDetach;
+    std::function<void()> whenDetached;
 
 protected:
-    bool canAttachWithIME() override { return allowAttach; }
-    bool canDetachWithIME() override { return allowDetach; }
+    bool canAttachWithIME() override { return answer(allowAttach, whenAskedToAttach); }
+    bool canDetachWithIME() override { return answer(allowDetach, whenAskedToDetach); }
     void didAttachWithIME() override { _journal.push_back(_name + " attached"); }
-    void didDetachWithIME() override { _journal.push_back(_name + " detached"); }
+    void didDetachWithIME() override {
+        _journal.push_back(_name + " detached");
+        answer(true, whenDetached);
+    }
     void insertText(const char* bytes, size_t len) override { text.append(bytes, len); }
     void deleteBackward() override {
         if (!text.empty()) text.pop_back();
@@ -33,6 +42,11 @@ protected:
     void keyboardDidHide(KeyboardNotificationInfo&) override { _journal.push_back(_name + " did hide"); }
 
 private:
+    static bool answer(bool allow, const std::function<void()>& hook) {
+        if (const std::function<void()> run = hook) run();
+        return allow;
+    }
+
     std::string _name;
     std::vector<std::string>& _journal;
 };
@@ -117,6 +131,43 @@ TEST_F(IMETest, ADestroyedAttachedDelegateLeavesNoneAttached) {
     EXPECT_EQ(journal, (Journal{"doomed attached"})) << "no detach notice for a delegate going away";
     ime()->dispatchInsertText("dropped", 7);
     ime()->dispatchDeleteBackward();
+}
+
+TEST_F(IMETest, HandlersThatDestroyDelegatesLeaveTheAttachmentSound) {
+    struct Case {
+        const char* what;
+        bool attachB;        // b attaches, else a detaches
+        int hook;            // 0: a asked to detach, 1: b asked to attach, 2: a told it was detached
+        const char* doomed;  // what the hook destroys
+        bool result;
+        const char* attached;
+        Journal journal;
+    };
+    const Case cases[] = {
+        {"a closed by its detach check as b attaches", true, 0, "a", true, "b", {"a attached", "b attached"}},
+        {"a closed by its detach check as it detaches", false, 0, "a", false, "", {"a attached"}},
+        {"b closed by its attach check", true, 1, "b", false, "a", {"a attached"}},
+        {"b closed as a is told it left", true, 2, "b", false, "", {"a attached", "a detached"}},
+    };
+    for (const Case& c : cases) {
+        journal.clear();
+        std::unique_ptr<Receiver> a = std::make_unique<Receiver>("a", journal);
+        std::unique_ptr<Receiver> b = std::make_unique<Receiver>("b", journal);
+        ASSERT_TRUE(a->attachWithIME());
+        std::unique_ptr<Receiver>& doomed = std::string(c.doomed) == "a" ? a : b;
+        const std::function<void()> destroy = [&doomed] { doomed.reset(); };
+        if (c.hook == 0) a->whenAskedToDetach = destroy;
+        if (c.hook == 1) b->whenAskedToAttach = destroy;
+        if (c.hook == 2) a->whenDetached = destroy;
+        IMEDelegate* expected = std::string(c.attached) == "a" ? a.get() : std::string(c.attached) == "b" ? b.get() : nullptr;
+        Receiver* mover = c.attachB ? b.get() : a.get();
+        EXPECT_EQ(c.attachB ? mover->attachWithIME() : mover->detachWithIME(), c.result) << c.what;
+        EXPECT_EQ(ime()->getAttachedDelegate(), expected) << c.what;
+        EXPECT_EQ(journal, c.journal) << c.what;
+        if (a) a->whenDetached = nullptr;
+        b.reset();
+        a.reset();
+    }
 }
 
 TEST_F(IMETest, KeyboardNotificationsReachEveryRegisteredDelegateInOrder) {

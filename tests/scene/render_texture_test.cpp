@@ -269,5 +269,76 @@ TEST_F(RenderTextureTest, NamesLeavingTheWritableDirectoryAndFailedWritesReachTh
     EXPECT_EQ(heard, std::vector<std::string>{""});
 }
 
+TEST_F(RenderTextureTest, ASaveCallbackMayTakeItsRenderTextureOutOfTheScene) {
+    // Longer than any string kept inside its own object: a freed one is caught.
+    const std::string level = "level-name-long-enough-to-live-on-the-heap";
+    RenderTexture* target = RenderTexture::create(kWidth, kHeight);
+    const size_t childrenBefore = scene->getChildrenCount();
+    scene->addChild(target);
+    target->beginWithClear(0, 0, 1, 1);
+    target->end();
+    stepFrame();  // the scene holds the last reference now
+
+    std::vector<std::string> heard;
+    target->saveToFile("capture.png", RenderTexture::ImageFormat::PNG, true,
+                       [&heard, level](RenderTexture* saved, const std::string& path) {
+                           saved->removeFromParent();  // "save the capture, then drop the capture node"
+                           heard.push_back(path);
+                           heard.push_back(level);
+                       });
+    stepFrame();  // its sprite is drawn after the save
+    EXPECT_EQ(heard, (std::vector<std::string>{scratch.path("capture.png"), level}));
+    EXPECT_EQ(scene->getChildrenCount(), childrenBefore);
+    auto* image = new Image();
+    ASSERT_TRUE(image->initFromFile(scratch.path("capture.png")));
+    expectPixel(imagePixel(image, 1, 1), kBlue, "saved");
+    image->release();
+    stepFrame();
+}
+
+TEST_F(RenderTextureTest, ASaveStartedFromASaveCallbackIsWrittenByTheNextRender) {
+    const std::string level = "level-name-long-enough-to-live-on-the-heap";
+    RenderTexture* target = RenderTexture::create(kWidth, kHeight);
+    const size_t childrenBefore = scene->getChildrenCount();
+    scene->addChild(target);
+    Node* picture = makePicture();
+    target->beginWithClear(0, 0, 0, 0);
+    picture->visit();
+    target->end();
+    stepFrame();
+
+    std::vector<std::string> heard;
+    auto hear = [&heard](const char* what) {
+        return [&heard, what](RenderTexture*, const std::string& path) { heard.push_back(what + (" " + path)); };
+    };
+    // The full picture, then from its callback a thumbnail, whose callback
+    // drops the capture; a third save asked for meanwhile is refused.
+    target->saveToFile("full.png", RenderTexture::ImageFormat::PNG, true,
+                       [&, level](RenderTexture* saved, const std::string& path) {
+                           heard.push_back("full " + path);
+                           const bool thumb = saved->saveToFile(
+                               "thumb.png", RenderTexture::ImageFormat::PNG, true,
+                               [&heard](RenderTexture* again, const std::string& thumbPath) {
+                                   again->removeFromParent();
+                                   heard.push_back("thumb " + thumbPath);
+                               });
+                           const bool extra =
+                               saved->saveToFile("extra.png", RenderTexture::ImageFormat::PNG, true, hear("extra"));
+                           heard.push_back(std::to_string(thumb) + std::to_string(extra) + " " + level);
+                       });
+    stepFrame();  // the director renders once more after the scene's render
+    EXPECT_EQ(heard, (std::vector<std::string>{"full " + scratch.path("full.png"), "extra ", "10 " + level,
+                                               "thumb " + scratch.path("thumb.png")}));
+    EXPECT_EQ(scene->getChildrenCount(), childrenBefore);
+    for (const char* name : {"full.png", "thumb.png"}) {
+        auto* image = new Image();
+        ASSERT_TRUE(image->initFromFile(scratch.path(name))) << name;
+        expectPixel(imagePixel(image, 3, 0), kRed, std::string(name) + " top row");
+        image->release();
+    }
+    EXPECT_TRUE(testing::ScratchDir::read(scratch.path("extra.png")).empty());
+    stepFrame();
+}
+
 }  // namespace
 }  // namespace tessel

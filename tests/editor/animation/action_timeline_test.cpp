@@ -204,7 +204,8 @@ TEST_F(ActionTimelineTest, InnerActionFramePlaysTheNestedActionUpToTheOuterEnd) 
     }
 }
 
-TEST_F(ActionTimelineTest, EventsRaiseOnlyInsideThePlayRange) {
+// An action with event frames "e0", "e20" and "e40" over 60 frames.
+ActionTimeline* eventAction() {
     ActionTimeline* action = ActionTimeline::create();
     action->setDuration(60);
     Timeline* track = Timeline::create();
@@ -215,12 +216,79 @@ TEST_F(ActionTimelineTest, EventsRaiseOnlyInsideThePlayRange) {
         track->addFrame(event);
     }
     action->addTimeline(track);
+    return action;
+}
+
+TEST_F(ActionTimelineTest, EventsRaiseOnlyInsideThePlayRange) {
+    ActionTimeline* action = eventAction();
     std::vector<std::string> raised;
     action->setFrameEventCallback([&](Frame* frame) { raised.push_back(static_cast<EventFrame*>(frame)->getEvent()); });
     action->startWithTarget(taggedNode(0));
     action->playFrom(10, 60, false);  // the event at 0 lies before the range
     action->step(0.6f);
     EXPECT_EQ(raised, (std::vector<std::string>{"e20", "e40"}));
+}
+
+TEST_F(ActionTimelineTest, ACallbackThatClearsOrReplacesItselfStillHasWhatItCaptured) {
+    // Longer than any string kept inside its own object: a freed one is caught.
+    const std::string level = "level-name-long-enough-to-live-on-the-heap";
+    struct Case {
+        bool frameEvent;
+        bool replace;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {true, false, {"e0", level}},
+        {true, true, {"e0", level, "next e20", "next e40", "next e0", "next e20", "next e40", "next e0"}},
+        {false, false, {level}},
+        {false, true, {level, "next end"}},
+    };
+    for (const Case& c : cases) {
+        ActionTimeline* action = eventAction();
+        std::vector<std::string> heard;
+        if (c.frameEvent) {
+            action->setFrameEventCallback([&heard, &c, action, level](Frame* frame) {
+                heard.push_back(static_cast<EventFrame*>(frame)->getEvent());
+                if (c.replace) {
+                    action->setFrameEventCallback([&heard](Frame* next) {
+                        heard.push_back("next " + static_cast<EventFrame*>(next)->getEvent());
+                    });
+                } else {
+                    action->clearFrameEventCallback();
+                }
+                heard.push_back(level);
+            });
+        } else {
+            action->setLastFrameCallback([&heard, &c, action, level] {
+                if (c.replace) {
+                    action->setLastFrameCallback([&heard] { heard.push_back("next end"); });
+                } else {
+                    action->clearLastFrameCallback();
+                }
+                heard.push_back(level);
+            });
+        }
+        action->startWithTarget(taggedNode(0));
+        action->playFrom(0, 60, true);
+        for (int i = 0; i < 8; ++i) action->step(0.25f);  // two passes
+        EXPECT_EQ(heard, c.heard) << c.frameEvent << c.replace;
+    }
+}
+
+TEST_F(ActionTimelineTest, AnActionStoppedByItsOwnFrameEventOutsideItsStepFinishesTheSeek) {
+    Node* node = taggedNode(0);
+    node->retain();
+    ActionTimeline* action = eventAction();
+    node->runAction(action);  // the action manager's reference is the only one left
+    tessel::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    std::vector<std::string> heard;
+    action->setFrameEventCallback([&heard, node](Frame* frame) {
+        node->stopAllActions();
+        heard.push_back(static_cast<EventFrame*>(frame)->getEvent());
+    });
+    action->playFrom(0, 60, false);  // the seek enters the event at frame 0
+    EXPECT_EQ(heard, std::vector<std::string>{"e0"});
+    node->release();
 }
 
 TEST_F(ActionTimelineTest, UnownedPointersAreClearedWhenTheirTargetGoes) {

@@ -23,6 +23,7 @@ ArmatureAnimation* ArmatureAnimation::create(Armature* armature) {
 }
 
 ArmatureAnimation::~ArmatureAnimation() {
+    for (FrameEvent& event : _frameEventQueue) tessel::safeRelease(event.bone);
     tessel::safeRelease(_animationData);
     tessel::safeRelease(_userObject);
 }
@@ -45,6 +46,14 @@ void ArmatureAnimation::setMovementEventCallFunc(tessel::Ref* target, SEL_Moveme
 void ArmatureAnimation::setFrameEventCallFunc(tessel::Ref* target, SEL_FrameEventCallFunc callFunc) {
     _frameEventTarget = target;
     _frameEventCallFunc = callFunc;
+}
+
+void ArmatureAnimation::setMovementEventCallFunc(MovementListener listener) {
+    _movementEventListener = listener ? std::make_shared<const MovementListener>(std::move(listener)) : nullptr;
+}
+
+void ArmatureAnimation::setFrameEventCallFunc(FrameListener listener) {
+    _frameEventListener = listener ? std::make_shared<const FrameListener>(std::move(listener)) : nullptr;
 }
 
 void ArmatureAnimation::pause() {
@@ -202,31 +211,41 @@ void ArmatureAnimation::update(float dt) {
     }
 
     if (_frameEventQueue.empty() && _movementEventQueue.empty()) return;
-    // The armature outlives the callbacks of this frame.
+    // The armature and this player outlive the callbacks of this frame: a
+    // callback may remove the armature or give it a new player (init).
     if (_armature) {
         _armature->retain();
         _armature->autorelease();
     }
+    retain();
+    autorelease();
     while (!_frameEventQueue.empty()) {
-        const FrameEvent event = _frameEventQueue.front();
+        FrameEvent event = std::move(_frameEventQueue.front());
         _frameEventQueue.pop_front();
-        _ignoreFrameEvent = true;
-        if (_frameEventTarget && _frameEventCallFunc) {
-            (_frameEventTarget->*_frameEventCallFunc)(event.bone, event.frameEventName, event.originFrameIndex,
-                                                      event.currentFrameIndex);
+        // A bone an earlier callback took out of the armature has no events
+        // left to tell.
+        if (!event.bone || event.bone->getArmature() == _armature) {
+            _ignoreFrameEvent = true;
+            if (_frameEventTarget && _frameEventCallFunc) {
+                (_frameEventTarget->*_frameEventCallFunc)(event.bone, event.frameEventName, event.originFrameIndex,
+                                                          event.currentFrameIndex);
+            }
+            if (const std::shared_ptr<const FrameListener> listener = _frameEventListener) {
+                (*listener)(event.bone, event.frameEventName, event.originFrameIndex, event.currentFrameIndex);
+            }
+            _ignoreFrameEvent = false;
         }
-        if (_frameEventListener) {
-            _frameEventListener(event.bone, event.frameEventName, event.originFrameIndex, event.currentFrameIndex);
-        }
-        _ignoreFrameEvent = false;
+        if (event.bone) event.bone->release();
     }
     while (!_movementEventQueue.empty()) {
-        const MovementEvent event = _movementEventQueue.front();
+        const MovementEvent event = std::move(_movementEventQueue.front());
         _movementEventQueue.pop_front();
         if (_movementEventTarget && _movementEventCallFunc) {
             (_movementEventTarget->*_movementEventCallFunc)(event.armature, event.movementType, event.movementID);
         }
-        if (_movementEventListener) _movementEventListener(event.armature, event.movementType, event.movementID);
+        if (const std::shared_ptr<const MovementListener> listener = _movementEventListener) {
+            (*listener)(event.armature, event.movementType, event.movementID);
+        }
     }
 }
 
@@ -268,6 +287,7 @@ void ArmatureAnimation::updateHandler() {
 void ArmatureAnimation::frameEvent(Bone* bone, const std::string& frameEventName, int originFrameIndex,
                                    int currentFrameIndex) {
     if ((_frameEventTarget && _frameEventCallFunc) || _frameEventListener) {
+        if (bone) bone->retain();
         _frameEventQueue.push_back(FrameEvent{bone, frameEventName, originFrameIndex, currentFrameIndex});
     }
 }

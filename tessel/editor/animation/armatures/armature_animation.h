@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ using SEL_MovementEventCallFunc = void (tessel::Ref::*)(Armature*, MovementEvent
 using SEL_FrameEventCallFunc = void (tessel::Ref::*)(Bone*, const std::string&, int, int);
 
 struct FrameEvent {
-    Bone* bone = nullptr;
+    Bone* bone = nullptr;  // retained while queued
     std::string frameEventName;
     int originFrameIndex = 0;
     int currentFrameIndex = 0;
@@ -86,8 +87,8 @@ public:
     // Listeners: a target with a member callback, and function objects.
     void setMovementEventCallFunc(tessel::Ref* target, SEL_MovementEventCallFunc callFunc);
     void setFrameEventCallFunc(tessel::Ref* target, SEL_FrameEventCallFunc callFunc);
-    void setMovementEventCallFunc(MovementListener listener) { _movementEventListener = std::move(listener); }
-    void setFrameEventCallFunc(FrameListener listener) { _frameEventListener = std::move(listener); }
+    void setMovementEventCallFunc(MovementListener listener);
+    void setFrameEventCallFunc(FrameListener listener);
 
     MovementData* getMovementData() const { return _movementData; }
     // The tweens of the bones the movement drives, in the order they step.
@@ -127,8 +128,11 @@ protected:
     SEL_MovementEventCallFunc _movementEventCallFunc = nullptr;
     tessel::Ref* _frameEventTarget = nullptr;
     SEL_FrameEventCallFunc _frameEventCallFunc = nullptr;
-    MovementListener _movementEventListener;
-    FrameListener _frameEventListener;
+    // Shared, so that a dispatch holds the listener it calls without copying
+    // it (a copy may allocate, and frame events can come every frame): a
+    // listener may replace or clear itself while it runs.
+    std::shared_ptr<const MovementListener> _movementEventListener;
+    std::shared_ptr<const FrameListener> _frameEventListener;
 };
 
 }  // namespace studio

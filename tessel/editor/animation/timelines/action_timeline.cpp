@@ -80,7 +80,7 @@ void ActionTimeline::step(float delta) {
     if (_currentTime < endTime) {
         _currentFrame = frameAt(_currentTime, _frameInterval);
     } else {
-        if (_lastFrameCallback) _lastFrameCallback();
+        if (const std::shared_ptr<const LastFrameCallback> callback = _lastFrameCallback) (*callback)();
         _playing = _loop;
         if (_loop) {
             playFrom(_startFrame, _endFrame, true);
@@ -187,7 +187,13 @@ void ActionTimeline::advanceAllToFrame(int frameIndex) {
 }
 
 void ActionTimeline::dispatchFrameEvent(Frame* frame) {
-    if (_frameEventCallback) _frameEventCallback(frame);
+    const std::shared_ptr<const FrameEventCallback> callback = _frameEventCallback;
+    if (!callback) return;
+    // The callback may stop this action (or remove its node) while a seek
+    // outside the action manager's step still walks its tracks.
+    retain();
+    autorelease();
+    (*callback)(frame);
 }
 
 }  // namespace timeline

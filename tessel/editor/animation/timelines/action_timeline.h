@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "tessel/core/action.h"
@@ -85,9 +86,11 @@ public:
     virtual void advanceAllToFrame(int frameIndex);
     virtual void dispatchFrameEvent(Frame* frame);
 
-    void setFrameEventCallback(const FrameEventCallback& callback) { _frameEventCallback = callback; }
+    // A callback may set or clear either callback, its own included, while
+    // it runs.
+    void setFrameEventCallback(const FrameEventCallback& callback) { _frameEventCallback = share(callback); }
     void clearFrameEventCallback() { _frameEventCallback = nullptr; }
-    void setLastFrameCallback(const LastFrameCallback& callback) { _lastFrameCallback = callback; }
+    void setLastFrameCallback(const LastFrameCallback& callback) { _lastFrameCallback = share(callback); }
     void clearLastFrameCallback() { _lastFrameCallback = nullptr; }
 
     // Seconds per frame: the float nearest 1/60.
@@ -97,6 +100,13 @@ protected:
     ActionTimeline() = default;
 
 private:
+    // Held shared, so that a call holds the callable it runs without copying
+    // it (a copy may allocate, and frame events can come every frame).
+    template <class F>
+    static std::shared_ptr<const F> share(const F& callback) {
+        return callback ? std::make_shared<const F>(callback) : nullptr;
+    }
+
     std::map<int, tessel::Vector<Timeline*>> _timelinesByTag;
     tessel::Vector<Timeline*> _timelines;
     int _duration = 0;
@@ -108,8 +118,8 @@ private:
     int _startFrame = 0;
     int _endFrame = 0;
     bool _loop = false;
-    FrameEventCallback _frameEventCallback;
-    LastFrameCallback _lastFrameCallback;
+    std::shared_ptr<const FrameEventCallback> _frameEventCallback;
+    std::shared_ptr<const LastFrameCallback> _lastFrameCallback;
     std::map<std::string, AnimationRange> _animationRanges;
 };
 
