@@ -430,6 +430,12 @@ PSParticleSystem3D* PSParticleSystem3D::clone() {
 
 void PSParticleSystem3D::copyAttributesTo(PSParticleSystem3D* system) {
     if (system == this) return;
+    if (system->_inWalk) {
+        // It would delete the particles the walk stands on.
+        log("PSParticleSystem3D: technique \"%s\": attributes were to be copied onto it during its walk; refused",
+            system->getName().c_str());
+        return;
+    }
     system->removeAllEmitters();
     system->removeAllAffectors();
     system->removeAllObservers();

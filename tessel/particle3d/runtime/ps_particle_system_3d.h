@@ -53,8 +53,12 @@ public:
     uint32_t getAliveParticleCount() const override;
     // An autoreleased copy with copies of every child technique.
     virtual PSParticleSystem3D* clone();
+    // Refused (logged) while `system` is in its walk.
     virtual void copyAttributesTo(PSParticleSystem3D* system);
 
+    // update, forceUpdate and updator are refused (logged) while the
+    // technique is in its walk: asked for by a part it calls, or by a part
+    // of a copy it carries; a walk of another technique is not.
     void forceUpdate(float delta);
     void forceStopParticleSystem();
     // Prepares the parts and fills the pools once; refreshes the scale.
@@ -156,6 +160,10 @@ protected:
 
 private:
     void emitIntoPool(ParticlePool& pool, PSEmitter* emitter, uint32_t requested, float elapsedTime);
+    // True (logged) when the technique is in its walk.
+    bool walkRefused() const;
+    // The walk over every pool, once updator or forceUpdate has let it start.
+    void walkPools(float elapsedTime);
     void processParticle(ParticlePool& pool, bool& firstActiveParticle, bool& firstParticle, float elapsedTime);
     // Frees the slots of the particles whose life a handler spent in the walk.
     void retireSpentInWalk();
@@ -242,6 +250,8 @@ private:
     Vec3 _latestPosition;
     Quaternion _latestOrientation;
     PSParticleSystem3D* _parentParticleSystem = nullptr;
+    // Set while forceUpdate or updator runs, callbacks included.
+    bool _inWalk = false;
     // The derived transform, decomposed once per frame while forceUpdate runs.
     bool _derivedCached = false;
     Vec3 _cachedDerivedPosition;

@@ -27,6 +27,7 @@ Vec3 multiply(const Vec3& a, const Vec3& b) { return Vec3(a.x * b.x, a.y * b.y, 
 void PSParticleSystem3D::update(float delta) {
     if (_isMarkedForEmission) return;
     if (_state == State::PAUSE) return;
+    if (walkRefused()) return;
     if (_state == State::STOP) {
         // Expiries still due to the observers keep the walk going one more frame.
         if (getAliveParticleCount() < 1 && _deferredExpiryCount == 0) {
@@ -50,14 +51,25 @@ PSParticleSystem3D::DerivedCacheScope::~DerivedCacheScope() {
     if (_owner) _technique->_derivedCached = false;
 }
 
+bool PSParticleSystem3D::walkRefused() const {
+    if (!_inWalk) return false;
+    // A second walk would meet the particles this one holds and end their
+    // lives again, and leave the positions this one keeps pointing into the
+    // wrong list.
+    log("PSParticleSystem3D: technique \"%s\": a walk was asked for during its own walk; refused", getName().c_str());
+    return true;
+}
+
 void PSParticleSystem3D::forceUpdate(float delta) {
+    if (walkRefused()) return;
+    _inWalk = true;
     DerivedCacheScope cache(this);
     if (!_emitters.empty()) calculateRotationOffset();
     prepared();
     if (!_emitters.empty()) {
         emitParticles(delta);
         preUpdator(delta);
-        updator(delta);
+        walkPools(delta);
         postUpdator(delta);
     }
     const Vec3 derivedPosition = getDerivedPosition();
@@ -65,6 +77,7 @@ void PSParticleSystem3D::forceUpdate(float delta) {
     _latestPosition = derivedPosition;
     _latestOrientation = getDerivedOrientation();
     _timeElapsedSinceStart += delta;
+    _inWalk = false;
 }
 
 void PSParticleSystem3D::calculateRotationOffset() {
@@ -345,6 +358,13 @@ void PSParticleSystem3D::preUpdator(float elapsedTime) {
 }
 
 void PSParticleSystem3D::updator(float elapsedTime) {
+    if (walkRefused()) return;
+    _inWalk = true;
+    walkPools(elapsedTime);
+    _inWalk = false;
+}
+
+void PSParticleSystem3D::walkPools(float elapsedTime) {
     bool firstActiveParticle = true;
     bool firstParticle = true;
     // What handlers place while the expiries deferred to this walk are shown
