@@ -201,7 +201,9 @@ TEST_F(TextFieldTest, AFieldClosedByItsOwnHandlerFinishesWhatItWasDoing) {
         } else {
             ime->dispatchInsertText(c.typed, std::string(c.typed).size());
         }
-        if (c.closeOn == ClosingDelegate::kDetach) EXPECT_TRUE(f->detachWithIME());
+        if (c.closeOn == ClosingDelegate::kDetach) {
+            EXPECT_TRUE(f->detachWithIME());
+        }
         ASSERT_EQ(closer.heard.size(), 1u) << c.closeOn;
         EXPECT_EQ(dialog->getChildrenCount(), 0u) << c.closeOn;
         EXPECT_EQ(f->getString(), c.left) << c.closeOn;
