@@ -134,6 +134,22 @@ TEST_F(ArmatureCallbackTest, ABoneRemovedByAnEarlierEventOfTheFrameTellsNothingM
     EXPECT_EQ(log, (std::vector<std::string>{"0 attack", "hit@a 5", "2 attack", "hit@a 5", "2 attack"}));
 }
 
+TEST_F(ArmatureCallbackTest, APlayerSetInPlaceOfTheFirstTellsTheBonesEvents) {
+    Armature* a = fighter();
+    ArmatureAnimation* second = ArmatureAnimation::create(a);
+    second->setAnimationData(a->getAnimation()->getAnimationData());
+    a->setAnimation(second);
+    // The first player is gone: only the armature held it.
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    second->setFrameEventCallFunc([this](Bone* bone, const std::string& name, int origin, int) {
+        log.push_back(name + "@" + bone->getName() + " " + std::to_string(origin));
+    });
+    log.clear();
+    second->play("attack");
+    advance(a, 6);
+    EXPECT_EQ(log, (std::vector<std::string>{"hit@a 5", "spark@b 5"}));
+}
+
 TEST_F(ArmatureCallbackTest, AnArmatureRebuiltFromItsOwnCallbackPlaysOn) {
     struct Case {
         const char* when;

@@ -321,7 +321,14 @@ void Armature::setParentBone(Bone* parentBone) {
     for (const auto& entry : _boneDic) entry.second->setArmature(this);
 }
 
-void Armature::setAnimation(ArmatureAnimation* animation) { tessel::setRetained(_animation, animation); }
+void Armature::setAnimation(ArmatureAnimation* animation) {
+    tessel::setRetained(_animation, animation);
+    // The bones' tweens tell their frame events to the armature's player:
+    // they follow it, or would tell a player that may be gone.
+    for (const auto& entry : _boneDic) {
+        if (Tween* tween = entry.second->getTween()) tween->setAnimation(_animation);
+    }
+}
 
 int Armature::getNestingDepth() const {
     int depth = 0;
