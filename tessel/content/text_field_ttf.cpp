@@ -29,6 +29,8 @@ void showKeyboard(bool shown) {
 // last reference) while the field, the input dispatcher or a subclass still
 // go on with it afterwards: the field stays until the frame ends.
 void holdForFrame(Ref* field) {
+    // A field being destroyed is not held: its memory is going either way.
+    if (field->getReferenceCount() == 0) return;
     field->retain();
     field->autorelease();
 }
