@@ -5,11 +5,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tessel/core/held_callback.h"
 #include "tessel/math/rect.h"
 #include "tessel/math/size.h"
 #include "tessel/math/vec2.h"
 #include "tessel/scene/protected_node.h"
-#include "tessel/ui/held_callback.h"
 #include "tessel/ui/layout_parameter.h"
 
 namespace tessel {

@@ -49,11 +49,11 @@ void ArmatureAnimation::setFrameEventCallFunc(tessel::Ref* target, SEL_FrameEven
 }
 
 void ArmatureAnimation::setMovementEventCallFunc(MovementListener listener) {
-    _movementEventListener = listener ? std::make_shared<const MovementListener>(std::move(listener)) : nullptr;
+    _movementEventListener = listener;
 }
 
 void ArmatureAnimation::setFrameEventCallFunc(FrameListener listener) {
-    _frameEventListener = listener ? std::make_shared<const FrameListener>(std::move(listener)) : nullptr;
+    _frameEventListener = listener;
 }
 
 void ArmatureAnimation::pause() {
@@ -230,8 +230,8 @@ void ArmatureAnimation::update(float dt) {
                 (_frameEventTarget->*_frameEventCallFunc)(event.bone, event.frameEventName, event.originFrameIndex,
                                                           event.currentFrameIndex);
             }
-            if (const std::shared_ptr<const FrameListener> listener = _frameEventListener) {
-                (*listener)(event.bone, event.frameEventName, event.originFrameIndex, event.currentFrameIndex);
+            if (_frameEventListener) {
+                _frameEventListener(event.bone, event.frameEventName, event.originFrameIndex, event.currentFrameIndex);
             }
             _ignoreFrameEvent = false;
         }
@@ -243,9 +243,7 @@ void ArmatureAnimation::update(float dt) {
         if (_movementEventTarget && _movementEventCallFunc) {
             (_movementEventTarget->*_movementEventCallFunc)(event.armature, event.movementType, event.movementID);
         }
-        if (const std::shared_ptr<const MovementListener> listener = _movementEventListener) {
-            (*listener)(event.armature, event.movementType, event.movementID);
-        }
+        if (_movementEventListener) _movementEventListener(event.armature, event.movementType, event.movementID);
     }
 }
 

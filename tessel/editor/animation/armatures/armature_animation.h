@@ -2,10 +2,10 @@
 
 #include <deque>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "tessel/core/held_callback.h"
 #include "tessel/core/vector.h"
 #include "tessel/editor/animation/armatures/process_base.h"
 #include "tessel/editor/animation/armatures/tween.h"
@@ -128,11 +128,10 @@ protected:
     SEL_MovementEventCallFunc _movementEventCallFunc = nullptr;
     tessel::Ref* _frameEventTarget = nullptr;
     SEL_FrameEventCallFunc _frameEventCallFunc = nullptr;
-    // Shared, so that a dispatch holds the listener it calls without copying
-    // it (a copy may allocate, and frame events can come every frame): a
-    // listener may replace or clear itself while it runs.
-    std::shared_ptr<const MovementListener> _movementEventListener;
-    std::shared_ptr<const FrameListener> _frameEventListener;
+    // A listener may replace or clear itself while it runs; a call copies
+    // nothing that allocates (frame events can come every frame).
+    tessel::HeldCallback<void(Armature*, MovementEventType, const std::string&)> _movementEventListener;
+    tessel::HeldCallback<void(Bone*, const std::string&, int, int)> _frameEventListener;
 };
 
 }  // namespace studio

@@ -80,7 +80,7 @@ void ActionTimeline::step(float delta) {
     if (_currentTime < endTime) {
         _currentFrame = frameAt(_currentTime, _frameInterval);
     } else {
-        if (const std::shared_ptr<const LastFrameCallback> callback = _lastFrameCallback) (*callback)();
+        if (_lastFrameCallback) _lastFrameCallback();
         _playing = _loop;
         if (_loop) {
             playFrom(_startFrame, _endFrame, true);
@@ -187,13 +187,12 @@ void ActionTimeline::advanceAllToFrame(int frameIndex) {
 }
 
 void ActionTimeline::dispatchFrameEvent(Frame* frame) {
-    const std::shared_ptr<const FrameEventCallback> callback = _frameEventCallback;
-    if (!callback) return;
+    if (!_frameEventCallback) return;
     // The callback may stop this action (or remove its node) while a seek
     // outside the action manager's step still walks its tracks.
     retain();
     autorelease();
-    (*callback)(frame);
+    _frameEventCallback(frame);
 }
 
 }  // namespace timeline

@@ -2,10 +2,10 @@
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 
 #include "tessel/core/action.h"
+#include "tessel/core/held_callback.h"
 #include "tessel/core/vector.h"
 #include "tessel/editor/animation/timelines/timeline.h"
 
@@ -88,9 +88,9 @@ public:
 
     // A callback may set or clear either callback, its own included, while
     // it runs.
-    void setFrameEventCallback(const FrameEventCallback& callback) { _frameEventCallback = share(callback); }
+    void setFrameEventCallback(const FrameEventCallback& callback) { _frameEventCallback = callback; }
     void clearFrameEventCallback() { _frameEventCallback = nullptr; }
-    void setLastFrameCallback(const LastFrameCallback& callback) { _lastFrameCallback = share(callback); }
+    void setLastFrameCallback(const LastFrameCallback& callback) { _lastFrameCallback = callback; }
     void clearLastFrameCallback() { _lastFrameCallback = nullptr; }
 
     // Seconds per frame: the float nearest 1/60.
@@ -100,13 +100,6 @@ protected:
     ActionTimeline() = default;
 
 private:
-    // Held shared, so that a call holds the callable it runs without copying
-    // it (a copy may allocate, and frame events can come every frame).
-    template <class F>
-    static std::shared_ptr<const F> share(const F& callback) {
-        return callback ? std::make_shared<const F>(callback) : nullptr;
-    }
-
     std::map<int, tessel::Vector<Timeline*>> _timelinesByTag;
     tessel::Vector<Timeline*> _timelines;
     int _duration = 0;
@@ -118,8 +111,9 @@ private:
     int _startFrame = 0;
     int _endFrame = 0;
     bool _loop = false;
-    std::shared_ptr<const FrameEventCallback> _frameEventCallback;
-    std::shared_ptr<const LastFrameCallback> _lastFrameCallback;
+    // A call copies nothing that allocates (frame events can come every frame).
+    tessel::HeldCallback<void(Frame*)> _frameEventCallback;
+    tessel::HeldCallback<void()> _lastFrameCallback;
     std::map<std::string, AnimationRange> _animationRanges;
 };
 

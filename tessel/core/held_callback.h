@@ -5,15 +5,15 @@
 #include <utility>
 
 namespace tessel {
-namespace ui {
 
 template <typename Signature>
 class HeldCallback;
 
-// A widget's event callback. Each call holds the callable it started with,
-// so that the callback may replace or clear itself, or let go of the widget,
-// and still read what it captured. A call takes no allocation: only setting
-// a callback does. Copies copy the callable, as copies of the function do.
+// A stored callback (a listener, an event handler). Each call holds the
+// callable it started with, so that the callback may replace or clear
+// itself, or let go of its owner, and still read what it captured. A call
+// takes no allocation (frame events can come every frame): only setting a
+// callback does. Copies copy the callable, as copies of the function do.
 template <typename R, typename... Args>
 class HeldCallback<R(Args...)> {
 public:
@@ -46,5 +46,4 @@ private:
     std::shared_ptr<const Function> _held;
 };
 
-}  // namespace ui
 }  // namespace tessel
