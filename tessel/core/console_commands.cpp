@@ -63,7 +63,7 @@ void touchOnView(void (GLView::*handler)(int, const intptr_t[], const float[], c
 void Console::commandAllocator(int fd, const std::string& /*args*/) {
     sendFormatted(fd, "%s",
                   "allocator diagnostics not available. TS_ENABLE_ALLOCATOR_DIAGNOSTICS must be set to 1 in "
-                  "ccConfig");
+                  "tsConfig");
 }
 
 void Console::commandConfig(int fd, const std::string& /*args*/) {

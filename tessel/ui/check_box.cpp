@@ -145,7 +145,7 @@ void CheckBox::fireTouchEnded() {
 void CheckBox::selectedEvent(EventType type) {
     retain();
     if (_checkBoxEventCallback) _checkBoxEventCallback(this, type);
-    if (_ccEventCallback) _ccEventCallback(this, static_cast<int>(type));
+    if (_editorEventCallback) _editorEventCallback(this, static_cast<int>(type));
     release();
 }
 
@@ -255,7 +255,7 @@ void CheckBox::copySpecialProperties(Widget* widget) {
     loadTextureFrontCrossDisabled(model->_crossDisabled.fileName, model->_crossDisabled.texType);
     setSelected(model->_isSelected);
     _checkBoxEventCallback = model->_checkBoxEventCallback;
-    _ccEventCallback = model->_ccEventCallback;
+    _editorEventCallback = model->_editorEventCallback;
     _zoomScale = model->_zoomScale;
     _backgroundTextureScaleX = model->_backgroundTextureScaleX;
     _backgroundTextureScaleY = model->_backgroundTextureScaleY;

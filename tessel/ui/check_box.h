@@ -17,7 +17,7 @@ namespace ui {
 class CheckBox : public Widget {
 public:
     enum class EventType : int { SELECTED = 0, UNSELECTED = 1 };
-    using ccCheckBoxCallback = std::function<void(Ref*, EventType)>;
+    using EventCallback = std::function<void(Ref*, EventType)>;
 
     static CheckBox* create();
     static CheckBox* create(const std::string& backGround, const std::string& backGroundSelected,
@@ -47,7 +47,7 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return _isSelected; }
 
-    void addEventListener(const ccCheckBoxCallback& callback) { _checkBoxEventCallback = callback; }
+    void addEventListener(const EventCallback& callback) { _checkBoxEventCallback = callback; }
 
     Sprite* getRendererBackground() const { return _backGroundBoxRenderer; }
     Sprite* getRendererBackgroundSelected() const { return _backGroundSelectedBoxRenderer; }

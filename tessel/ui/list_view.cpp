@@ -210,7 +210,7 @@ void ListView::selectedItemEvent(int touchType) {
     const EventType type = touchType == 0 ? EventType::ON_SELECTED_ITEM_START : EventType::ON_SELECTED_ITEM_END;
     retain();
     if (_listViewEventCallback) _listViewEventCallback(this, type);
-    if (_ccEventCallback) _ccEventCallback(this, static_cast<int>(type));
+    if (_editorEventCallback) _editorEventCallback(this, static_cast<int>(type));
     release();
 }
 

@@ -25,7 +25,7 @@ public:
         CENTER_VERTICAL = 5
     };
     enum class EventType : int { ON_SELECTED_ITEM_START = 0, ON_SELECTED_ITEM_END = 1 };
-    using ccListViewCallback = std::function<void(Ref*, EventType)>;
+    using EventCallback = std::function<void(Ref*, EventType)>;
 
     static ListView* create();
 
@@ -42,7 +42,7 @@ public:
     void setItemMargin(float margin);
     float getItemMargin() const { return _itemsMargin; }
     using ScrollView::addEventListener;
-    void addEventListener(const ccListViewCallback& callback) { _listViewEventCallback = callback; }
+    void addEventListener(const EventCallback& callback) { _listViewEventCallback = callback; }
     // The item the last began or ended touch belonged to; -1 when that
     // widget was not an item.
     int64_t getSelectedIndex() const { return _curSelectedIndex; }

@@ -170,7 +170,7 @@ void PageView::movePages(float offset) {
 void PageView::pageTurningEvent() {
     retain();
     if (_eventCallback) _eventCallback(this, EventType::TURNING);
-    if (_ccEventCallback) _ccEventCallback(this, static_cast<int>(EventType::TURNING));
+    if (_editorEventCallback) _editorEventCallback(this, static_cast<int>(EventType::TURNING));
     release();
 }
 
@@ -280,7 +280,7 @@ void PageView::copySpecialProperties(Widget* widget) {
     if (!model) return;
     Layout::copySpecialProperties(widget);
     _eventCallback = model->_eventCallback;
-    _ccEventCallback = model->_ccEventCallback;
+    _editorEventCallback = model->_editorEventCallback;
     _customScrollThreshold = model->_customScrollThreshold;
     _usingCustomScrollThreshold = model->_usingCustomScrollThreshold;
 }

@@ -18,7 +18,7 @@ namespace ui {
 class PageView : public Layout {
 public:
     enum class EventType : int { TURNING = 0 };
-    using ccPageViewCallback = std::function<void(Ref*, EventType)>;
+    using EventCallback = std::function<void(Ref*, EventType)>;
 
     // A slide to a page takes this long, whatever its length.
     static constexpr float kAutoScrollDuration = 0.2f;
@@ -40,7 +40,7 @@ public:
     void setCustomScrollThreshold(float threshold);
     float getCustomScrollThreshold() const { return _customScrollThreshold; }
     bool isUsingCustomScrollThreshold() const { return _usingCustomScrollThreshold; }
-    void addEventListener(const ccPageViewCallback& callback) { _eventCallback = callback; }
+    void addEventListener(const EventCallback& callback) { _eventCallback = callback; }
     bool isAutoScrolling() const { return _isAutoScrolling; }
 
     virtual bool scrollPages(float touchOffset);

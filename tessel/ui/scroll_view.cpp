@@ -162,7 +162,7 @@ bool ScrollView::fireEvent(EventType type) {
     const Hold hold(this);
     const unsigned exits = _exits;
     if (_eventCallback) _eventCallback(this, type);
-    if (_ccEventCallback) _ccEventCallback(this, static_cast<int>(type));
+    if (_editorEventCallback) _editorEventCallback(this, static_cast<int>(type));
     if (_exits == exits) return true;
     halt();
     return false;
@@ -688,7 +688,7 @@ void ScrollView::copySpecialProperties(Widget* widget) {
     setBounceEnabled(model->_bounceEnabled);
     setInertiaScrollEnabled(model->_inertiaScrollEnabled);
     _eventCallback = model->_eventCallback;
-    _ccEventCallback = model->_ccEventCallback;
+    _editorEventCallback = model->_editorEventCallback;
 }
 
 }  // namespace ui

@@ -30,7 +30,7 @@ public:
         BOUNCE_LEFT = 7,
         BOUNCE_RIGHT = 8
     };
-    using ccScrollViewCallback = std::function<void(Ref*, EventType)>;
+    using EventCallback = std::function<void(Ref*, EventType)>;
 
     // The deceleration of inertia and of the default auto scroll.
     static constexpr float kAutoScrollAcceleration = -1000.0f;
@@ -51,7 +51,7 @@ public:
 
     virtual void setDirection(Direction direction) { _direction = direction; }
     Direction getDirection() const { return _direction; }
-    virtual void addEventListener(const ccScrollViewCallback& callback) { _eventCallback = callback; }
+    virtual void addEventListener(const EventCallback& callback) { _eventCallback = callback; }
 
     Layout* getInnerContainer() const { return _innerContainer; }
     // Never smaller than the view; keeps the content at the top left.

@@ -207,7 +207,7 @@ int Slider::percentFromWorldPoint(const Vec2& worldPoint) const {
 void Slider::percentChangedEvent() {
     retain();
     if (_sliderEventCallback) _sliderEventCallback(this, EventType::ON_PERCENTAGE_CHANGED);
-    if (_ccEventCallback) _ccEventCallback(this, static_cast<int>(EventType::ON_PERCENTAGE_CHANGED));
+    if (_editorEventCallback) _editorEventCallback(this, static_cast<int>(EventType::ON_PERCENTAGE_CHANGED));
     release();
 }
 
@@ -367,7 +367,7 @@ void Slider::copySpecialProperties(Widget* widget) {
     loadBallDisabledTexture(model->_slidBallDisabledTextureFile, model->_ballDTexType);
     setPercent(model->getPercent());
     _sliderEventCallback = model->_sliderEventCallback;
-    _ccEventCallback = model->_ccEventCallback;
+    _editorEventCallback = model->_editorEventCallback;
 }
 
 }  // namespace ui

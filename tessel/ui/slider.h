@@ -20,7 +20,7 @@ class Scale9Sprite;
 class Slider : public Widget {
 public:
     enum class EventType : int { ON_PERCENTAGE_CHANGED = 0 };
-    using ccSliderCallback = std::function<void(Ref*, EventType)>;
+    using EventCallback = std::function<void(Ref*, EventType)>;
 
     static Slider* create();
 
@@ -51,7 +51,7 @@ public:
     int getPercent() const { return _percent; }
     float getBarLength() const { return _barLength; }
 
-    void addEventListener(const ccSliderCallback& callback) { _sliderEventCallback = callback; }
+    void addEventListener(const EventCallback& callback) { _sliderEventCallback = callback; }
 
     Scale9Sprite* getBarRenderer() const { return _barRenderer; }
     Scale9Sprite* getProgressBarRenderer() const { return _progressBarRenderer; }

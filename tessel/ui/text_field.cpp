@@ -162,7 +162,7 @@ void TextField::dispatchEvent(EventType type) {
     // A callback may remove the field.
     retain();
     if (_eventCallback) _eventCallback(this, type);
-    if (_ccEventCallback) _ccEventCallback(this, static_cast<int>(type));
+    if (_editorEventCallback) _editorEventCallback(this, static_cast<int>(type));
     release();
 }
 
@@ -241,7 +241,7 @@ void TextField::copySpecialProperties(Widget* widget) {
     _textFieldRenderer->setInsertText(from->getInsertText());
     _textFieldRenderer->setDeleteBackward(from->getDeleteBackward());
     _eventCallback = model->_eventCallback;
-    _ccEventCallback = model->_ccEventCallback;
+    _editorEventCallback = model->_editorEventCallback;
 }
 
 }  // namespace ui

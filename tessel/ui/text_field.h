@@ -18,7 +18,7 @@ class UITextFieldRenderer;
 class TextField : public Widget {
 public:
     enum class EventType : int { ATTACH_WITH_IME = 0, DETACH_WITH_IME = 1, INSERT_TEXT = 2, DELETE_BACKWARD = 3 };
-    using ccTextFieldCallback = std::function<void(Ref*, EventType)>;
+    using EventCallback = std::function<void(Ref*, EventType)>;
 
     static TextField* create();
 
@@ -57,7 +57,7 @@ public:
     void setTouchSize(const Size& size) { _touchSize = size; }
     const Size& getTouchSize() const { return _touchSize; }
 
-    void addEventListener(const ccTextFieldCallback& callback) { _eventCallback = callback; }
+    void addEventListener(const EventCallback& callback) { _eventCallback = callback; }
 
     // Closes the keyboard if it is open for this field.
     virtual void releaseKeyboard();

@@ -39,9 +39,9 @@ public:
     enum class BrightStyle : int { NONE = -1, NORMAL = 0, HIGHLIGHT = 1 };
     enum class FocusDirection : int { LEFT = 0, RIGHT = 1, UP = 2, DOWN = 3 };
 
-    using ccWidgetTouchCallback = std::function<void(Ref*, TouchEventType)>;
-    using ccWidgetClickCallback = std::function<void(Ref*)>;
-    using ccWidgetEventCallback = std::function<void(Ref*, int)>;
+    using TouchCallback = std::function<void(Ref*, TouchEventType)>;
+    using ClickCallback = std::function<void(Ref*)>;
+    using EditorEventCallback = std::function<void(Ref*, int)>;
 
     static Widget* create();
 
@@ -65,9 +65,9 @@ public:
     bool isPropagateTouchEvents() const { return _propagateTouchEvents; }
     void setSwallowTouches(bool swallow);
     bool isSwallowTouches() const;
-    void addTouchEventListener(const ccWidgetTouchCallback& callback) { _touchEventCallback = callback; }
-    void addClickEventListener(const ccWidgetClickCallback& callback) { _clickEventListener = callback; }
-    virtual void addEditorEventListener(const ccWidgetEventCallback& callback) { _ccEventCallback = callback; }
+    void addTouchEventListener(const TouchCallback& callback) { _touchEventCallback = callback; }
+    void addClickEventListener(const ClickCallback& callback) { _clickEventListener = callback; }
+    virtual void addEditorEventListener(const EditorEventCallback& callback) { _editorEventCallback = callback; }
     const Vec2& getTouchBeganPosition() const { return _touchBeganPosition; }
     const Vec2& getTouchMovePosition() const { return _touchMovePosition; }
     const Vec2& getTouchEndPosition() const { return _touchEndPosition; }
@@ -296,7 +296,7 @@ protected:
     bool _focusEnabled = true;
     HeldCallback<void(Ref*, TouchEventType)> _touchEventCallback;
     HeldCallback<void(Ref*)> _clickEventListener;
-    HeldCallback<void(Ref*, int)> _ccEventCallback;
+    HeldCallback<void(Ref*, int)> _editorEventCallback;
     std::string _callbackType;
     std::string _callbackName;
 };

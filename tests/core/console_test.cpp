@@ -86,7 +86,7 @@ TEST_F(ConsoleTest, FifteenCommandsAreListedInNameOrderWithTheirHelp) {
 
 TEST_F(ConsoleTest, SmallCommandsReplyAtOnce) {
     EXPECT_EQ(run("allocator"),
-              "allocator diagnostics not available. TS_ENABLE_ALLOCATOR_DIAGNOSTICS must be set to 1 in ccConfig");
+              "allocator diagnostics not available. TS_ENABLE_ALLOCATOR_DIAGNOSTICS must be set to 1 in tsConfig");
     EXPECT_EQ(run("version"), "tessel 3.6\n");
 
     EXPECT_EQ(run("debugmsg"), "Debug message is: off\n");

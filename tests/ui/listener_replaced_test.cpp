@@ -93,12 +93,12 @@ W* as(Widget* w) {
 const Kind kKinds[] = {
     {"Click", [](ListenerReplacedTest* t) -> Widget* { return t->place(ListenerReplacedTest::square()); },
      [](Widget* w, Body body) {
-         w->addClickEventListener(body ? Widget::ccWidgetClickCallback([body](Ref*) { body(); }) : nullptr);
+         w->addClickEventListener(body ? Widget::ClickCallback([body](Ref*) { body(); }) : nullptr);
      },
      [](ListenerReplacedTest* t, Widget*) { t->tap(20, 20); }},
     {"Touch", [](ListenerReplacedTest* t) -> Widget* { return t->place(ListenerReplacedTest::square()); },
      [](Widget* w, Body body) {
-         w->addTouchEventListener(body ? Widget::ccWidgetTouchCallback([body](Ref*, Widget::TouchEventType type) {
+         w->addTouchEventListener(body ? Widget::TouchCallback([body](Ref*, Widget::TouchEventType type) {
              if (type == Widget::TouchEventType::BEGAN) body();
          })
                                        : nullptr);
@@ -106,13 +106,13 @@ const Kind kKinds[] = {
      [](ListenerReplacedTest* t, Widget*) { t->tap(20, 20); }},
     {"Editor", [](ListenerReplacedTest* t) -> Widget* { return t->place(ListenerReplacedTest::box()); },
      [](Widget* w, Body body) {
-         w->addEditorEventListener(body ? Widget::ccWidgetEventCallback([body](Ref*, int) { body(); }) : nullptr);
+         w->addEditorEventListener(body ? Widget::EditorEventCallback([body](Ref*, int) { body(); }) : nullptr);
      },
      [](ListenerReplacedTest* t, Widget* w) { t->tap(w->getPositionX(), w->getPositionY()); }},
     {"CheckBox", [](ListenerReplacedTest* t) -> Widget* { return t->place(ListenerReplacedTest::box()); },
      [](Widget* w, Body body) {
          as<CheckBox>(w)->addEventListener(
-             body ? CheckBox::ccCheckBoxCallback([body](Ref*, CheckBox::EventType) { body(); }) : nullptr);
+             body ? CheckBox::EventCallback([body](Ref*, CheckBox::EventType) { body(); }) : nullptr);
      },
      [](ListenerReplacedTest* t, Widget* w) { t->tap(w->getPositionX(), w->getPositionY()); }},
     {"Slider", [](ListenerReplacedTest* t) -> Widget* {
@@ -124,7 +124,7 @@ const Kind kKinds[] = {
      },
      [](Widget* w, Body body) {
          as<Slider>(w)->addEventListener(
-             body ? Slider::ccSliderCallback([body](Ref*, Slider::EventType) { body(); }) : nullptr);
+             body ? Slider::EventCallback([body](Ref*, Slider::EventType) { body(); }) : nullptr);
      },
      [](ListenerReplacedTest* t, Widget*) { t->tap(17, 20); }},
     {"ScrollView", [](ListenerReplacedTest* t) -> Widget* {
@@ -135,7 +135,7 @@ const Kind kKinds[] = {
      },
      [](Widget* w, Body body) {
          using Type = ScrollView::EventType;
-         as<ScrollView>(w)->addEventListener(body ? ScrollView::ccScrollViewCallback([body](Ref*, Type type) {
+         as<ScrollView>(w)->addEventListener(body ? ScrollView::EventCallback([body](Ref*, Type type) {
              if (type == Type::SCROLLING) body();
          })
                                                   : nullptr);
@@ -150,7 +150,7 @@ const Kind kKinds[] = {
          return t->place(l);
      },
      [](Widget* w, Body body) {
-         as<ListView>(w)->addEventListener(body ? ListView::ccListViewCallback([body](Ref*, ListView::EventType type) {
+         as<ListView>(w)->addEventListener(body ? ListView::EventCallback([body](Ref*, ListView::EventType type) {
              if (type == ListView::EventType::ON_SELECTED_ITEM_START) body();
          })
                                                 : nullptr);
@@ -165,7 +165,7 @@ const Kind kKinds[] = {
      },
      [](Widget* w, Body body) {
          as<PageView>(w)->addEventListener(
-             body ? PageView::ccPageViewCallback([body](Ref*, PageView::EventType) { body(); }) : nullptr);
+             body ? PageView::EventCallback([body](Ref*, PageView::EventType) { body(); }) : nullptr);
      },
      [](ListenerReplacedTest* t, Widget* w) {
          as<PageView>(w)->scrollToPage(1 - as<PageView>(w)->getCurrentPageIndex());
@@ -174,7 +174,7 @@ const Kind kKinds[] = {
     {"TextField", [](ListenerReplacedTest* t) -> Widget* { return t->place(TextField::create()); },
      [](Widget* w, Body body) {
          using Type = TextField::EventType;
-         as<TextField>(w)->addEventListener(body ? TextField::ccTextFieldCallback([body](Ref*, Type type) {
+         as<TextField>(w)->addEventListener(body ? TextField::EventCallback([body](Ref*, Type type) {
              if (type == Type::ATTACH_WITH_IME) body();
          })
                                                  : nullptr);

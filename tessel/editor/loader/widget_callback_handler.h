@@ -12,9 +12,9 @@ namespace studio {
 class WidgetCallBackHandlerProtocol {
 public:
     virtual ~WidgetCallBackHandlerProtocol() = default;
-    virtual tessel::ui::Widget::ccWidgetTouchCallback findTouchCallback(const std::string& callBackName) = 0;
-    virtual tessel::ui::Widget::ccWidgetClickCallback findClickCallback(const std::string& callBackName) = 0;
-    virtual tessel::ui::Widget::ccWidgetEventCallback findEventCallback(const std::string& callBackName) = 0;
+    virtual tessel::ui::Widget::TouchCallback findTouchCallback(const std::string& callBackName) = 0;
+    virtual tessel::ui::Widget::ClickCallback findClickCallback(const std::string& callBackName) = 0;
+    virtual tessel::ui::Widget::EditorEventCallback findEventCallback(const std::string& callBackName) = 0;
 };
 
 }  // namespace studio
