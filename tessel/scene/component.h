@@ -47,6 +47,9 @@ private:
     // Set by the container while it calls onExit, so that a removal the
     // exit itself starts does not call it a second time.
     bool _exiting = false;
+    // Counts the adds a container accepted: a removal compares it across the
+    // exit call to learn whether the exit added the component somewhere.
+    unsigned _attachCount = 0;
     // The dormant script hook: only an installed engine of kind 2 hears it.
     void sendScriptEvent(int action);
 };

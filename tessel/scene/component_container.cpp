@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "tessel/core/log.h"
+
 #include "tessel/scene/component.h"
 #include "tessel/scene/node.h"
 
@@ -32,7 +34,13 @@ bool ComponentContainer::add(Component* component) {
         _components->max_load_factor(1.0f);
     }
     if (_components->count(component->getName()) != 0) return false;
+    if (_removingAll > 0) {
+        log("ComponentContainer: \"%s\" cannot be added while all components are being removed",
+            component->getName().c_str());
+        return false;
+    }
     component->setOwner(_owner);
+    ++component->_attachCount;
     component->retain();
     _components->emplace(component->getName(), component);
     component->onEnter();
@@ -45,7 +53,8 @@ void ComponentContainer::releaseOwner(Node* owner, bool held) {
     if (held) Node::releaseKeptThroughRemoval(owner);
 }
 
-void ComponentContainer::exit(Component* component) {
+bool ComponentContainer::exit(Component* component) {
+    const unsigned attachCount = component->_attachCount;
     // An exit already under way (this removal started from it) is not
     // repeated.
     if (!component->_exiting) {
@@ -53,7 +62,11 @@ void ComponentContainer::exit(Component* component) {
         component->onExit();
         component->_exiting = false;
     }
+    // The exit may have added the component again, here after removing it or
+    // on another node: that add answered true, so its owner stays.
+    if (component->_attachCount != attachCount) return true;
     component->setOwner(nullptr);
+    return false;
 }
 
 bool ComponentContainer::remove(const std::string& name) {
@@ -67,12 +80,14 @@ bool ComponentContainer::remove(const std::string& name) {
     Node* owner = _owner;
     const bool ownerHeld = holdOwner();
     component->retain();
-    exit(component);
+    const bool addedByExit = exit(component);
     // Found afresh: the exit call may have changed the map. The map's
-    // reference goes only when this removal erases the entry.
+    // reference goes only when this removal erases the entry; an entry the
+    // exit made anew (removed, then added back here) stays.
     if (_components) {
         it = _components->find(name);
-        if (it != _components->end() && it->second == component) {
+        const bool enteredAgainHere = addedByExit && component->getOwner() == _owner;
+        if (it != _components->end() && it->second == component && !enteredAgainHere) {
             _components->erase(it);
             component->release();
         }
@@ -96,11 +111,13 @@ bool ComponentContainer::remove(Component* component) {
 
 void ComponentContainer::removeAll() {
     if (!_components) return;
-    // Exit calls may add or remove components, remove them all, or let the
-    // owner go: walk a snapshot, each component and the owner held, and skip
-    // those detached meanwhile.
+    // Exit calls may remove components, remove them all, move them to other
+    // nodes, or let the owner go: walk a snapshot, each component and the
+    // owner held, and skip those detached meanwhile. Adds here are refused
+    // until the walk is done, so that it ends and leaves nothing listed.
     Node* owner = _owner;
     const bool ownerHeld = holdOwner();
+    ++_removingAll;
     std::vector<Component*> leaving;
     leaving.reserve(_components->size());
     for (auto& entry : *_components) {
@@ -111,6 +128,7 @@ void ComponentContainer::removeAll() {
         if (component->getOwner() == _owner) exit(component);
     }
     releaseAll();
+    --_removingAll;
     for (Component* component : leaving) component->release();
     if (_owner) _owner->unscheduleUpdate();
     releaseOwner(owner, ownerHeld);

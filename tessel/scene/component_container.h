@@ -20,7 +20,8 @@ public:
     virtual ~ComponentContainer();
 
     virtual Component* get(const std::string& name) const;
-    // False, changing nothing, when the name is taken.
+    // False, changing nothing, when the name is taken or while removeAll
+    // runs (its exit calls may not add what it would then have to remove).
     virtual bool add(Component* component);
     virtual bool remove(const std::string& name);
     // True whenever the container has a map, found or not.
@@ -45,12 +46,14 @@ private:
     // Ends holdOwner's hold. `owner` is passed in, since this container may
     // be gone with the owner's last reference.
     static void releaseOwner(Node* owner, bool held);
-    // The component's exit call (once), then it has no owner.
-    static void exit(Component* component);
+    // The component's exit call (once), then it has no owner, unless the
+    // exit added it somewhere: that add stands. True when it did.
+    static bool exit(Component* component);
 
     Node* _owner;
     std::unique_ptr<ComponentMap> _components;  // absent until the first add
     std::vector<Component*> _visitBuffer;
+    int _removingAll = 0;  // removeAll calls under way
 };
 
 }  // namespace tessel

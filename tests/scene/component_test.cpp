@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <tuple>
 
 #include "scene_fixture.h"
 #include "tessel/scene/component.h"
@@ -225,6 +226,140 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"DroppingTheOwnerDuringARemoval", ExitDoes::DropsTheOwner, Trigger::RemoveByName},
                       ExitCase{"DroppingTheOwnerDuringRemoveAll", ExitDoes::DropsTheOwner, Trigger::RemoveAll}),
     [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+
+
+// What a component's exit does to the components while a removal runs.
+enum class ExitAdds { Another, ItselfAgain, ItselfToAnotherNode, ANamesake, Nothing };
+enum class Removal { ByName, ByPointer, All, OwnerDestroyed };
+
+class ComponentExitAdds : public SceneTest, public ::testing::WithParamInterface<std::tuple<ExitAdds, Removal>> {};
+
+TEST_P(ComponentExitAdds, AnAddThatAnsweredTrueStandsAndNothingKeepsAFreedOwner) {
+    const ExitAdds exitAdds = std::get<0>(GetParam());
+    const Removal removal = std::get<1>(GetParam());
+    const bool removesAll = removal == Removal::All || removal == Removal::OwnerDestroyed;
+
+    Node* root = Node::create();
+    root->retain();
+    ProbeNode* owner = ProbeNode::create("owner");
+    root->addChild(owner);  // the owner's only reference
+    ProbeNode* other = ProbeNode::create("other");
+    other->retain();
+    other->onEnter();
+    other->scheduleUpdate();
+
+    // Held by the test, so that each can be looked at after its removal.
+    ProbeComponent* a = ProbeComponent::create("a");
+    ProbeComponent* b = ProbeComponent::create("b");  // a bystander
+    ProbeComponent* c = ProbeComponent::create("c");
+    ProbeComponent* namesake = ProbeComponent::create("a");
+    for (ProbeComponent* component : {a, b, c, namesake}) component->retain();
+
+    int added = -1;  // what the exit's add answered: 1, 0, or -1 for none
+    bool exited = false;
+    a->onExitCall = [&] {
+        if (exited) return;  // only the removal under test
+        exited = true;
+        switch (exitAdds) {
+            case ExitAdds::Another: added = owner->addComponent(c); break;
+            case ExitAdds::ItselfAgain:
+                owner->removeComponent("a");
+                added = owner->addComponent(a);
+                break;
+            case ExitAdds::ItselfToAnotherNode: added = other->addComponent(a); break;
+            case ExitAdds::ANamesake: added = owner->addComponent(namesake); break;
+            case ExitAdds::Nothing: break;
+        }
+    };
+    owner->addComponent(a);
+    owner->addComponent(b);
+    clearPool();
+
+    switch (removal) {
+        case Removal::ByName: EXPECT_TRUE(owner->removeComponent("a")); break;
+        case Removal::ByPointer: EXPECT_TRUE(owner->removeComponent(a)); break;
+        case Removal::All: owner->removeAllComponents(); break;
+        case Removal::OwnerDestroyed: owner->removeFromParent(); break;
+    }
+    const bool ownerAlive = removal != Removal::OwnerDestroyed;
+    EXPECT_EQ(std::count(events.begin(), events.end(), "dead:owner"), ownerAlive ? 0 : 1);
+    auto count = [this](const std::string& event) { return std::count(events.begin(), events.end(), event); };
+
+    // Where each component should be now: on the owner, on the other node, or nowhere.
+    enum class Place { Owner, Other, Nowhere };
+    Place aPlace = Place::Nowhere;
+    Place cPlace = Place::Nowhere;
+    int expectedAdd = -1;
+    long aEnters = 1;
+    switch (exitAdds) {
+        case ExitAdds::Another:
+            expectedAdd = removesAll ? 0 : 1;  // removing them all refuses adds
+            cPlace = removesAll ? Place::Nowhere : Place::Owner;
+            break;
+        case ExitAdds::ItselfAgain:
+            expectedAdd = removesAll ? 0 : 1;
+            aPlace = removesAll ? Place::Nowhere : Place::Owner;
+            aEnters = removesAll ? 1 : 2;
+            break;
+        case ExitAdds::ItselfToAnotherNode:
+            expectedAdd = 1;
+            aPlace = Place::Other;
+            aEnters = 2;
+            break;
+        case ExitAdds::ANamesake: expectedAdd = 0; break;
+        case ExitAdds::Nothing: break;
+    }
+    EXPECT_EQ(added, expectedAdd);
+    EXPECT_EQ(count("enter:a"), aEnters);  // the namesake never enters
+    EXPECT_EQ(count("exit:a"), 1);
+    EXPECT_EQ(count("enter:c"), cPlace == Place::Owner ? 1 : 0);
+    EXPECT_EQ(count("exit:b"), removesAll ? 1 : 0);
+    EXPECT_EQ(namesake->getOwner(), nullptr);
+
+    auto expectPlace = [&](ProbeComponent* component, Place place, const char* what) {
+        Node* expectedOwner = place == Place::Owner ? owner : place == Place::Other ? other : nullptr;
+        EXPECT_EQ(component->getOwner(), expectedOwner) << what;
+        EXPECT_EQ(other->getComponent(component->getName()) == component, place == Place::Other) << what;
+        if (ownerAlive) {
+            EXPECT_EQ(owner->getComponent(component->getName()) == component, place == Place::Owner) << what;
+        }
+        // Read through the pointer: a freed owner shows here.
+        if (component->getOwner()) EXPECT_FALSE(component->getOwner()->getName().empty()) << what;
+    };
+    expectPlace(a, aPlace, "a");
+    expectPlace(c, cPlace, "c");
+    if (ownerAlive) expectPlace(b, removesAll ? Place::Nowhere : Place::Owner, "b");
+
+    // A component moved to the other node lives there: updated, then removed with an exit.
+    events.clear();
+    for (int frame = 0; frame < 3; ++frame) step(0.1f);
+    EXPECT_EQ(count("update:a"), aPlace == Place::Other ? 3 : 0);
+    other->removeAllComponents();
+    EXPECT_EQ(count("exit:a"), aPlace == Place::Other ? 1 : 0);
+    EXPECT_EQ(a->getOwner(), aPlace == Place::Owner ? owner : nullptr);
+
+    other->onExit();
+    other->release();
+    root->release();
+    clearPool();
+    for (ProbeComponent* component : {a, b, c, namesake}) component->release();
+}
+
+std::string exitAddsCaseName(const ::testing::TestParamInfo<std::tuple<ExitAdds, Removal>>& info) {
+    static const char* const exits[] = {"AddsAnother", "AddsItselfAgain", "MovesItself", "AddsANamesake",
+                                        "ChangesNothing"};
+    static const char* const removals[] = {"ByName", "ByPointer", "All", "OwnerDestroyed"};
+    return std::string(exits[static_cast<int>(std::get<0>(info.param))]) + "_" +
+           removals[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exits, ComponentExitAdds,
+    ::testing::Combine(::testing::Values(ExitAdds::Another, ExitAdds::ItselfAgain, ExitAdds::ItselfToAnotherNode,
+                                         ExitAdds::ANamesake, ExitAdds::Nothing),
+                       ::testing::Values(Removal::ByName, Removal::ByPointer, Removal::All,
+                                         Removal::OwnerDestroyed)),
+    exitAddsCaseName);
 
 }  // namespace
 }  // namespace test
