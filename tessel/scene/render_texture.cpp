@@ -1,5 +1,6 @@
 #include "tessel/scene/render_texture.h"
 
+#include <algorithm>
 #include <climits>
 #include <new>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "tessel/core/director.h"
 #include "tessel/core/file_utils.h"
 #include "tessel/core/log.h"
+#include "tessel/core/reset_purges.h"
 #include "tessel/renderer/image.h"
 #include "tessel/renderer/renderer.h"
 #include "tessel/scene/sprite.h"
@@ -49,7 +51,29 @@ void clearWithDepthWrites(GLbitfield mask) {
     if (!depthWrites && (mask & GL_DEPTH_BUFFER_BIT)) glDepthMask(GL_FALSE);
 }
 
+// Render textures with saves not yet run, in the order they first asked.
+std::vector<RenderTexture*>& withWaitingSaves() {
+    static std::vector<RenderTexture*> list;
+    return list;
+}
+
+// Set while the director's end tells waiting saves they were not written:
+// a save asked for then would never be.
+bool s_failingSaves = false;
+
+// Asks for saves in the order they are made, over all render textures.
+unsigned long s_saveSequence = 0;
+
 }  // namespace
+
+struct RenderTexture::PendingSave {
+    CustomCommand command;
+    std::string fullPath;
+    SaveCallback callback;
+    unsigned long sequence = 0;
+    bool keepAlpha = true;
+    bool waiting = false;
+};
 
 RenderTexture::RenderTexture() {
     // The commands run what the caller left in the members; binding only
@@ -59,11 +83,14 @@ RenderTexture::RenderTexture() {
     _clearCommand.func = [this] { onClear(); };
     _beginCommand.func = [this] { onBegin(); };
     _endCommand.func = [this] { onEnd(); };
-    _saveToFileCommand.func = [this] { onSaveToFile(); };
-    _laterSaveCommand.func = [this] { onLaterSave(); };
 }
 
 RenderTexture::~RenderTexture() {
+    // Each waiting save holds this render texture: none is left here.
+    if (_waitingSaves > 0) {
+        std::vector<RenderTexture*>& list = withWaitingSaves();
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
     safeReleaseNull(_sprite);
     safeReleaseNull(_textureCopy);
     if (_FBO) glDeleteFramebuffers(1, &_FBO);
@@ -353,60 +380,97 @@ bool RenderTexture::saveToFile(const std::string& fileName, ImageFormat /*format
         if (callback) callback(this, std::string());
         return false;
     }
-    Renderer* renderer = _director->getRenderer();
-    if (renderer->isRendering()) {
-        // This render's lists are fixed: the save waits for the next one.
-        if (_laterSavePending) {
-            log("RenderTexture: \"%s\" asked for while another save waits for the next render; nothing saved",
-                fileName.c_str());
-            if (callback) callback(this, std::string());
-            return false;
-        }
-        _laterSaveCallback = callback;
-        _laterSaveFullPath = FileUtils::getInstance()->getWritablePath() + fileName;
-        _laterSaveKeepAlpha = keepAlpha;
-        _laterSavePending = true;
-        retain();  // given back once the save has run
-        _laterSaveCommand.init(_globalZOrder);
-        renderer->addCommandToNextRender(&_laterSaveCommand);
-        return true;
+    if (s_failingSaves) {
+        log("RenderTexture: \"%s\" asked for while the director ends; nothing saved", fileName.c_str());
+        if (callback) callback(this, std::string());
+        return false;
     }
-    _saveFileCallback = callback;
-    _saveFullPath = FileUtils::getInstance()->getWritablePath() + fileName;
-    _saveKeepAlpha = keepAlpha;
-    _saveToFileCommand.init(_globalZOrder);
-    renderer->addCommand(&_saveToFileCommand);
+    PendingSave& save = takeSaveRecord();
+    save.fullPath = FileUtils::getInstance()->getWritablePath() + fileName;
+    save.keepAlpha = keepAlpha;
+    save.callback = callback;
+    save.sequence = ++s_saveSequence;
+    save.waiting = true;
+    retain();  // given back once the save has ended
+    if (_waitingSaves++ == 0) withWaitingSaves().push_back(this);
+    registerResetPurge(&RenderTexture::failWaitingSaves);
+    save.command.init(_globalZOrder);
+    // A render under way has fixed its lists: the save joins the next render.
+    _director->getRenderer()->addCommandToNextRender(&save.command);
     return true;
 }
 
-void RenderTexture::onSaveToFile() { writeSave(_saveFullPath, _saveKeepAlpha, _saveFileCallback); }
+RenderTexture::PendingSave& RenderTexture::takeSaveRecord() {
+    for (const std::unique_ptr<PendingSave>& save : _saves) {
+        if (!save->waiting) return *save;
+    }
+    _saves.push_back(std::make_unique<PendingSave>());
+    PendingSave* save = _saves.back().get();
+    // Bound once: the record outlives every queueing of its command.
+    save->command.func = [this, save] { onSaveToFile(*save); };
+    return *save;
+}
 
-void RenderTexture::onLaterSave() {
-    const SaveCallback callback = std::move(_laterSaveCallback);
-    const std::string fullPath = std::move(_laterSaveFullPath);
-    _laterSaveCallback = nullptr;
-    _laterSavePending = false;
-    writeSave(fullPath, _laterSaveKeepAlpha, callback);
-    // The hold taken when the save was put off; the renderer may still reach
-    // this render texture's commands in this frame.
+void RenderTexture::onSaveToFile(PendingSave& save) {
+    if (!save.waiting) return;  // told already that the director ended
+    // Taken out: the callback may ask for saves, which may reuse records.
+    const std::string fullPath = std::move(save.fullPath);
+    const SaveCallback callback = std::move(save.callback);
+    save.callback = nullptr;
+    Image* image = newImage(true);
+    const bool saved = image && image->saveToFile(fullPath, !save.keepAlpha);
+    if (!saved) log("RenderTexture: \"%s\" could not be saved", fullPath.c_str());
+    if (image) image->release();
+    // The save's hold keeps this render texture through the callback, which
+    // may drop every other reference to it.
+    if (callback) callback(this, saved ? fullPath : std::string());
+    endSave(save);
+    // The renderer may still reach this render texture's commands (and its
+    // sprite's) in this frame: the hold goes when the frame ends.
     autorelease();
 }
 
-void RenderTexture::writeSave(const std::string& fullPath, bool keepAlpha, const SaveCallback& callback) {
-    Image* image = newImage(true);
-    const bool saved = image && image->saveToFile(fullPath, !keepAlpha);
-    if (!saved) log("RenderTexture: \"%s\" could not be saved", fullPath.c_str());
-    if (image) image->release();
-    if (!callback) return;
-    // The callback may drop the last reference to this render texture while
-    // the renderer still walks its commands (and its sprite's), and may ask
-    // for another save, which replaces what this one was given: it gets
-    // copies, and this render texture lasts until the frame ends.
-    const SaveCallback call = callback;
-    const std::string path = saved ? fullPath : std::string();
-    retain();
-    autorelease();
-    call(this, path);
+void RenderTexture::endSave(PendingSave& save) {
+    save.waiting = false;
+    if (--_waitingSaves == 0) {
+        std::vector<RenderTexture*>& list = withWaitingSaves();
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+}
+
+void RenderTexture::failWaitingSaves() {
+    // No render follows: every save still waiting is told so, first asked
+    // first told, and callbacks asking for more are refused rather than left
+    // waiting.
+    s_failingSaves = true;
+    const std::vector<RenderTexture*>& list = withWaitingSaves();
+    while (!list.empty()) {
+        RenderTexture* target = nullptr;
+        PendingSave* first = nullptr;
+        for (RenderTexture* candidate : list) {
+            for (const std::unique_ptr<PendingSave>& save : candidate->_saves) {
+                if (save->waiting && (!first || save->sequence < first->sequence)) {
+                    target = candidate;
+                    first = save.get();
+                }
+            }
+        }
+        if (!first) break;  // not reached: a listed render texture has a waiting save
+        target->failSave(*first);
+    }
+    s_failingSaves = false;
+}
+
+void RenderTexture::failSave(PendingSave& save) {
+    const std::string fullPath = std::move(save.fullPath);
+    const SaveCallback callback = std::move(save.callback);
+    save.callback = nullptr;
+    endSave(save);
+    log("RenderTexture: \"%s\" was not saved: the director ended before its render", fullPath.c_str());
+    if (callback) callback(this, std::string());
+    // Nothing draws any more: the hold goes now, and this render texture
+    // with it when nothing else holds it.
+    release();
 }
 
 Image* RenderTexture::newImage(bool flipImage) {

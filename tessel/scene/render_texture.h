@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "tessel/math/color.h"
 #include "tessel/math/mat4.h"
@@ -72,11 +74,13 @@ public:
     // this frame; the callback hears the outcome. A file name that is empty,
     // absolute, holds a separator or is ".." is refused at once: false, and
     // the callback (when given) is called with an empty path.
-    // Asked for while the renderer runs (from a save callback, say), the
-    // save is written by the renderer's next render (the director's last one
-    // of the frame, or the next frame's), the render texture kept until then;
-    // one such save waits at a time: another is refused the same way as a
-    // bad name.
+    // Every save is its own: saves run in the order asked for, each telling
+    // its own callback once, and each keeps this render texture alive until
+    // it has run. One asked for while the renderer runs (from a save
+    // callback, say) is written by the renderer's next render (the
+    // director's last one of the frame, or the next frame's). A save the
+    // director ends before writing logs a line and tells its callback an
+    // empty path.
     bool saveToFile(const std::string& fileName, ImageFormat format = ImageFormat::JPEG, bool keepAlpha = true,
                     const SaveCallback& callback = nullptr);
 
@@ -101,11 +105,20 @@ protected:
     void onEnd();
     void onClear();
     void onClearDepth();
-    void onSaveToFile();
-    void onLaterSave();
+    // One save asked for: what to write, whom to tell, and the command that
+    // writes it.
+    struct PendingSave;
     // Writes the file and tells the callback; this render texture stays
     // until the frame ends, whatever the callback does.
-    void writeSave(const std::string& fullPath, bool keepAlpha, const SaveCallback& callback);
+    void onSaveToFile(PendingSave& save);
+    // The save has ended: its hold on this render texture goes.
+    void endSave(PendingSave& save);
+    // A spent record, or a new one.
+    PendingSave& takeSaveRecord();
+    // When the director ends, the saves still waiting are told they were not
+    // written, first asked first told.
+    static void failWaitingSaves();
+    void failSave(PendingSave& save);
     // The director's projection again, shrunk so that the window maps onto the texture.
     void applyOffscreenProjection();
     // Attaches the copy texture, clears it and attaches the texture again.
@@ -135,19 +148,11 @@ protected:
     CustomCommand _clearCommand;
     CustomCommand _beginCommand;
     CustomCommand _endCommand;
-    CustomCommand _saveToFileCommand;
 
-    SaveCallback _saveFileCallback;
-    std::string _saveFullPath;
-    bool _saveKeepAlpha = true;
-
-    // A save asked for during a render, waiting for the next one; the
-    // render texture holds itself while one waits.
-    CustomCommand _laterSaveCommand;
-    SaveCallback _laterSaveCallback;
-    std::string _laterSaveFullPath;
-    bool _laterSaveKeepAlpha = true;
-    bool _laterSavePending = false;
+    // Every save record made, waiting or spent; spent ones are used again.
+    // The render texture holds itself once for each waiting save.
+    std::vector<std::unique_ptr<PendingSave>> _saves;
+    int _waitingSaves = 0;
 
     Mat4 _oldTransMatrix;
     Mat4 _oldProjMatrix;

@@ -3,10 +3,13 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "sprite_test_support.h"
+#include "support/allocations/allocation_counter.h"
 #include "support/frame_capture.h"
+#include "support/gl_call_counter.h"
 #include "support/scratch_dir.h"
 #include "tessel/core/file_utils.h"
 #include "tessel/renderer/custom_command.h"
@@ -312,7 +315,7 @@ TEST_F(RenderTextureTest, ASaveStartedFromASaveCallbackIsWrittenByTheNextRender)
         return [&heard, what](RenderTexture*, const std::string& path) { heard.push_back(what + (" " + path)); };
     };
     // The full picture, then from its callback a thumbnail, whose callback
-    // drops the capture; a third save asked for meanwhile is refused.
+    // drops the capture, and a third save: both wait for the next render.
     target->saveToFile("full.png", RenderTexture::ImageFormat::PNG, true,
                        [&, level](RenderTexture* saved, const std::string& path) {
                            heard.push_back("full " + path);
@@ -327,18 +330,175 @@ TEST_F(RenderTextureTest, ASaveStartedFromASaveCallbackIsWrittenByTheNextRender)
                            heard.push_back(std::to_string(thumb) + std::to_string(extra) + " " + level);
                        });
     stepFrame();  // the director renders once more after the scene's render
-    EXPECT_EQ(heard, (std::vector<std::string>{"full " + scratch.path("full.png"), "extra ", "10 " + level,
-                                               "thumb " + scratch.path("thumb.png")}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"full " + scratch.path("full.png"), "11 " + level,
+                                               "thumb " + scratch.path("thumb.png"),
+                                               "extra " + scratch.path("extra.png")}));
     EXPECT_EQ(scene->getChildrenCount(), childrenBefore);
-    for (const char* name : {"full.png", "thumb.png"}) {
+    for (const char* name : {"full.png", "thumb.png", "extra.png"}) {
         auto* image = new Image();
         ASSERT_TRUE(image->initFromFile(scratch.path(name))) << name;
         expectPixel(imagePixel(image, 3, 0), kRed, std::string(name) + " top row");
         image->release();
     }
-    EXPECT_TRUE(testing::ScratchDir::read(scratch.path("extra.png")).empty());
     stepFrame();
 }
+
+
+TEST_F(RenderTextureTest, FramesWithNoSaveWaitingAllocateNothing) {
+    RenderTexture* target = RenderTexture::create(16, 16);
+    scene->addChild(target);
+    Node* picture = makePicture();
+    picture->retain();
+    // Drawn into every frame, and saved once: the spent save stays ready.
+    auto drawPass = [&] {
+        target->beginWithClear(0, 0, 0, 0);
+        picture->visit();
+        target->end();
+    };
+    drawPass();
+    target->saveToFile("once.png", RenderTexture::ImageFormat::PNG, true);
+    stepFrame();
+    ASSERT_FALSE(testing::ScratchDir::read(scratch.path("once.png")).empty());
+    for (int frame = 0; frame < 3; ++frame) {
+        drawPass();
+        stepFrame();
+    }
+    // The test build's GL call log allocates; the engine must not.
+    test::GLCallCounter::setRecording(false);
+    long allocations = 0;
+    for (int frame = 0; frame < 5; ++frame) {
+        drawPass();
+        clock().advance(1.0 / 60);
+        view()->makeCurrent();
+        test::AllocationCounter counter;
+        director()->mainLoop();
+        allocations += counter.count();
+    }
+    test::GLCallCounter::setRecording(true);
+    EXPECT_EQ(allocations, 0);
+    picture->release();
+}
+
+// A render texture that counts its destructions.
+class CountedRenderTexture : public RenderTexture {
+public:
+    static CountedRenderTexture* create(int width, int height, int* deaths) {
+        auto* target = new CountedRenderTexture(deaths);
+        if (!target->initWithWidthAndHeight(width, height, Texture2D::PixelFormat::RGBA8888)) {
+            delete target;
+            return nullptr;
+        }
+        target->autorelease();
+        return target;
+    }
+    ~CountedRenderTexture() override { ++*_deaths; }
+
+private:
+    explicit CountedRenderTexture(int* deaths) : _deaths(deaths) {}
+    int* _deaths;
+};
+
+enum class AskedFrom { OutsideARender, ASaveCallbackInTheLastRender, ACommandInTheRender };
+enum class Then { Nothing, LetGo, SceneReplaced, DirectorEnded };
+using SaveRow = std::tuple<int, AskedFrom, Then>;
+
+class RenderTextureSaves : public RenderTextureTest, public ::testing::WithParamInterface<SaveRow> {};
+
+TEST_P(RenderTextureSaves, EachSaveIsWrittenOnceOrToldItWasNotAndTheHoldsGo) {
+    const int saves = std::get<0>(GetParam());
+    const AskedFrom from = std::get<1>(GetParam());
+    const Then then = std::get<2>(GetParam());
+
+    int deaths = 0;
+    CountedRenderTexture* target = CountedRenderTexture::create(16, 16, &deaths);
+    ASSERT_NE(target, nullptr);
+    scene->addChild(target);
+    target->beginWithClear(1, 0, 0, 1);
+    target->end();
+    stepFrame();  // the scene holds the only reference now
+
+    const std::vector<std::string> names{"first.png", "second.jpg", "third.png"};
+    std::vector<std::string> heard;
+    auto hear = [&heard](const std::string& what) {
+        return [&heard, what](RenderTexture*, const std::string& path) { heard.push_back(what + " " + path); };
+    };
+    auto askSaves = [&] {
+        for (int i = 0; i < saves; ++i) {
+            EXPECT_TRUE(target->saveToFile(names[i], RenderTexture::ImageFormat::PNG, true, hear(names[i])));
+        }
+        switch (then) {
+            case Then::Nothing: break;
+            case Then::LetGo: target->removeFromParent(); break;
+            case Then::SceneReplaced: director()->replaceScene(Scene::create()); break;
+            case Then::DirectorEnded: director()->end(); break;
+        }
+    };
+
+    GLStep asking(askSaves);
+    std::vector<std::string> expected;
+    switch (from) {
+        case AskedFrom::OutsideARender: askSaves(); break;
+        case AskedFrom::ASaveCallbackInTheLastRender:
+            // The first runs in the scene's render, so the second runs in the
+            // director's last render of the frame: saves asked from its
+            // callback wait for the next frame.
+            target->saveToFile("trigger.png", RenderTexture::ImageFormat::PNG, true,
+                               [&](RenderTexture* t, const std::string& path) {
+                                   heard.push_back("trigger " + path);
+                                   t->saveToFile("relay.png", RenderTexture::ImageFormat::PNG, true,
+                                                 [&](RenderTexture*, const std::string& relayPath) {
+                                                     heard.push_back("relay " + relayPath);
+                                                     askSaves();
+                                                 });
+                               });
+            expected = {"trigger " + scratch.path("trigger.png"), "relay " + scratch.path("relay.png")};
+            break;
+        case AskedFrom::ACommandInTheRender: asking.queue(director()->getRenderer()); break;
+    }
+    if (then == Then::DirectorEnded) {
+        if (from != AskedFrom::OutsideARender) stepFrame();
+    } else {
+        stepFrame();
+        stepFrame();
+    }
+    endDirector();
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+
+    // Saves asked for during the scene's render join the director's last
+    // render of the same frame; the others wait for a render that never comes.
+    const bool written = then != Then::DirectorEnded || from == AskedFrom::ACommandInTheRender;
+    for (int i = 0; i < saves; ++i) expected.push_back(names[i] + " " + (written ? scratch.path(names[i]) : ""));
+    EXPECT_EQ(heard, expected);
+    for (int i = 0; i < saves; ++i) {
+        auto* image = new Image();
+        const bool read = image->initFromFile(scratch.path(names[i]));
+        EXPECT_EQ(read, written) << names[i];
+        if (read) {
+            EXPECT_EQ(image->getWidth(), 16) << names[i];
+            const Rgba pixel = imagePixel(image, 0, 0);
+            EXPECT_GT(pixel[0], 240) << names[i];
+            EXPECT_LT(pixel[2], 16) << names[i];
+        }
+        image->release();
+    }
+    EXPECT_EQ(deaths, 1);
+}
+
+std::string saveRowName(const ::testing::TestParamInfo<SaveRow>& info) {
+    static const char* const froms[] = {"Outside", "FromALastRenderCallback", "FromACommand"};
+    static const char* const thens[] = {"ThenNothing", "ThenLetGo", "ThenSceneReplaced", "ThenDirectorEnded"};
+    return std::to_string(std::get<0>(info.param)) + "Saves" + froms[static_cast<int>(std::get<1>(info.param))] +
+           thens[static_cast<int>(std::get<2>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RenderTextureSaves,
+                         ::testing::Combine(::testing::Values(1, 2, 3),
+                                            ::testing::Values(AskedFrom::OutsideARender,
+                                                              AskedFrom::ASaveCallbackInTheLastRender,
+                                                              AskedFrom::ACommandInTheRender),
+                                            ::testing::Values(Then::Nothing, Then::LetGo, Then::SceneReplaced,
+                                                              Then::DirectorEnded)),
+                         saveRowName);
 
 }  // namespace
 }  // namespace tessel
