@@ -380,6 +380,14 @@ bool RenderTexture::saveToFile(const std::string& fileName, ImageFormat /*format
         if (callback) callback(this, std::string());
         return false;
     }
+    // A render texture being destroyed (asked from a subclass's destructor)
+    // cannot be held until a render: its command would outlive it.
+    if (getReferenceCount() == 0) {
+        log("RenderTexture: \"%s\" asked for while the render texture is destroyed; nothing saved",
+            fileName.c_str());
+        if (callback) callback(this, std::string());
+        return false;
+    }
     if (s_failingSaves) {
         log("RenderTexture: \"%s\" asked for while the director ends; nothing saved", fileName.c_str());
         if (callback) callback(this, std::string());

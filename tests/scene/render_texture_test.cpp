@@ -398,6 +398,37 @@ private:
     int* _deaths;
 };
 
+// A render texture that asks for a save as it is destroyed.
+class SavingAtItsEnd : public RenderTexture {
+public:
+    static SavingAtItsEnd* create(std::vector<std::string>* heard) {
+        auto* target = new SavingAtItsEnd(heard);
+        target->initWithWidthAndHeight(8, 8, Texture2D::PixelFormat::RGBA8888);
+        target->autorelease();
+        return target;
+    }
+    ~SavingAtItsEnd() override {
+        std::vector<std::string>* heard = _heard;
+        const bool asked = saveToFile("last.png", ImageFormat::PNG, true,
+                                      [heard](RenderTexture*, const std::string& path) { heard->push_back(path); });
+        heard->push_back(asked ? "asked" : "refused");
+    }
+
+private:
+    explicit SavingAtItsEnd(std::vector<std::string>* heard) : _heard(heard) {}
+    std::vector<std::string>* _heard;
+};
+
+TEST_F(RenderTextureTest, ASaveAskedForAsTheRenderTextureIsDestroyedIsRefused) {
+    std::vector<std::string> heard;
+    scene->addChild(SavingAtItsEnd::create(&heard));
+    stepFrame();
+    scene->removeAllChildren();
+    EXPECT_EQ(heard, (std::vector<std::string>{"", "refused"}));
+    stepFrame();  // nothing of it is left queued
+    EXPECT_TRUE(testing::ScratchDir::read(scratch.path("last.png")).empty());
+}
+
 enum class AskedFrom { OutsideARender, ASaveCallbackInTheLastRender, ACommandInTheRender };
 enum class Then { Nothing, LetGo, SceneReplaced, DirectorEnded };
 using SaveRow = std::tuple<int, AskedFrom, Then>;
