@@ -1,7 +1,8 @@
 #include "share_util.h"
 
+#include <memory>
+
 #include "tessel/core/director.h"
-#include "tessel/core/file_utils.h"
 #include "tessel/core/scheduler.h"
 #include "tessel/scene/render_texture.h"
 #include "tessel/scene/scene.h"
@@ -26,13 +27,20 @@ void ShareUtil::saveScreenshot(tessel::Ref* target, const std::string& fileName,
     texture->beginWithClear(0, 0, 0, 0);
     scene->visit();
     texture->end();
-    texture->saveToFile(fileName, format, true);
 
-    const std::string fullPath = tessel::FileUtils::getInstance()->getWritablePath() + fileName;
-    // A new timer's first update only starts it, so this runs in the second
-    // frame from now, after the frame that wrote the file.
-    scene->getScheduler()->schedule([callback, fullPath](float) { if (callback) callback(fullPath); }, target,
-                                    0.0f, 0, 0.0f, false, "screenshot");
+    // What the save heard: the full path once written, empty when it could
+    // not be; a picture not written is not shared as if it were (an older
+    // file of that name may still be there).
+    auto heard = std::make_shared<std::string>();
+    texture->saveToFile(fileName, format, true,
+                        [heard](tessel::RenderTexture*, const std::string& path) { *heard = path; });
+
+    // The save ends in this frame's render. The call waits for a frame of
+    // the target's own, so that the target still owns it: cleaned up before
+    // then, no callback. A new timer's first update only starts it, so this
+    // runs in the second frame from now, after the frame that wrote the file.
+    scene->getScheduler()->schedule([callback, heard](float) { if (callback) callback(*heard); }, target, 0.0f, 0,
+                                    0.0f, false, "screenshot");
 }
 
 void ShareUtil::saveShareImage(tessel::Ref* target, const Callback& callback) {

@@ -17,9 +17,10 @@ public:
     using Callback = std::function<void(const std::string& fullPath)>;
 
     // Captures the running scene into the file (".png" or ".jpg", exactly)
-    // and calls back with its full path two frames later, after the frame
-    // that wrote it. The target owns the call: cleaned up before then, no
-    // callback. Any other name does nothing at all.
+    // and calls back two frames later, after the frame that wrote it, with
+    // its full path, or with an empty path when it could not be written. The
+    // target owns the call: cleaned up before then, no callback. Any other
+    // name does nothing at all.
     static void saveScreenshot(tessel::Ref* target, const std::string& fileName, const Callback& callback);
     static void saveShareImage(tessel::Ref* target, const Callback& callback);
 };

@@ -494,6 +494,7 @@ void Director::drawScene() {
     if (_nextScene) setNextScene();
 
     pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+    _drawingScene = true;
 
     if (_runningScene) {
         if (graphics) graphics->clearDrawStats(_renderer);
@@ -506,6 +507,7 @@ void Director::drawScene() {
     }
 
     if (graphics) graphics->render(_renderer);
+    _drawingScene = false;
     _eventDispatcher->dispatchEvent(_eventAfterDraw);
 
     popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);

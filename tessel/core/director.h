@@ -84,6 +84,11 @@ public:
     unsigned int getTotalFrames() const { return _totalFrames; }
     float getDeltaTime() const { return _deltaTime; }
     bool isSendCleanupToScene() const { return _sendCleanupToScene; }
+    // Whether the frame's draw is under way: from the running scene's visit
+    // (after a scene switch) until the frame's render has ended. What is
+    // queued then is drawn before anything can let its nodes go; an
+    // off-screen pass made at any other time is drawn when it ends.
+    bool isDrawingScene() const { return _drawingScene; }
 
     GLView* getOpenGLView() const { return _openGLView; }
     void setGLView(GLView* glView);
@@ -224,6 +229,7 @@ protected:
     Scene* _runningScene = nullptr;
     Scene* _nextScene = nullptr;
     bool _sendCleanupToScene = false;
+    bool _drawingScene = false;
     std::vector<Scene*> _scenesStack;
 
     ClockReader _clock;

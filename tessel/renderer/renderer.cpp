@@ -158,18 +158,59 @@ void Renderer::addCommandToNextRender(RenderCommand* command) {
     }
 }
 
-void Renderer::clean() {
+void Renderer::renderQueueNow(int renderQueueId) {
+    if (_isRendering || renderQueueId <= 0 || renderQueueId >= static_cast<int>(_renderGroups.size())) return;
+    _isRendering = true;
+    if (_glViewAssigned) {
+        // Sorting is stable and total (global order, then arrival), so the
+        // queues sorted now come out the same when the render sorts them.
+        for (RenderQueue& queue : _renderGroups) queue.sort();
+        visitRenderQueue(renderQueueId);
+    }
+    resetBatchState();
+    clearQueueWithGroups(renderQueueId, 0);
+    // Asked for while this queue drew: the coming render is the next one.
+    for (RenderCommand* command : _nextRenderCommands) _renderGroups[0].pushBack(command);
+    _nextRenderCommands.clear();
+    _isRendering = false;
+}
+
+void Renderer::clearQueueWithGroups(int queueId, int depth) {
+    RenderQueue& queue = _renderGroups[static_cast<size_t>(queueId)];
+    // A group nested deeper than there are queues holds itself somewhere:
+    // the walk stops as the draw does.
+    if (depth < static_cast<int>(_renderGroups.size())) {
+        for (int group = 0; group < RenderQueue::QUEUE_COUNT; ++group) {
+            const auto list = static_cast<RenderQueue::QueueGroup>(group);
+            for (size_t i = 0; i < queue.getSubQueueSize(list); ++i) {
+                RenderCommand* command = queue.getSubQueueCommand(list, i);
+                if (command->getType() != RenderCommand::Type::GROUP_COMMAND) continue;
+                const int id = static_cast<GroupCommand*>(command)->getRenderQueueId();
+                if (id > 0 && id < static_cast<int>(_renderGroups.size()) && id != queueId) {
+                    clearQueueWithGroups(id, depth + 1);
+                }
+            }
+        }
+    }
+    queue.clear();
+}
+
+void Renderer::resetBatchState() {
     if (_batchMapped) unmapQuadBuffer();
     _batchVerts = nullptr;
     _batchMapped = false;
     _batchQuadLimit = 0;
-    for (RenderQueue& queue : _renderGroups) queue.clear();
-    for (RenderCommand* command : _nextRenderCommands) _renderGroups[0].pushBack(command);
-    _nextRenderCommands.clear();
     _pendingQuads.clear();
     _numberQuads = 0;
     _lastMaterialId = 0;
     _lastBatchedMeshCommand = nullptr;
+}
+
+void Renderer::clean() {
+    resetBatchState();
+    for (RenderQueue& queue : _renderGroups) queue.clear();
+    for (RenderCommand* command : _nextRenderCommands) _renderGroups[0].pushBack(command);
+    _nextRenderCommands.clear();
 }
 
 void Renderer::clear() {

@@ -58,6 +58,13 @@ public:
 
     // Draws everything queued since the last render, then empties the queues.
     void render();
+    // Draws one group's render queue at once, outside a render, then empties
+    // it and the queues of the groups inside it. For an off-screen pass made
+    // outside the frame's draw: its nodes may be let go before the frame's
+    // render, so it is drawn while they are certain to exist. Commands asked
+    // for the next render while it draws join the coming render. Nothing
+    // happens during a render or for queue 0.
+    void renderQueueNow(int renderQueueId);
     // Clears colour and depth with the clear values GL holds; the depth
     // buffer is cleared when the frame's drawing first may use it.
     void clear();
@@ -131,6 +138,12 @@ private:
     void endMeshBatch();
     void flush();
     void clean();
+    // Ends the open batch and forgets the last material: nothing drawn is
+    // carried into the next render.
+    void resetBatchState();
+    // Empties the queue and, through its group commands, those of the
+    // groups inside it.
+    void clearQueueWithGroups(int queueId, int depth);
     // The depth state of the 2D lists.
     void apply2DDepthState() const;
     // Clears the depth buffer if clear() left that for later.

@@ -249,8 +249,12 @@ void RenderTexture::begin() {
     if (_texture) applyOffscreenProjection();
 
     Renderer* renderer = _director->getRenderer();
+    // Outside the frame's draw, what the pass visits may be let go before
+    // the frame's render (a dialog closed, the scene replaced): such a pass
+    // is drawn by its end instead of joining the frame.
+    _drawnAtEnd = !_director->isDrawingScene() && !renderer->isRendering();
     _groupCommand.init(_globalZOrder);
-    renderer->addCommand(&_groupCommand);
+    if (!_drawnAtEnd) renderer->addCommand(&_groupCommand);
     renderer->pushGroup(_groupCommand.getRenderQueueId());
 
     _beginCommand.init(_globalZOrder);
@@ -287,6 +291,10 @@ void RenderTexture::end() {
     renderer->popGroup();
     _director->popMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
     _director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+    if (_drawnAtEnd) {
+        _drawnAtEnd = false;
+        renderer->renderQueueNow(_groupCommand.getRenderQueueId());
+    }
 }
 
 void RenderTexture::clearDepth(float depth) {

@@ -56,7 +56,11 @@ public:
 
     // The off-screen pass: begin and end must pair within one frame (they
     // push and pop the director's projection and model-view stacks and the
-    // renderer's group stack).
+    // renderer's group stack). A pass begun during the frame's draw is drawn
+    // by the frame's render, in its place among the frame's commands; one
+    // begun at any other time (a touch handler, a scheduler or action
+    // callback) is drawn when it ends, so that what it visited may be let go
+    // at once and the texture holds the picture as it was.
     virtual void begin();
     virtual void beginWithClear(float r, float g, float b, float a);
     virtual void beginWithClear(float r, float g, float b, float a, float depth);
@@ -139,6 +143,8 @@ protected:
     float _clearDepth = 0.0f;
     int _clearStencil = 0;
     bool _autoDraw = false;
+    // The pass under way was begun outside the frame's draw: its end draws it.
+    bool _drawnAtEnd = false;
 
     Sprite* _sprite = nullptr;  // retained, and a child
 

@@ -20,7 +20,9 @@
 #include "tessel/scene/layer_color.h"
 #include "tessel/scene/scene.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -283,6 +285,58 @@ TEST_F(PlatformBridgeTest, TheScreenshotIsCompleteWhenTheShareReadsIt) {
     stepFrame();
     stepFrame();
     EXPECT_EQ(UserDataUtil::getCoin(), 4) << "the finished hint share";
+}
+
+// Files may grow to `bytes` while it lives: writes past that fail, even for
+// a user whom no folder's permissions stop.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &_old);
+        _oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = _old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &_old);
+        std::signal(SIGXFSZ, _oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit _old{};
+    void (*_oldHandler)(int) = nullptr;
+};
+
+TEST_F(PlatformBridgeTest, AScreenshotThatCouldNotBeWrittenIsNotShared) {
+    std::vector<std::string> heard;
+    auto share = [&heard](const std::string& path) {
+        heard.push_back(path);
+        showShareWithImage(GameSettings::getInstance()->getShareKind(), path);
+    };
+    // The ordinary share first: its picture stays behind as an older file.
+    ShareUtil::saveShareImage(scene, share);
+    stepFrame();
+    stepFrame();
+    ASSERT_EQ(heard, std::vector<std::string>{dir.path("duzirerer_share.png")});
+    EXPECT_TRUE(ShareClient::getInstance()->getLastSheet().hasImage);
+    const std::string older = ScratchDir::read(dir.path("duzirerer_share.png"));
+    ASSERT_FALSE(older.empty());
+
+    heard.clear();
+    {
+        FileSizeLimit limit(16);
+        ShareUtil::saveShareImage(scene, share);
+        stepFrame();  // the frame whose render fails to write it
+    }
+    stepFrame();
+    EXPECT_EQ(heard, std::vector<std::string>{""});
+    const ShareClient::Sheet& sheet = ShareClient::getInstance()->getLastSheet();
+    EXPECT_FALSE(sheet.hasImage) << "the older picture is not shared for the new one";
+    EXPECT_EQ(sheet.imageBytes, 0u);
+    EXPECT_EQ(ScratchDir::read(dir.path("duzirerer_share.png")), older);
 }
 
 TEST_F(PlatformBridgeTest, ScreenshotNamesCallsAndTargets) {
