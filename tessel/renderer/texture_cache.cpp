@@ -33,6 +33,7 @@ TextureCache::~TextureCache() {
     for (auto& response : _responseQueue) safeRelease(response->image);
     _responseQueue.clear();
     _requestQueue.clear();
+    _unanswered.clear();  // without callbacks: the director is ending
     for (auto& entry : _textures) entry.second->release();
     _textures.clear();
 }
@@ -161,19 +162,15 @@ void TextureCache::addImageInBackground(const std::string& path, const LoadCallb
         _loadingThread = std::thread(&TextureCache::loadingThreadMain, this);
     }
 
-    if (_pendingCount == 0) {
+    if (_unanswered.empty()) {
         Scheduler* scheduler = Director::getInstance()->getScheduler();
         scheduler->schedule(scheduleSelector(&TextureCache::deliverLoadedImage), this, 0.0f, false);
         setRetained(_deliveryScheduler, scheduler);
     }
-    ++_pendingCount;
-
-    auto request = std::make_unique<LoadRequest>();
-    request->fullPath = full;
-    request->callback = callback;
+    _unanswered.push_back(LoadRequest{full, callback});
     {
         std::lock_guard<std::mutex> lock(_requestMutex);
-        _requestQueue.push_back(std::move(request));
+        _requestQueue.push_back(full);
     }
     {
         // Raised under the waiting lock, so a loader about to wait sees it.
@@ -186,7 +183,7 @@ void TextureCache::addImageInBackground(const std::string& path, const LoadCallb
 Image* TextureCache::takeDecodedImage(const std::string& fullPath) {
     std::lock_guard<std::mutex> lock(_responseMutex);
     for (auto& response : _responseQueue) {
-        if (response->request->fullPath == fullPath && response->image) {
+        if (response->fullPath == fullPath && response->image) {
             Image* image = response->image;
             response->image = nullptr;
             // Later requests for the file find it cached, as after a delivery.
@@ -197,25 +194,31 @@ Image* TextureCache::takeDecodedImage(const std::string& fullPath) {
     return nullptr;
 }
 
-bool TextureCache::isKnownToLoader(const std::string& fullPath) const {
+bool TextureCache::isKnownToLoader(const std::string& fullPath, bool* unreadable) const {
+    *unreadable = false;
     if (_cachedPathsForLoader.count(fullPath)) return true;
     for (const auto& response : _responseQueue) {
-        if (response->request->fullPath == fullPath) return true;
+        if (response->fullPath == fullPath) {
+            *unreadable = response->unreadable;
+            return true;
+        }
     }
     return false;
 }
 
 void TextureCache::loadingThreadMain() {
     for (;;) {
-        std::unique_ptr<LoadRequest> request;
+        std::string path;
+        bool requested = false;
         {
             std::lock_guard<std::mutex> lock(_requestMutex);
             if (!_requestQueue.empty()) {
-                request = std::move(_requestQueue.front());
+                path = std::move(_requestQueue.front());
                 _requestQueue.pop_front();
+                requested = true;
             }
         }
-        if (!request) {
+        if (!requested) {
             std::unique_lock<std::mutex> lock(_sleepMutex);
             if (_needQuit) break;
             _sleepCondition.wait(lock, [this] { return _needQuit || _wakeRequested; });
@@ -224,19 +227,22 @@ void TextureCache::loadingThreadMain() {
         }
 
         bool decode;
+        bool unreadable;
         {
             std::lock_guard<std::mutex> lock(_responseMutex);
-            decode = !isKnownToLoader(request->fullPath);
+            decode = !isKnownToLoader(path, &unreadable);
         }
         Image* image = nullptr;
         if (decode) {
             image = new (std::nothrow) Image();
-            if (image && !image->initFromFileThreadSafe(request->fullPath)) safeReleaseNull(image);
+            if (image && !image->initFromFileThreadSafe(path)) safeReleaseNull(image);
+            unreadable = image == nullptr;
         }
 
         auto response = std::make_unique<LoadedImage>();
-        response->request = std::move(request);
+        response->fullPath = std::move(path);
         response->image = image;
+        response->unreadable = unreadable;
         std::lock_guard<std::mutex> lock(_responseMutex);
         _responseQueue.push_back(std::move(response));
     }
@@ -251,14 +257,26 @@ void TextureCache::deliverLoadedImage(float /*dt*/) {
         _responseQueue.pop_front();
         // From now on a duplicate request must find the path cached, even
         // while the upload below runs.
-        if (response->image) _cachedPathsForLoader.insert(response->request->fullPath);
+        if (response->image) _cachedPathsForLoader.insert(response->fullPath);
     }
+    Texture2D* texture = textureForResponse(*response);
 
-    const std::string& path = response->request->fullPath;
+    // The loader answers in request order: this is the oldest request. It
+    // stays queued during its callback, so a request made there does not
+    // schedule the delivery a second time.
+    LoadCallback callback = std::move(_unanswered.front().callback);
+    if (callback) callback(texture);
+    _unanswered.pop_front();
+    if (_unanswered.empty()) unscheduleDelivery();
+}
+
+Texture2D* TextureCache::textureForResponse(LoadedImage& response) {
+    const std::string& path = response.fullPath;
+    const bool decoded = response.image != nullptr;
     Texture2D* texture = nullptr;
-    if (response->image) {
+    if (decoded) {
         Texture2D* made = new (std::nothrow) Texture2D();
-        if (made && made->initFromImage(response->image)) {
+        if (made && made->initFromImage(response.image)) {
             if (_textures.find(path) == _textures.end()) {
                 insertTexture(path, made);
                 made->retain();
@@ -277,17 +295,17 @@ void TextureCache::deliverLoadedImage(float /*dt*/) {
                 _cachedPathsForLoader.erase(path);
             }
         }
-        response->image->release();
-        response->image = nullptr;
+        safeReleaseNull(response.image);
     }
     if (!texture) {
         auto cached = _textures.find(path);
         if (cached != _textures.end()) texture = cached->second;
     }
-
-    if (response->request->callback) response->request->callback(texture);
-
-    if (--_pendingCount == 0) unscheduleDelivery();
+    // The loader left this file to the cache (it was cached, or an earlier
+    // answer was to cache it) and the cache lost it since, say to a callback
+    // that emptied it: a readable file is still answered with its texture.
+    if (!texture && !decoded && !response.unreadable) texture = addImage(path);
+    return texture;
 }
 
 void TextureCache::unscheduleDelivery() {
@@ -298,18 +316,13 @@ void TextureCache::unscheduleDelivery() {
 
 void TextureCache::dropPendingCallback(const std::string& path) {
     const std::string full = fullPathFor(path);
-    std::lock_guard<std::mutex> lock(_responseMutex);
-    for (auto& response : _responseQueue) {
-        if (response->request->fullPath == full) {
-            response->request->callback = nullptr;
-            break;
-        }
+    for (auto& request : _unanswered) {
+        if (request.fullPath == full) request.callback = nullptr;
     }
 }
 
 void TextureCache::dropAllPendingCallbacks() {
-    std::lock_guard<std::mutex> lock(_responseMutex);
-    for (auto& response : _responseQueue) response->request->callback = nullptr;
+    for (auto& request : _unanswered) request.callback = nullptr;
 }
 
 void TextureCache::stopLoadingThread() {

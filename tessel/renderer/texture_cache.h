@@ -56,9 +56,12 @@ public:
     // once when the file is cached already, else from a later frame. Requests
     // are answered in order, at most one per frame.
     virtual void addImageInBackground(const std::string& path, const LoadCallback& callback);
-    // Silences the first decoded-but-undelivered response for the file; it
-    // is still delivered and cached. Requests not yet decoded keep theirs.
+    // Silences every unanswered request for the file, whether it still waits,
+    // is being decoded or waits for its frame, so a requester may drop in its
+    // destructor. The file is still loaded and cached; requests made after the
+    // drop are answered.
     virtual void dropPendingCallback(const std::string& path);
+    // Silences every unanswered request.
     virtual void dropAllPendingCallbacks();
 
     // Looks the key up as given, then as a resolved full path.
@@ -78,21 +81,28 @@ public:
     void deliverLoadedImage(float dt);
 
     // Asynchronous requests not yet answered.
-    int getPendingCount() const { return _pendingCount; }
+    int getPendingCount() const { return static_cast<int>(_unanswered.size()); }
 
 private:
+    // A request as the main thread keeps it until it is answered. The
+    // callback never leaves the main thread, so a drop reaches it at any
+    // stage without a lock.
     struct LoadRequest {
         std::string fullPath;
         LoadCallback callback;
     };
+    // The loader's answer to one request; answers come in request order.
     struct LoadedImage {
-        std::unique_ptr<LoadRequest> request;
-        Image* image = nullptr;  // owned; null when not decoded
+        std::string fullPath;
+        Image* image = nullptr;   // owned; null when not decoded
+        bool unreadable = false;  // the file did not decode: answered null
     };
 
     void loadingThreadMain();
-    // Under the response lock: whether the path is cached or decoded already.
-    bool isKnownToLoader(const std::string& fullPath) const;
+    // Under the response lock: whether the loader may skip decoding the path
+    // (cached, or answered by a queued response); `unreadable` tells whether
+    // that queued response found the file undecodable.
+    bool isKnownToLoader(const std::string& fullPath, bool* unreadable) const;
     // The loader's decoded image of the file that waits for its delivery,
     // taken out of its response (which then answers with the cached
     // texture); null when there is none.
@@ -102,8 +112,16 @@ private:
     std::unordered_map<std::string, Texture2D*>::const_iterator findEntry(const std::string& key) const;
     void unscheduleDelivery();
 
+    // The texture a response answers with (releasing its image): made from
+    // the decoded pixels, else the cached one, else, for a file the loader
+    // left to the cache, decoded here.
+    Texture2D* textureForResponse(LoadedImage& response);
+
     std::thread _loadingThread;
-    std::deque<std::unique_ptr<LoadRequest>> _requestQueue;   // guarded by _requestMutex
+    // Unanswered requests in request order; main thread only.
+    std::deque<LoadRequest> _unanswered;
+    // The loader's work: the full path of each request, in the same order.
+    std::deque<std::string> _requestQueue;                    // guarded by _requestMutex
     std::deque<std::unique_ptr<LoadedImage>> _responseQueue;  // guarded by _responseMutex
     // The keys of the texture map, mirrored for the loader thread's
     // already-cached test; guarded by _responseMutex.
@@ -115,7 +133,6 @@ private:
     bool _needQuit = false;       // guarded by _sleepMutex
     bool _wakeRequested = false;  // guarded by _sleepMutex: a request arrived since the last wait
 
-    int _pendingCount = 0;
     Scheduler* _deliveryScheduler = nullptr;  // retained while delivery is scheduled
     std::unordered_map<std::string, Texture2D*> _textures;
 };
