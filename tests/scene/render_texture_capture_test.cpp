@@ -10,6 +10,7 @@
 #include "sprite_test_support.h"
 #include "support/allocations/allocation_counter.h"
 #include "support/gl_call_counter.h"
+#include "support/pixel_checks.h"
 #include "support/scratch_dir.h"
 #include "tessel/content/action_instant.h"
 #include "tessel/core/event_dispatcher.h"
@@ -31,7 +32,9 @@
 namespace tessel {
 namespace {
 
-using Rgba = std::array<uint8_t, 4>;
+using test::expectPixel;
+using test::imagePixel;
+using test::Rgba;
 
 const Rgba kClear{0, 0, 0, 0};
 const Rgba kRed{255, 0, 0, 255};
@@ -39,15 +42,6 @@ const Rgba kGreen{0, 255, 0, 255};
 const Rgba kBlue{0, 0, 255, 255};
 const Rgba kWhite{255, 255, 255, 255};
 const Rgba kMagenta{255, 0, 255, 255};
-
-Rgba imagePixel(const Image* image, int x, int y) {
-    const unsigned char* p = image->getData() + (static_cast<size_t>(y) * image->getWidth() + x) * 4;
-    return {p[0], p[1], p[2], p[3]};
-}
-
-void expectNear(const Rgba& actual, const Rgba& expected, const std::string& what) {
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(actual[i], expected[i], 2) << what << " channel " << i;
-}
 
 enum class Drawn { Layer, SpriteWithItsOwnTexture, Label, PanelWithADrawnChild };
 enum class After { Nothing, NodeMovedAway, NodeRemoved, ParentRemoved, SceneReplaced, DirectorEnded };
@@ -196,8 +190,8 @@ TEST_P(RenderTextureCaptures, WhatWasCapturedIsSavedWhateverHappensToItBeforeThe
     if (!written) return;
     auto* image = new Image();
     ASSERT_TRUE(image->initFromFile(scratch.path("capture.png")));
-    expectNear(imagePixel(image, kWidth / 2, kHeight / 2), centre, "centre");
-    expectNear(imagePixel(image, 1, 1), corner, "corner");
+    expectPixel(imagePixel(image, kWidth / 2, kHeight / 2), centre, "centre");
+    expectPixel(imagePixel(image, 1, 1), corner, "corner");
     image->release();
 }
 
@@ -269,9 +263,9 @@ TEST_F(RenderTextureCaptureTest, ACaptureDuringTheFrameDrawIsDrawnByTheFrameRend
     scene->addChild(capturing);
     scene->addChild(target);
     stepFrame();
-    expectNear(capturing->pixelAtEnd, kClear, "before the frame's render");
-    expectNear(readPixel(4, 4), kRed, "left half, drawn in this frame");
-    expectNear(readPixel(kWidth - 4, 4), kGreen, "right half, the clear colour");
+    expectPixel(capturing->pixelAtEnd, kClear, "before the frame's render");
+    expectPixel(readPixel(4, 4), kRed, "left half, drawn in this frame");
+    expectPixel(readPixel(kWidth - 4, 4), kGreen, "right half, the clear colour");
 }
 
 TEST_F(RenderTextureCaptureTest, ACaptureOutsideTheDrawHoldsItsPictureAtOnce) {
@@ -284,10 +278,10 @@ TEST_F(RenderTextureCaptureTest, ACaptureOutsideTheDrawHoldsItsPictureAtOnce) {
     target->end();
     Image* image = target->newImage(true);
     ASSERT_NE(image, nullptr);
-    expectNear(imagePixel(image, 8, 8), kBlue, "read back before any frame");
+    expectPixel(imagePixel(image, 8, 8), kBlue, "read back before any frame");
     image->release();
     stepFrame();
-    expectNear(readPixel(8, 8), kBlue, "shown by the scene");
+    expectPixel(readPixel(8, 8), kBlue, "shown by the scene");
 }
 
 TEST_F(RenderTextureCaptureTest, ACaptureEveryFrameOutsideTheDrawAllocatesNothingOnceWarm) {

@@ -10,6 +10,7 @@
 #include "support/allocations/allocation_counter.h"
 #include "support/frame_capture.h"
 #include "support/gl_call_counter.h"
+#include "support/pixel_checks.h"
 #include "support/scratch_dir.h"
 #include "tessel/core/file_utils.h"
 #include "tessel/renderer/custom_command.h"
@@ -23,20 +24,13 @@
 namespace tessel {
 namespace {
 
-using Rgba = std::array<uint8_t, 4>;
+using test::expectPixel;
+using test::imagePixel;
+using test::Rgba;
 constexpr GLuint kDepth24Stencil8 = 0x88F0;
 
 const Rgba kRed{255, 0, 0, 255};
 const Rgba kBlue{0, 0, 255, 255};
-
-void expectPixel(const Rgba& actual, const Rgba& expected, const std::string& what) {
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(actual[i], expected[i], 2) << what << " channel " << i;
-}
-
-Rgba imagePixel(const Image* image, int x, int y) {
-    const unsigned char* p = image->getData() + (static_cast<size_t>(y) * image->getWidth() + x) * 4;
-    return {p[0], p[1], p[2], p[3]};
-}
 
 // A GL state change at its place among the queued commands.
 struct GLStep {
