@@ -4,11 +4,14 @@
 // autorelease pool for a later teardown to release.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <string>
 
 #include "tessel/content/font_atlas_cache.h"
 #include "tessel/core/autorelease_pool.h"
+#include "tessel/platform/linux/application.h"
 #include "tessel/ui/layout.h"
 #include "tessel/ui/text_atlas.h"
 #include "text_widget_fixture.h"
@@ -77,6 +80,43 @@ std::string fingerCaseName(const ::testing::TestParamInfo<Finger>& info) {
 INSTANTIATE_TEST_SUITE_P(Fingers, DirectorEndTest,
                          ::testing::Values(Finger::None, Finger::OnTheText, Finger::OnTheTextInALayout),
                          fingerCaseName);
+
+
+// A program's own teardown comes after the end: its application object, made
+// before the font atlases' cache and so destroyed after it at exit, destroys
+// the autorelease pool then. With the widget still in the pool, its label
+// would give its atlas back to a cache already gone, and the atlas would
+// leak. Run in a child process that exits as a program returning from main
+// does; the leak checker, when on, fails it with its own exit status.
+using DirectorEndExitTest = test::TextWidgetTest;
+
+// An application that launches nothing: the test has set the scene up.
+class BareApplication : public Application {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+TEST_F(DirectorEndExitTest, AProgramEndedWithAFingerDownExitsClean) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static BareApplication application;
+            CountedTextAtlas* text = CountedTextAtlas::create("12", charMapFile);
+            text->setTouchEnabled(true);
+            text->setAnchorPoint(Vec2());
+            text->setPosition(Vec2(8, 8));
+            scene->addChild(text);
+            stepFrame();
+            touchBegin(12, 12);
+            endDirector();
+            std::error_code ignored;
+            std::filesystem::remove_all(dir.path(), ignored);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 }  // namespace
 }  // namespace ui
