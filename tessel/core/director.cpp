@@ -74,6 +74,19 @@ void releaseScene(SceneGraphAccess* access, Scene* scene) {
     access->nodeAsRef(sceneNode(access, scene))->release();
 }
 
+// Clears the current pool until it stays empty: an object freed by a clear
+// may autorelease others. Bounded, since a destructor could keep feeding it.
+constexpr int kMostTeardownPoolClears = 64;
+
+void drainAutoreleasePool() {
+    AutoreleasePool* pool = AutoreleasePoolStack::getInstance()->getCurrentPool();
+    for (int clears = 0; clears < kMostTeardownPoolClears && pool->size() > 0; ++clears) pool->clear();
+    if (pool->size() > 0) {
+        log("Director: %zu objects are still autoreleased after %d clears at the end", pool->size(),
+            kMostTeardownPoolClears);
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -208,6 +221,12 @@ void Director::reset() {
 
     stopAnimation();
     if (StatsDisplay* stats = StatsDisplay::get()) stats->release(this);
+
+    // No frame follows to empty the pool: what the scenes' exits and
+    // cleanups put there (a widget holding touches keeps itself so) goes
+    // now, while the caches its objects give things back to still exist.
+    // Left to the application's teardown, it would meet them destroyed.
+    drainAutoreleasePool();
 
     // Worker threads stop before anything they use is destroyed: the texture
     // loader reads files through the file utilities purged below.

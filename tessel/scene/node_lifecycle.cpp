@@ -5,8 +5,10 @@
 #include "tessel/core/action.h"
 #include "tessel/core/action_manager.h"
 #include "tessel/core/event_dispatcher.h"
+#include "tessel/core/log.h"
 #include "tessel/core/scheduler.h"
 #include "tessel/core/script_engine.h"
+#include "tessel/scene/component.h"
 #include "tessel/scene/component_container.h"
 #include "tessel/scene/node.h"
 
@@ -199,6 +201,16 @@ Action* Node::getActionByTag(int tag) const {
 // Components
 
 bool Node::addComponent(Component* component) {
+    // Its last reference gone, the node is being destroyed: its components
+    // are removed (or about to be) and their container deleted, so nothing
+    // would ever take the component out again.
+    if (getReferenceCount() == 0) {
+        if (component) {
+            log("Node: component \"%s\" cannot be added while the node is being destroyed",
+                component->getName().c_str());
+        }
+        return false;
+    }
     if (!_componentContainer) _componentContainer = new ComponentContainer(this);
     return _componentContainer->add(component);
 }

@@ -9,9 +9,10 @@
 // finger is down, and that the board, once its dialogs are closed, accepts a
 // move within a bounded number of frames (it makes one through a touch to
 // see; also at the end of a session when the board is idle). At the end the
-// stored player data must
-// read back valid. It reports the resident size of the process as it goes,
-// so a long run shows whether memory stays flat.
+// stored player data must read back valid, and quitting the game, with the
+// fingers of a gesture under way still down, must leave nothing in the
+// autorelease pool and no font atlas alive. It reports the resident size of
+// the process as it goes, so a long run shows whether memory stays flat.
 //
 // Faults that show only on a screen's first appearance in a process need
 // many first appearances: the run is cut into sessions of random length, up
@@ -41,6 +42,8 @@
 #include "support/gl_fixture.h"
 #include "support/manual_clock.h"
 #include "tessel/audio/simple_audio_engine_platform.h"
+#include "tessel/content/font_atlas_cache.h"
+#include "tessel/core/autorelease_pool.h"
 #include "tessel/content/tmx_tiled_map.h"
 #include "tessel/core/director.h"
 #include "tessel/core/file_utils.h"
@@ -156,7 +159,8 @@ public:
     // At the end of a session: an idle board must still take a move.
     bool checkIdleBoard(int frame);
     bool checkPlayerData();
-    void finish();
+    // Quits the game; false when the end leaves something behind.
+    bool finish();
     int linksOpened() const { return _app.linksOpened; }
     // What the run went through.
     struct Tally {
@@ -612,12 +616,20 @@ bool RandomPlay::checkPlayerData() {
     return true;
 }
 
-void RandomPlay::finish() {
+bool RandomPlay::finish() {
     liftRestingFingers(true);
     MainScene::setClock(nullptr);
+    // A gesture under way keeps its fingers down: the game is quit so.
     tessel::Director::getInstance()->end();
     _view->makeCurrent();
     tessel::Director::getInstance()->mainLoop();
+    // The end frees what the screens held; the application's teardown, when
+    // it comes, finds nothing left to release.
+    const size_t pooled = tessel::AutoreleasePoolStack::getInstance()->getCurrentPool()->size();
+    if (pooled > 0) return fail(-1, std::to_string(pooled) + " objects are left in the autorelease pool by the end");
+    const size_t atlases = tessel::FontAtlasCache::getCachedAtlasCount();
+    if (atlases > 0) return fail(-1, std::to_string(atlases) + " font atlases outlive the end");
+    return true;
 }
 
 int usage(const char* why) {
@@ -677,7 +689,7 @@ int playOneSession(const Options& options) {
         RandomPlay play(options.seed, *findProfile(options.profile.c_str()));
         if (play.launch()) {
             status = playLaunched(play, options);
-            play.finish();
+            if (!play.finish()) status = 1;
         }
     }
     SoundManager::destroyInstance();

@@ -6,6 +6,7 @@
 
 #include "scene_fixture.h"
 #include "tessel/scene/component.h"
+#include "tessel/scene/protected_node.h"
 
 namespace tessel {
 namespace test {
@@ -360,6 +361,77 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(Removal::ByName, Removal::ByPointer, Removal::All,
                                          Removal::OwnerDestroyed)),
     exitAddsCaseName);
+
+
+// A child's component whose exit adds another component to the child's
+// parent, as the child goes with its parent or alone.
+enum class ChildGoes { WithItsParent, WithItsProtectedParent, Alone };
+
+class ComponentAddedToADyingNode : public SceneTest, public ::testing::WithParamInterface<ChildGoes> {};
+
+TEST_P(ComponentAddedToADyingNode, IsRefusedWithOneLineWhileAnOrdinaryAddStands) {
+    const ChildGoes goes = GetParam();
+    Node* root = Node::create();
+    root->retain();
+    // The parent's only reference is the root's; the child's the parent's.
+    ProtectedNode* parent = ProtectedNode::create();
+    parent->setName("parent");
+    root->addChild(parent);
+    ProbeNode* child = ProbeNode::create("child");
+    if (goes == ChildGoes::WithItsProtectedParent) {
+        parent->addProtectedChild(child);
+    } else {
+        parent->addChild(child);
+    }
+    ProbeComponent* added = ProbeComponent::create("added");
+    added->retain();
+    ProbeComponent* leaving = ProbeComponent::create("leaving");
+    int answer = -1;
+    leaving->onExitCall = [&] { answer = parent->addComponent(added); };
+    child->addComponent(leaving);
+    clearPool();
+
+    ::testing::internal::CaptureStdout();
+    if (goes == ChildGoes::Alone) {
+        child->removeFromParent();
+    } else {
+        parent->removeFromParent();
+    }
+    clearPool();
+    const std::string output = ::testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(std::count(events.begin(), events.end(), "dead:child"), 1);
+    if (goes == ChildGoes::Alone) {
+        EXPECT_EQ(answer, 1);
+        EXPECT_EQ(added->getOwner(), parent);
+        EXPECT_EQ(parent->getComponent("added"), added);
+        EXPECT_EQ(output, "");
+        // The parent goes later and takes the component off as usual.
+        parent->removeFromParent();
+        clearPool();
+        EXPECT_EQ(std::count(events.begin(), events.end(), "exit:added"), 1);
+    } else {
+        EXPECT_EQ(answer, 0);
+        EXPECT_EQ(output,
+                  "Node: component \"added\" cannot be added while the node is being destroyed\n");
+        EXPECT_EQ(std::count(events.begin(), events.end(), "enter:added"), 0);
+    }
+    // Nothing keeps the component or names a freed owner.
+    EXPECT_EQ(added->getOwner(), nullptr);
+    EXPECT_EQ(added->getReferenceCount(), 1u);
+    added->release();
+    root->release();
+}
+
+std::string childGoesCaseName(const ::testing::TestParamInfo<ChildGoes>& info) {
+    static const char* const names[] = {"WithItsParent", "WithItsProtectedParent", "Alone"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Exits, ComponentAddedToADyingNode,
+                         ::testing::Values(ChildGoes::WithItsParent, ChildGoes::WithItsProtectedParent,
+                                           ChildGoes::Alone),
+                         childGoesCaseName);
 
 }  // namespace
 }  // namespace test

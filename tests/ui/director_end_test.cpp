@@ -1,0 +1,123 @@
+// The director's end with a text widget on the running scene, with no finger
+// down and with a finger still on it: the end frees the widget, its label
+// and the label's font atlas before it returns, and leaves nothing in the
+// autorelease pool for a later teardown to release.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+
+#include "tessel/content/font_atlas_cache.h"
+#include "tessel/core/autorelease_pool.h"
+#include "tessel/platform/linux/application.h"
+#include "tessel/ui/layout.h"
+#include "tessel/ui/text_atlas.h"
+#include "text_widget_fixture.h"
+
+namespace tessel {
+namespace ui {
+namespace {
+
+// A character-map text that counts the live ones.
+class CountedTextAtlas : public TextAtlas {
+public:
+    static CountedTextAtlas* create(const std::string& text, const std::string& charMapFile) {
+        auto* widget = new (std::nothrow) CountedTextAtlas();
+        widget->init();
+        widget->setProperty(text, charMapFile, 8, 8, " ");
+        widget->autorelease();
+        return widget;
+    }
+    CountedTextAtlas() { ++alive; }
+    ~CountedTextAtlas() override { --alive; }
+    static int alive;
+};
+
+int CountedTextAtlas::alive = 0;
+
+enum class Finger { None, OnTheText, OnTheTextInALayout };
+
+class DirectorEndTest : public test::TextWidgetTest, public ::testing::WithParamInterface<Finger> {};
+
+TEST_P(DirectorEndTest, FreesTheWidgetsAndFontAtlasesTheSceneHeld) {
+    const Finger finger = GetParam();
+    CountedTextAtlas* text = CountedTextAtlas::create("12", charMapFile);
+    text->setTouchEnabled(true);
+    text->setAnchorPoint(Vec2());
+    text->setPosition(Vec2(8, 8));
+    Node* parent = scene;
+    if (finger == Finger::OnTheTextInALayout) {
+        // The layout hears the widget's cancel as the scene exits.
+        Layout* layout = Layout::create();
+        layout->setContentSize(Size(48, 32));
+        scene->addChild(layout);
+        parent = layout;
+    }
+    parent->addChild(text);
+    stepFrame();
+    ASSERT_EQ(CountedTextAtlas::alive, 1);
+    ASSERT_EQ(FontAtlasCache::getCachedAtlasCount(), 1u);
+
+    if (finger != Finger::None) {
+        touchBegin(12, 12);
+        ASSERT_TRUE(text->isHighlighted()) << "the finger holds the text";
+    }
+    endDirector();
+
+    EXPECT_EQ(CountedTextAtlas::alive, 0) << "the widget went with the end";
+    EXPECT_EQ(FontAtlasCache::getCachedAtlasCount(), 0u) << "so did its label's atlas";
+    EXPECT_EQ(AutoreleasePoolStack::getInstance()->getCurrentPool()->size(), 0u)
+        << "nothing is left for a later pool clear";
+}
+
+std::string fingerCaseName(const ::testing::TestParamInfo<Finger>& info) {
+    static const char* const names[] = {"NoFingerDown", "FingerOnTheText", "FingerOnTheTextInALayout"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Fingers, DirectorEndTest,
+                         ::testing::Values(Finger::None, Finger::OnTheText, Finger::OnTheTextInALayout),
+                         fingerCaseName);
+
+
+// A program's own teardown comes after the end: its application object, made
+// before the font atlases' cache and so destroyed after it at exit, destroys
+// the autorelease pool then. With the widget still in the pool, its label
+// would give its atlas back to a cache already gone, and the atlas would
+// leak. Run in a child process that exits as a program returning from main
+// does; the leak checker, when on, fails it with its own exit status.
+using DirectorEndExitTest = test::TextWidgetTest;
+
+// An application that launches nothing: the test has set the scene up.
+class BareApplication : public Application {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+TEST_F(DirectorEndExitTest, AProgramEndedWithAFingerDownExitsClean) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static BareApplication application;
+            CountedTextAtlas* text = CountedTextAtlas::create("12", charMapFile);
+            text->setTouchEnabled(true);
+            text->setAnchorPoint(Vec2());
+            text->setPosition(Vec2(8, 8));
+            scene->addChild(text);
+            stepFrame();
+            touchBegin(12, 12);
+            endDirector();
+            std::error_code ignored;
+            std::filesystem::remove_all(dir.path(), ignored);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace ui
+}  // namespace tessel
