@@ -284,6 +284,36 @@ TEST_F(RenderTextureCaptureTest, ACaptureOutsideTheDrawHoldsItsPictureAtOnce) {
     expectPixel(readPixel(8, 8), kBlue, "shown by the scene");
 }
 
+TEST_F(RenderTextureCaptureTest, APassInsideAnotherOutsideTheDrawIsDrawnFirstAndBothMayBeLetGo) {
+    testing::ScratchDir scratch;
+    FileUtils::getInstance()->setWritablePath(scratch.path());
+    std::vector<std::string> heard;
+    {
+        RenderTexture* outer = RenderTexture::create(16, 16);
+        RenderTexture* inner = RenderTexture::create(16, 16);
+        inner->setPosition(8, 8);
+        auto* layer = LayerColor::create(ColorRGBA(255, 0, 0, 255), 16, 16);
+        layer->retain();
+        outer->beginWithClear(0, 0, 1, 1);
+        inner->beginWithClear(0, 0, 0, 0);
+        layer->visit();
+        inner->end();
+        // The inner picture, shown by its sprite inside the outer pass.
+        inner->visit();
+        outer->end();
+        outer->saveToFile("outer.png", RenderTexture::ImageFormat::PNG, true,
+                          [&heard](RenderTexture*, const std::string& path) { heard.push_back(path); });
+        layer->release();  // freed before any render
+    }
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();  // the inner render texture goes too
+    stepFrame();
+    ASSERT_EQ(heard, std::vector<std::string>{scratch.path("outer.png")});
+    auto* image = new Image();
+    ASSERT_TRUE(image->initFromFile(scratch.path("outer.png")));
+    expectPixel(imagePixel(image, 8, 8), kRed, "the inner picture inside the outer one");
+    image->release();
+}
+
 TEST_F(RenderTextureCaptureTest, ACaptureEveryFrameOutsideTheDrawAllocatesNothingOnceWarm) {
     RenderTexture* target = RenderTexture::create(16, 16);
     scene->addChild(target);
