@@ -142,10 +142,7 @@ int Renderer::createRenderQueue() {
 
 void Renderer::render() {
     _isRendering = true;
-    if (_glViewAssigned) {
-        for (RenderQueue& queue : _renderGroups) queue.sort();
-        visitRenderQueue(0);
-    }
+    if (_glViewAssigned) visitRenderQueue(0);
     clean();
     _isRendering = false;
 }
@@ -154,19 +151,16 @@ void Renderer::addCommandToNextRender(RenderCommand* command) {
     if (_isRendering) {
         _nextRenderCommands.push_back(command);
     } else {
-        addCommand(command);
+        _renderGroups[0].pushBack(command);
     }
 }
 
 void Renderer::renderQueueNow(int renderQueueId) {
     if (_isRendering || renderQueueId <= 0 || renderQueueId >= static_cast<int>(_renderGroups.size())) return;
     _isRendering = true;
-    if (_glViewAssigned) {
-        // Sorting is stable and total (global order, then arrival), so the
-        // queues sorted now come out the same when the render sorts them.
-        for (RenderQueue& queue : _renderGroups) queue.sort();
-        visitRenderQueue(renderQueueId);
-    }
+    // Only the queues drawn now are sorted (as they are visited): the
+    // frame's own queues wait for its render.
+    if (_glViewAssigned) visitRenderQueue(renderQueueId);
     resetBatchState();
     clearQueueWithGroups(renderQueueId, 0);
     // Asked for while this queue drew: the coming render is the next one.
@@ -321,6 +315,10 @@ void Renderer::visitRenderQueue(int queueId) {
     // back (the director renders once more after the scene, mostly for
     // nothing, and the GL queries cost every frame).
     if (queue().size() == 0) return;
+    // Sorted as it is reached, so that a render sorts only what it draws.
+    // The order is total (global order, then arrival): a queue sorted again
+    // comes out the same.
+    queue().sort();
     queue().saveGLState();
     // Whether this visit has turned the depth test off: until then the lists
     // draw with a depth state they did not set.

@@ -19,9 +19,9 @@ class QuadCommand;
 class RenderCommand;
 
 // The director's single renderer. During the visit nodes queue render
-// commands into the current render queue; `render` then sorts every queue,
-// walks queue 0 in drawing order (a group command draws its own queue in
-// place), copies the quads of quad commands into one world-space vertex
+// commands into the current render queue; `render` then walks queue 0 in
+// drawing order, sorting each queue as it reaches it (a group command draws
+// its own queue in place), copies the quads of quad commands into one world-space vertex
 // array and draws runs of equal material with one glDrawElements each.
 // Other commands execute between those runs. Nothing queued survives a
 // render but what was asked for the next one (addCommandToNextRender), and
@@ -47,9 +47,9 @@ public:
     void addCommand(RenderCommand* command) {
         _renderGroups[static_cast<size_t>(_commandGroupStack.back())].pushBack(command);
     }
-    // For a command asked for while a render is under way, when the lists
-    // are fixed: it joins the next render, in queue 0. Without a render under
-    // way it is addCommand. The command's owner keeps it alive until then.
+    // Joins queue 0 of the next render to start, whatever group is open: a
+    // render under way has fixed its lists, so a command asked for during
+    // one waits for the next. The command's owner keeps it alive until then.
     void addCommandToNextRender(RenderCommand* command);
     void pushGroup(int renderQueueId);
     void popGroup();
@@ -59,7 +59,8 @@ public:
     // Draws everything queued since the last render, then empties the queues.
     void render();
     // Draws one group's render queue at once, outside a render, then empties
-    // it and the queues of the groups inside it. For an off-screen pass made
+    // it and the queues of the groups inside it; no other queue is sorted or
+    // touched. For an off-screen pass made
     // outside the frame's draw: its nodes may be let go before the frame's
     // render, so it is drawn while they are certain to exist. Commands asked
     // for the next render while it draws join the coming render. Nothing
