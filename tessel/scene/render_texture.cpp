@@ -51,6 +51,19 @@ void clearWithDepthWrites(GLbitfield mask) {
     if (!depthWrites && (mask & GL_DEPTH_BUFFER_BIT)) glDepthMask(GL_FALSE);
 }
 
+// A new image of tightly packed RGBA pixels, null when there are none.
+Image* imageFromPixels(const std::vector<unsigned char>& pixels, int width, int height) {
+    if (pixels.empty()) return nullptr;
+    auto* image = new (std::nothrow) Image();
+    if (!image) return nullptr;
+    // What the engine draws is premultiplied, and so is what it reads back.
+    if (!image->initFromRawPixels(pixels.data(), static_cast<ssize_t>(pixels.size()), width, height, 8, true)) {
+        image->release();
+        return nullptr;
+    }
+    return image;
+}
+
 // Render textures with saves not yet run, in the order they first asked.
 std::vector<RenderTexture*>& withWaitingSaves() {
     static std::vector<RenderTexture*> list;
@@ -70,9 +83,17 @@ struct RenderTexture::PendingSave {
     CustomCommand command;
     std::string fullPath;
     SaveCallback callback;
+    // The picture to write, top row first, once read; empty when the read
+    // found no texture.
+    std::vector<unsigned char> pixels;
+    int width = 0;
+    int height = 0;
     unsigned long sequence = 0;
     bool keepAlpha = true;
     bool waiting = false;
+    bool pixelsRead = false;
+    // Held back by a pass of this render texture until it ends.
+    bool atPassEnd = false;
 };
 
 RenderTexture::RenderTexture() {
@@ -253,6 +274,7 @@ void RenderTexture::begin() {
     // the frame's render (a dialog closed, the scene replaced): such a pass
     // is drawn by its end instead of joining the frame.
     _drawnAtEnd = !_director->isDrawingScene() && !renderer->isRendering();
+    ++_openPasses;
     _groupCommand.init(_globalZOrder);
     if (!_drawnAtEnd) renderer->addCommand(&_groupCommand);
     renderer->pushGroup(_groupCommand.getRenderQueueId());
@@ -291,10 +313,25 @@ void RenderTexture::end() {
     renderer->popGroup();
     _director->popMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
     _director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+    const bool drawnNow = _drawnAtEnd;
     if (_drawnAtEnd) {
         _drawnAtEnd = false;
         renderer->renderQueueNow(_groupCommand.getRenderQueueId());
     }
+    if (_openPasses > 0) --_openPasses;
+    if (_openPasses > 0 || _savesAtPassEnd.empty()) return;
+    // Saves asked for during the pass: drawn now, it is read at once (the
+    // saves wait in the frame's queue, in the order asked); queued with the
+    // frame, the saves follow it there.
+    for (PendingSave* save : _savesAtPassEnd) {
+        save->atPassEnd = false;
+        if (drawnNow) {
+            readSavePixels(*save);
+        } else {
+            queueSave(*save);
+        }
+    }
+    _savesAtPassEnd.clear();
 }
 
 void RenderTexture::clearDepth(float depth) {
@@ -407,13 +444,40 @@ bool RenderTexture::saveToFile(const std::string& fileName, ImageFormat /*format
     save.callback = callback;
     save.sequence = ++s_saveSequence;
     save.waiting = true;
+    save.pixelsRead = false;
     retain();  // given back once the save has ended
     if (_waitingSaves++ == 0) withWaitingSaves().push_back(this);
-    registerResetPurge(&RenderTexture::failWaitingSaves);
+    registerResetNotice(&RenderTexture::failWaitingSaves);
     save.command.init(_globalZOrder);
-    // A render under way has fixed its lists: the save joins the next render.
-    _director->getRenderer()->addCommandToNextRender(&save.command);
+    if (_openPasses > 0) {
+        // The file shows what the pass under way leaves in the texture.
+        save.atPassEnd = true;
+        _savesAtPassEnd.push_back(&save);
+        if (_drawnAtEnd) _director->getRenderer()->addCommandToNextRender(&save.command);
+        return true;
+    }
+    queueSave(save);
     return true;
+}
+
+void RenderTexture::queueSave(PendingSave& save) {
+    Renderer* renderer = _director->getRenderer();
+    if (_director->isDrawingScene() && !renderer->isRendering()) {
+        // The frame's passes are drawn in the order of its commands: the
+        // save reads the texture at its place among them.
+        renderer->addCommand(&save.command);
+        return;
+    }
+    // Every pass ended so far has been drawn, and none begun from here on
+    // may reach the file. A render under way has fixed its lists: the write
+    // joins the next render.
+    readSavePixels(save);
+    renderer->addCommandToNextRender(&save.command);
+}
+
+void RenderTexture::readSavePixels(PendingSave& save) {
+    if (!readPixels(save.pixels, true, &save.width, &save.height)) save.pixels.clear();
+    save.pixelsRead = true;
 }
 
 RenderTexture::PendingSave& RenderTexture::takeSaveRecord() {
@@ -429,11 +493,16 @@ RenderTexture::PendingSave& RenderTexture::takeSaveRecord() {
 
 void RenderTexture::onSaveToFile(PendingSave& save) {
     if (!save.waiting) return;  // told already that the director ended
+    // Asked for during the frame's draw: read here, in its place.
+    if (!save.pixelsRead) readSavePixels(save);
     // Taken out: the callback may ask for saves, which may reuse records.
     const std::string fullPath = std::move(save.fullPath);
     const SaveCallback callback = std::move(save.callback);
     save.callback = nullptr;
-    Image* image = newImage(true);
+    Image* image = imageFromPixels(save.pixels, save.width, save.height);
+    // A texture-sized buffer is not kept for a save that may never come.
+    std::vector<unsigned char>().swap(save.pixels);
+    save.pixelsRead = false;
     const bool saved = image && image->saveToFile(fullPath, !save.keepAlpha);
     if (!saved) log("RenderTexture: \"%s\" could not be saved", fullPath.c_str());
     if (image) image->release();
@@ -448,6 +517,12 @@ void RenderTexture::onSaveToFile(PendingSave& save) {
 
 void RenderTexture::endSave(PendingSave& save) {
     save.waiting = false;
+    if (save.atPassEnd) {
+        // Ended before its pass did (the pass was left open over a render).
+        save.atPassEnd = false;
+        _savesAtPassEnd.erase(std::remove(_savesAtPassEnd.begin(), _savesAtPassEnd.end(), &save),
+                              _savesAtPassEnd.end());
+    }
     if (--_waitingSaves == 0) {
         std::vector<RenderTexture*>& list = withWaitingSaves();
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -481,6 +556,8 @@ void RenderTexture::failSave(PendingSave& save) {
     const std::string fullPath = std::move(save.fullPath);
     const SaveCallback callback = std::move(save.callback);
     save.callback = nullptr;
+    std::vector<unsigned char>().swap(save.pixels);
+    save.pixelsRead = false;
     endSave(save);
     log("RenderTexture: \"%s\" was not saved: the director ended before its render", fullPath.c_str());
     if (callback) callback(this, std::string());
@@ -489,41 +566,41 @@ void RenderTexture::failSave(PendingSave& save) {
     release();
 }
 
-Image* RenderTexture::newImage(bool flipImage) {
-    if (!_texture) return nullptr;
+bool RenderTexture::readPixels(std::vector<unsigned char>& pixels, bool flipImage, int* width, int* height) {
+    if (!_texture) return false;
     const Size& size = _texture->getContentSizeInPixels();
-    const int width = static_cast<int>(size.width);
-    const int height = static_cast<int>(size.height);
-    if (width <= 0 || height <= 0) return nullptr;
+    const int wide = static_cast<int>(size.width);
+    const int high = static_cast<int>(size.height);
+    if (wide <= 0 || high <= 0) return false;
 
-    const size_t stride = static_cast<size_t>(width) * 4;
-    std::vector<unsigned char> read(stride * static_cast<size_t>(height));
-
+    const size_t stride = static_cast<size_t>(wide) * 4;
+    pixels.resize(stride * static_cast<size_t>(high));
     const GLint oldFBO = currentFramebuffer();
     glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
     if (_textureCopy) clearTextureCopy();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+    glReadPixels(0, 0, wide, high, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFBO));
 
-    std::vector<unsigned char> flipped;
     if (flipImage) {
         // The framebuffer's first row is the bottom of the picture.
-        flipped.resize(read.size());
-        for (int y = 0; y < height; ++y) {
-            std::copy_n(read.data() + stride * static_cast<size_t>(height - 1 - y), stride,
-                        flipped.data() + stride * static_cast<size_t>(y));
+        for (int y = 0; y < high / 2; ++y) {
+            unsigned char* top = pixels.data() + stride * static_cast<size_t>(y);
+            unsigned char* bottom = pixels.data() + stride * static_cast<size_t>(high - 1 - y);
+            std::swap_ranges(top, top + stride, bottom);
         }
     }
-    auto* image = new (std::nothrow) Image();
-    if (!image) return nullptr;
-    const std::vector<unsigned char>& pixels = flipImage ? flipped : read;
-    // What the engine draws is premultiplied, and so is what it reads back.
-    if (!image->initFromRawPixels(pixels.data(), static_cast<ssize_t>(pixels.size()), width, height, 8, true)) {
-        image->release();
-        return nullptr;
-    }
-    return image;
+    *width = wide;
+    *height = high;
+    return true;
+}
+
+Image* RenderTexture::newImage(bool flipImage) {
+    std::vector<unsigned char> pixels;
+    int width = 0;
+    int height = 0;
+    if (!readPixels(pixels, flipImage, &width, &height)) return nullptr;
+    return imageFromPixels(pixels, width, height);
 }
 
 }  // namespace tessel

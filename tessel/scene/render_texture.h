@@ -73,18 +73,23 @@ public:
     // At once, on whatever framebuffer is bound now.
     virtual void clearStencil(int stencil);
 
-    // Queues the save of the texture's picture (top row first) as
-    // writable path + file name, written when the renderer reaches it in
-    // this frame; the callback hears the outcome. A file name that is empty,
-    // absolute, holds a separator or is ".." is refused at once: false, and
-    // the callback (when given) is called with an empty path.
-    // Every save is its own: saves run in the order asked for, each telling
-    // its own callback once, and each keeps this render texture alive until
-    // it has run. One asked for while the renderer runs (from a save
-    // callback, say) is written by the renderer's next render (the
-    // director's last one of the frame, or the next frame's). A save the
-    // director ends before writing logs a line and tells its callback an
-    // empty path.
+    // Saves the texture's picture (top row first) as writable path + file
+    // name; the file is written, and the callback hears the outcome, when
+    // the renderer reaches the save in this frame. A file name that is
+    // empty, absolute, holds a separator or is ".." is refused at once:
+    // false, and the callback (when given) is called with an empty path.
+    // The file holds the picture as it stood when the save was asked for:
+    // outside the frame's draw (a touch handler, a scheduler or action
+    // callback, a save callback) the pixels are read at once; during the
+    // frame's draw the save reads them in its place among the frame's
+    // commands; during a pass of this render texture, as that pass leaves
+    // the texture.
+    // Every save is its own: each tells its own callback once, and each
+    // keeps this render texture alive until it has run. One asked for while
+    // the renderer runs (from a save callback, say) is written by the
+    // renderer's next render (the director's last one of the frame, or the
+    // next frame's). A save the director ends before writing logs a line
+    // and tells its callback an empty path.
     bool saveToFile(const std::string& fileName, ImageFormat format = ImageFormat::JPEG, bool keepAlpha = true,
                     const SaveCallback& callback = nullptr);
 
@@ -109,9 +114,18 @@ protected:
     void onEnd();
     void onClear();
     void onClearDepth();
-    // One save asked for: what to write, whom to tell, and the command that
-    // writes it.
+    // One save asked for: what to write, whom to tell, the picture once
+    // read, and the command that writes it.
     struct PendingSave;
+    // Queues a save no pass of this render texture holds back: in its place
+    // among the frame's commands during the frame's draw, else read now and
+    // written by the next render.
+    void queueSave(PendingSave& save);
+    // Reads the texture into the save's record.
+    void readSavePixels(PendingSave& save);
+    // The texture's pixels, tightly packed RGBA, top row first when
+    // flipped; false without a texture.
+    bool readPixels(std::vector<unsigned char>& pixels, bool flipImage, int* width, int* height);
     // Writes the file and tells the callback; this render texture stays
     // until the frame ends, whatever the callback does.
     void onSaveToFile(PendingSave& save);
@@ -145,6 +159,8 @@ protected:
     bool _autoDraw = false;
     // The pass under way was begun outside the frame's draw: its end draws it.
     bool _drawnAtEnd = false;
+    // Passes begun and not yet ended.
+    int _openPasses = 0;
 
     Sprite* _sprite = nullptr;  // retained, and a child
 
@@ -159,6 +175,9 @@ protected:
     // The render texture holds itself once for each waiting save.
     std::vector<std::unique_ptr<PendingSave>> _saves;
     int _waitingSaves = 0;
+    // Saves asked for during the pass under way, in the order asked: they
+    // read the texture as the pass leaves it.
+    std::vector<PendingSave*> _savesAtPassEnd;
 
     Mat4 _oldTransMatrix;
     Mat4 _oldProjMatrix;

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "sprite_test_support.h"
+#include "support/pixel_checks.h"
+#include "support/scratch_dir.h"
+#include "tessel/core/event_dispatcher.h"
+#include "tessel/core/event_listener_touch.h"
+#include "tessel/core/file_utils.h"
+#include "tessel/core/scheduler.h"
+#include "tessel/renderer/image.h"
+#include "tessel/renderer/renderer.h"
+#include "tessel/scene/layer_color.h"
+#include "tessel/scene/render_texture.h"
+#include "tessel/scene/scene.h"
+
+// A save writes the texture as it stood when it was asked for, whatever
+// passes the same handler makes after it: "save the drawing, then clear the
+// canvas" keeps the drawing.
+
+namespace tessel {
+namespace {
+
+using test::expectPixel;
+using test::imagePixel;
+using test::Rgba;
+
+const Rgba kClear{0, 0, 0, 0};
+const Rgba kRed{255, 0, 0, 255};
+const Rgba kGreen{0, 255, 0, 255};
+const Rgba kBlue{0, 0, 255, 255};
+
+constexpr int kSide = 16;
+
+// One thing a handler does to the render texture.
+struct Step {
+    enum Kind { Clear, Pass, Save, SaveInsideAPass } kind;
+    Rgba colour;       // the clear colour, or the pass's layer
+    const char* file;  // the saved file
+};
+
+Step clearTo(Rgba colour) { return {Step::Clear, colour, nullptr}; }
+Step passOf(Rgba colour) { return {Step::Pass, colour, nullptr}; }
+Step save(const char* file) { return {Step::Save, {}, file}; }
+// A pass cleared red, the save asked for, then the layer drawn.
+Step saveInsideAPassOf(Rgba layer, const char* file) { return {Step::SaveInsideAPass, layer, file}; }
+
+struct Row {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::pair<std::string, Rgba>> files;  // what each saved file shows
+    // One render texture's passes share its commands: during the frame's
+    // draw it makes one pass a frame.
+    bool onePass;
+};
+
+// Each row starts from a texture drawn blue in an earlier frame.
+const Row kRows[] = {
+    {"APassThenASave", {clearTo(kRed), save("a.png")}, {{"a.png", kRed}}, true},
+    {"ASaveThenAClear", {save("a.png"), clearTo(kClear)}, {{"a.png", kBlue}}, true},
+    {"ASaveThenAnotherPass", {save("a.png"), passOf(kGreen)}, {{"a.png", kBlue}}, true},
+    {"ASaveBeforeAndAfterAPass",
+     {save("a.png"), passOf(kGreen), save("b.png")},
+     {{"a.png", kBlue}, {"b.png", kGreen}},
+     true},
+    {"ASaveInsideAPass", {saveInsideAPassOf(kGreen, "a.png")}, {{"a.png", kGreen}}, true},
+    {"PassSavePassSave",
+     {passOf(kRed), save("a.png"), passOf(kGreen), save("b.png")},
+     {{"a.png", kRed}, {"b.png", kGreen}},
+     false},
+    {"ASaveInsideAPassThenAPassAndASave",
+     {saveInsideAPassOf(kGreen, "a.png"), clearTo(kRed), save("b.png")},
+     {{"a.png", kGreen}, {"b.png", kRed}},
+     false},
+};
+
+enum class Handler { SchedulerCallback, TouchHandler, FrameDraw };
+
+// Runs its steps once, as the frame's draw visits it.
+class StepsInVisit : public Node {
+public:
+    static StepsInVisit* create(std::function<void()> steps) {
+        auto* node = new StepsInVisit(std::move(steps));
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override {
+        if (_steps) {
+            _steps();
+            _steps = nullptr;
+        }
+        Node::visit(renderer, parentTransform, parentFlags);
+    }
+    using Node::visit;
+
+private:
+    explicit StepsInVisit(std::function<void()> steps) : _steps(std::move(steps)) {}
+    std::function<void()> _steps;
+};
+
+class RenderTextureSaveMoment : public test::SpriteTest,
+                                public ::testing::WithParamInterface<std::tuple<int, Handler>> {
+protected:
+    void SetUp() override {
+        SpriteTest::SetUp();
+        scene = Scene::create();
+        director()->runWithScene(scene);
+        FileUtils::getInstance()->setWritablePath(scratch.path());
+        stepFrame();
+    }
+    Scene* scene = nullptr;
+    testing::ScratchDir scratch;
+};
+
+TEST_P(RenderTextureSaveMoment, EachFileHoldsTheTextureAsItStoodWhenItsSaveWasAskedFor) {
+    const Row& row = kRows[std::get<0>(GetParam())];
+    const Handler handler = std::get<1>(GetParam());
+
+    RenderTexture* target = RenderTexture::create(kSide, kSide);
+    ASSERT_NE(target, nullptr);
+    target->retain();
+    target->beginWithClear(0, 0, 1, 1);
+    target->end();
+    stepFrame();
+
+    std::vector<std::string> heard;
+    int heardOutsideARender = 0;
+    auto runSteps = [&] {
+        for (const Step& step : row.steps) {
+            auto askSave = [&] {
+                EXPECT_TRUE(target->saveToFile(step.file, RenderTexture::ImageFormat::PNG, true,
+                                               [&](RenderTexture*, const std::string& path) {
+                                                   heard.push_back(path);
+                                                   if (!director()->getRenderer()->isRendering()) {
+                                                       ++heardOutsideARender;
+                                                   }
+                                               }));
+            };
+            auto colour = [](uint8_t c) { return c / 255.0f; };
+            LayerColor* layer =
+                LayerColor::create(ColorRGBA(step.colour[0], step.colour[1], step.colour[2], step.colour[3]),
+                                   kSide, kSide);
+            switch (step.kind) {
+                case Step::Clear:
+                    target->beginWithClear(colour(step.colour[0]), colour(step.colour[1]), colour(step.colour[2]),
+                                           colour(step.colour[3]));
+                    target->end();
+                    break;
+                case Step::Pass:
+                    target->beginWithClear(0, 0, 0, 0);
+                    layer->visit();
+                    target->end();
+                    break;
+                case Step::Save: askSave(); break;
+                case Step::SaveInsideAPass:
+                    target->beginWithClear(1, 0, 0, 1);
+                    askSave();
+                    layer->visit();
+                    target->end();
+                    break;
+            }
+        }
+    };
+
+    int timerTarget = 0;
+    switch (handler) {
+        case Handler::SchedulerCallback:
+            director()->getScheduler()->schedule([&](float) { runSteps(); }, &timerTarget, 0.0f, 0, 0.0f, false,
+                                                 "steps");
+            stepFrame();  // a new timer's first update only starts it
+            break;
+        case Handler::TouchHandler: {
+            auto* listener = EventListenerTouchOneByOne::create();
+            listener->onTouchBegan = [&](Touch*, Event*) {
+                runSteps();
+                return true;
+            };
+            EventDispatcher* dispatcher = director()->getEventDispatcher();
+            dispatcher->addEventListenerWithFixedPriority(listener, -1);
+            const intptr_t id = 1;
+            const float x = 4;
+            const float y = 4;
+            view()->handleTouchesBegin(1, &id, &x, &y);
+            view()->handleTouchesEnd(1, &id, &x, &y);
+            dispatcher->removeEventListener(listener);
+            break;
+        }
+        case Handler::FrameDraw: scene->addChild(StepsInVisit::create(runSteps)); break;
+    }
+    EXPECT_TRUE(heard.empty()) << "written by the frame's render";
+    stepFrame();
+    stepFrame();
+
+    std::vector<std::string> expected;
+    for (const auto& file : row.files) expected.push_back(scratch.path(file.first));
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(heardOutsideARender, 0);
+    for (const auto& file : row.files) {
+        auto* image = new Image();
+        ASSERT_TRUE(image->initFromFile(scratch.path(file.first))) << file.first;
+        expectPixel(imagePixel(image, kSide / 2, kSide / 2), file.second, file.first + " centre");
+        expectPixel(imagePixel(image, 0, 0), file.second, file.first + " corner");
+        image->release();
+    }
+    target->release();
+}
+
+std::string rowName(const ::testing::TestParamInfo<std::tuple<int, Handler>>& info) {
+    static const char* const handlers[] = {"FromATimer", "FromATouch", "DuringTheFrameDraw"};
+    return std::string(kRows[std::get<0>(info.param)].name) + handlers[static_cast<int>(std::get<1>(info.param))];
+}
+
+std::vector<std::tuple<int, Handler>> allRows() {
+    std::vector<std::tuple<int, Handler>> rows;
+    for (int row = 0; row < static_cast<int>(std::size(kRows)); ++row) {
+        for (Handler handler : {Handler::SchedulerCallback, Handler::TouchHandler, Handler::FrameDraw}) {
+            if (handler != Handler::FrameDraw || kRows[row].onePass) rows.emplace_back(row, handler);
+        }
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RenderTextureSaveMoment, ::testing::ValuesIn(allRows()), rowName);
+
+}  // namespace
+}  // namespace tessel
