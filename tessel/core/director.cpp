@@ -228,6 +228,13 @@ void Director::reset() {
     // Left to the application's teardown, it would meet them destroyed.
     drainAutoreleasePool();
 
+    // What the end owes the program (saves that will never be written) is
+    // told while every cache still exists, and what those callbacks make
+    // goes before the caches do: a label made there gives its font atlas
+    // back to the atlases' cache.
+    runResetNotices();
+    drainAutoreleasePool();
+
     // Worker threads stop before anything they use is destroyed: the texture
     // loader reads files through the file utilities purged below.
     GraphicsServices* graphics = GraphicsServices::get();
@@ -237,6 +244,9 @@ void Director::reset() {
     // the settings store) registered their purges when they were created.
     if (graphics) graphics->purgeCaches();
     runResetPurges();
+    // What the purges let go of may have autoreleased more; no frame
+    // follows to empty the pool.
+    drainAutoreleasePool();
     FileUtils::destroyInstance();
     // Invalidating the GL state cache goes with fresh matrix stacks.
     resetMatrixStack();

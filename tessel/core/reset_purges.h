@@ -12,4 +12,13 @@ void registerResetPurge(ResetPurge purge);
 // stay registered: each destroy function also works with nothing to destroy.
 void runResetPurges();
 
+// What the director's reset tells the program before any cache goes (a
+// save that will never be written, say). What such a callback makes may
+// need the caches: the director runs the notices first and empties the
+// autorelease pool after them, while the caches still exist. Registered
+// and run like the purges.
+using ResetNotice = void (*)();
+void registerResetNotice(ResetNotice notice);
+void runResetNotices();
+
 }  // namespace tessel

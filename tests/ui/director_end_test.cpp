@@ -1,17 +1,22 @@
 // The director's end with a text widget on the running scene, with no finger
-// down and with a finger still on it: the end frees the widget, its label
-// and the label's font atlas before it returns, and leaves nothing in the
-// autorelease pool for a later teardown to release.
+// down and with a finger still on it, and with a save waiting whose callback
+// makes a label: the end frees the widgets, labels and font atlases before
+// it returns, and leaves nothing in the autorelease pool for a later
+// teardown to release.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "tessel/content/font_atlas_cache.h"
+#include "tessel/content/label.h"
 #include "tessel/core/autorelease_pool.h"
+#include "tessel/core/file_utils.h"
 #include "tessel/platform/linux/application.h"
+#include "tessel/scene/render_texture.h"
 #include "tessel/ui/layout.h"
 #include "tessel/ui/text_atlas.h"
 #include "text_widget_fixture.h"
@@ -114,6 +119,53 @@ TEST_F(DirectorEndExitTest, AProgramEndedWithAFingerDownExitsClean) {
             std::error_code ignored;
             std::filesystem::remove_all(dir.path(), ignored);
             std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// "Save and quit": a save still waiting when the director ends is told it
+// was not written, and its callback puts up a label that says so. The label
+// and its font atlas go with the end, and a program whose application object
+// outlives the font atlases' cache exits clean.
+class DirectorEndSaveTest : public test::TextWidgetTest {
+protected:
+    // Asks for a save between frames and ends the director before any
+    // render; the callback makes the label.
+    void saveAndQuit(std::vector<std::string>* heard) {
+        FileUtils::getInstance()->setWritablePath(dir.path());
+        RenderTexture* target = RenderTexture::create(8, 8);
+        ASSERT_NE(target, nullptr);
+        const std::string font = charMapFile;
+        EXPECT_TRUE(target->saveToFile("last.png", RenderTexture::ImageFormat::PNG, true,
+                                       [heard, font](RenderTexture*, const std::string& path) {
+                                           heard->push_back(path);
+                                           Label* label = Label::createWithCharMap(font, 8, 8, 32);
+                                           if (label) label->setString("NOT SAVED");
+                                           heard->push_back(label ? "label" : "no label");
+                                       }));
+        endDirector();
+    }
+};
+
+TEST_F(DirectorEndSaveTest, WhatAWaitingSavesCallbackMakesGoesWithTheEnd) {
+    std::vector<std::string> heard;
+    saveAndQuit(&heard);
+    EXPECT_EQ(heard, (std::vector<std::string>{"", "label"}));
+    EXPECT_EQ(FontAtlasCache::getCachedAtlasCount(), 0u) << "the label's atlas went with it";
+    EXPECT_EQ(AutoreleasePoolStack::getInstance()->getCurrentPool()->size(), 0u)
+        << "nothing is left for a later pool clear";
+}
+
+TEST_F(DirectorEndSaveTest, AProgramEndedWithASaveWaitingExitsClean) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static BareApplication application;
+            std::vector<std::string> heard;
+            saveAndQuit(&heard);
+            std::error_code ignored;
+            std::filesystem::remove_all(dir.path(), ignored);
+            std::exit(heard.size() == 2 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
