@@ -3,7 +3,10 @@
 // - a draw node of 2,000 outlined polygons cleared and redrawn every frame
 //   (appending, one upload, one draw call);
 // - a 1024 x 768 render texture filled every frame from 1,000 sprites (the
-//   off-screen pass with its group, then the texture shown on screen).
+//   off-screen pass with its group, then the texture shown on screen);
+// - five 256 x 256 render textures filled every frame by passes nested
+//   inside each other outside the frame's draw, 100 sprites each at a
+//   positive global order (each pass drawn at its end, innermost first).
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -159,7 +162,71 @@ void BM_RenderTextureFilledFromSprites(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// Five passes nested outside the frame's draw, then the frame. Not inlined,
+// so that an instruction count can be limited to it
+// (callgrind --toggle-collect) and divided by its calls.
+__attribute__((noinline)) void nestedPassesFrame(const std::vector<RenderTexture*>& targets,
+                                                 const std::vector<Node*>& contents) {
+    for (size_t i = 0; i < targets.size(); ++i) {
+        targets[i]->beginWithClear(0, 0, 0, 1);
+        contents[i]->visit();
+    }
+    for (size_t i = targets.size(); i-- > 0;) targets[i]->end();
+    Director::getInstance()->mainLoop();
+    glFinish();
+}
+
+void BM_RenderTextureNestedPasses(benchmark::State& state) {
+    Stage stage;
+    if (!stage.view) {
+        state.SkipWithError("no OpenGL ES 2.0 context");
+        return;
+    }
+    Director* director = Director::getInstance();
+    const int perPass = static_cast<int>(state.range(0));
+    constexpr int kPasses = 5;
+    constexpr int kSide = 256;
+
+    std::vector<unsigned char> pixels(16 * 16 * 4, 200);
+    auto* image = new Image();
+    image->initFromRawPixels(pixels.data(), static_cast<ssize_t>(pixels.size()), 16, 16, 8, true);
+    Texture2D* texture = director->getTextureCache()->addImage(image, "nested passes sprite");
+    image->release();
+
+    Scene* scene = Scene::create();
+    std::vector<RenderTexture*> targets;
+    std::vector<Node*> contents;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        RenderTexture* target = RenderTexture::create(kSide, kSide);
+        target->retain();
+        targets.push_back(target);
+        Node* content = Node::create();
+        content->retain();
+        for (int i = 0; i < perPass; ++i) {
+            Sprite* sprite = Sprite::createFromTexture(texture);
+            sprite->setPosition(static_cast<float>((i * 41 + pass * 13) % kSide),
+                                static_cast<float>((i * 29 + pass * 7) % kSide));
+            // Spread over the positive list, so that its sort has work.
+            sprite->setGlobalZOrder(static_cast<float>(1 + (i * 7) % 13));
+            content->addChild(sprite);
+        }
+        contents.push_back(content);
+    }
+    targets[0]->setPosition(kSide / 2.0f, kSide / 2.0f);
+    scene->addChild(targets[0]);
+    director->runWithScene(scene);
+    nestedPassesFrame(targets, contents);
+    nestedPassesFrame(targets, contents);
+
+    for (auto _ : state) nestedPassesFrame(targets, contents);
+    for (RenderTexture* target : targets) target->release();
+    for (Node* content : contents) content->release();
+    state.counters["sprites"] = kPasses * perPass;
+    state.SetItemsProcessed(state.iterations() * kPasses * perPass);
+}
+
 BENCHMARK(BM_DrawNodeRedrawnEveryFrame)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderTextureFilledFromSprites)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderTextureNestedPasses)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
