@@ -175,7 +175,7 @@ void TextureCache::addImageInBackground(const std::string& path, const LoadCallb
         scheduler->schedule(scheduleSelector(&TextureCache::deliverLoadedImage), this, 0.0f, false);
         setRetained(_deliveryScheduler, scheduler);
     }
-    _unanswered.push_back(LoadRequest{full, callback});
+    _unanswered.push_back(LoadRequest{path, full, callback});
     {
         std::lock_guard<std::mutex> lock(_requestMutex);
         _requestQueue.push_back(full);
@@ -329,10 +329,13 @@ void TextureCache::dropPendingCallback(const std::string& path) {
     // Nothing to silence: the name is not resolved either, which matters at
     // the director's end, when the file utilities are already gone.
     if (_unanswered.empty()) return;
+    // A name no search path finds resolves to nothing, so the name as asked
+    // tells such requests apart; a found file also silences the requests
+    // that named it otherwise.
     const std::string full = fullPathFor(path);
     std::vector<LoadCallback> dropped;
     for (auto& request : _unanswered) {
-        if (request.fullPath == full) takeCallback(request, &dropped);
+        if (request.name == path || (!full.empty() && request.fullPath == full)) takeCallback(request, &dropped);
     }
     // The dropped callbacks are destroyed here, out of every request.
 }

@@ -59,10 +59,10 @@ public:
     // once when the file is cached already, else from a later frame. Requests
     // are answered in order, at most one per frame.
     virtual void addImageInBackground(const std::string& path, const LoadCallback& callback);
-    // Silences every unanswered request for the file, whether it still waits,
-    // is being decoded or waits for its frame, so a requester may drop in its
-    // destructor. The file is still loaded and cached; requests made after the
-    // drop are answered.
+    // Silences every unanswered request asked by this name or for the file
+    // it resolves to, whether it still waits, is being decoded or waits for
+    // its frame, so a requester may drop in its destructor. The file is
+    // still loaded and cached; requests made after the drop are answered.
     // The callbacks are destroyed once out of their requests, so their
     // destruction may drop, request or release anything, the requester that
     // owns them included.
@@ -94,7 +94,8 @@ private:
     // callback never leaves the main thread, so a drop reaches it at any
     // stage without a lock.
     struct LoadRequest {
-        std::string fullPath;
+        std::string name;      // as asked
+        std::string fullPath;  // empty when no search path finds the name
         LoadCallback callback;
     };
     // The loader's answer to one request; answers come in request order.

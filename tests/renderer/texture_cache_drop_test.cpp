@@ -23,7 +23,8 @@ namespace test {
 namespace {
 
 // The table's files, each of its own width so that a texture tells which
-// file it was made from. "bad" is no image at all.
+// file it was made from. "bad" is no image at all, and no search path finds
+// "missing1" or "missing2".
 struct TableFile {
     const char* name;
     int width;
@@ -279,6 +280,24 @@ const DropCase kDropCases[] = {
      },
      {"X1=null", "X2=null", "A=a"},
      {"a"}},
+    // Names no search path finds resolve to no file at all; a drop by one
+    // name leaves the other's request alone, which is answered null.
+    {"DropForTheFirstOfTwoMissingNames",
+     [](TextureCacheDropTest& t) {
+         t.request("missing1", "M1");
+         t.request("missing2", "M2");
+         t.drop("missing1");
+     },
+     {"M2=null"},
+     {}},
+    {"DropForTheSecondOfTwoMissingNames",
+     [](TextureCacheDropTest& t) {
+         t.request("missing1", "M1");
+         t.request("missing2", "M2");
+         t.drop("missing2");
+     },
+     {"M1=null"},
+     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Stages, TextureCacheDropTable, ::testing::ValuesIn(kDropCases),
