@@ -202,14 +202,10 @@ Image* TextureCache::takeDecodedImage(const std::string& fullPath) {
     return nullptr;
 }
 
-bool TextureCache::isKnownToLoader(const std::string& fullPath, bool* unreadable) const {
-    *unreadable = false;
+bool TextureCache::isKnownToLoader(const std::string& fullPath) const {
     if (_cachedPathsForLoader.count(fullPath)) return true;
     for (const auto& response : _responseQueue) {
-        if (response->fullPath == fullPath) {
-            *unreadable = response->unreadable;
-            return true;
-        }
+        if (response->fullPath == fullPath && !response->unreadable) return true;
     }
     return false;
 }
@@ -235,12 +231,12 @@ void TextureCache::loadingThreadMain() {
         }
 
         bool decode;
-        bool unreadable;
         {
             std::lock_guard<std::mutex> lock(_responseMutex);
-            decode = !isKnownToLoader(path, &unreadable);
+            decode = !isKnownToLoader(path);
         }
         Image* image = nullptr;
+        bool unreadable = false;
         if (decode) {
             image = new (std::nothrow) Image();
             if (image && !image->initFromFileThreadSafe(path)) safeReleaseNull(image);

@@ -106,10 +106,10 @@ private:
     };
 
     void loadingThreadMain();
-    // Under the response lock: whether the loader may skip decoding the path
-    // (cached, or answered by a queued response); `unreadable` tells whether
-    // that queued response found the file undecodable.
-    bool isKnownToLoader(const std::string& fullPath, bool* unreadable) const;
+    // Under the response lock: whether the loader may skip decoding the path,
+    // cached or answered with a texture by a queued response. A queued
+    // failure does not count: the file may have become readable since.
+    bool isKnownToLoader(const std::string& fullPath) const;
     // The loader's decoded image of the file that waits for its delivery,
     // taken out of its response (which then answers with the cached
     // texture); null when there is none.

@@ -23,14 +23,15 @@ namespace test {
 namespace {
 
 // The table's files, each of its own width so that a texture tells which
-// file it was made from. "bad" is no image at all, and no search path finds
-// "missing1" or "missing2".
+// file it was made from. "bad" is no image at all until a case writes it as
+// one, and no search path finds "missing1" or "missing2".
 struct TableFile {
     const char* name;
     int width;
 };
 const TableFile kFiles[] = {{"a", 1},  {"b", 2},  {"c", 3},  {"d", 4},  {"f0", 5},
                             {"f1", 6}, {"f2", 7}, {"f3", 8}, {"f4", 9}, {"f5", 10}};
+const TableFile kBadMadeReadable = {"bad", 11};
 
 std::string fileName(const std::string& name) { return name + ".png"; }
 
@@ -74,6 +75,8 @@ public:
     void decodeAll() { cache()->stopLoadingThread(); }
     void loadNow(const std::string& file) { EXPECT_NE(cache()->addImage(fileName(file)), nullptr); }
     void emptyCache() { cache()->removeAllTextures(); }
+    // Replaces "bad" by a picture, as a file still being written becomes one.
+    void makeBadReadable() { writeImage(fileName(kBadMadeReadable.name), kBadMadeReadable.width, 1); }
 
     // Runs frames until every request is answered.
     void deliverAll() {
@@ -143,11 +146,14 @@ private:
     std::string given(Texture2D* texture) const {
         if (!texture) return "null";
         for (const TableFile& file : kFiles) {
-            if (texture->getPixelWidth() != file.width) continue;
-            const bool cached = cache()->findTexture(fileName(file.name)) == texture;
-            return std::string(file.name) + (cached ? "" : " uncached");
+            if (texture->getPixelWidth() == file.width) return given(texture, file);
         }
+        if (texture->getPixelWidth() == kBadMadeReadable.width) return given(texture, kBadMadeReadable);
         return "unknown";
+    }
+    std::string given(Texture2D* texture, const TableFile& file) const {
+        const bool cached = cache()->findTexture(fileName(file.name)) == texture;
+        return std::string(file.name) + (cached ? "" : " uncached");
     }
 
     HeldFileReads _reads;
@@ -270,8 +276,8 @@ const DropCase kDropCases[] = {
      },
      {"A=a"},
      {"a"}},
-    // Not loadable: null for each request, the second too, which the loader
-    // answers from the first one's failure; a readable file after them.
+    // Not loadable: null for each request, the second too (the loader reads
+    // the file again for it); a readable file after them.
     {"UnreadableFileAnsweredNull",
      [](TextureCacheDropTest& t) {
          t.request("bad", "X1");
@@ -280,6 +286,17 @@ const DropCase kDropCases[] = {
      },
      {"X1=null", "X2=null", "A=a"},
      {"a"}},
+    // The file became a picture between the two requests, the first one's
+    // failure still waiting for its frame: the second reads it again.
+    {"FileReadableByTheSecondRequest",
+     [](TextureCacheDropTest& t) {
+         t.request("bad", "X1");
+         t.decodeAll();
+         t.makeBadReadable();
+         t.request("bad", "X2");
+     },
+     {"X1=null", "X2=bad"},
+     {"bad"}},
     // Names no search path finds resolve to no file at all; a drop by one
     // name leaves the other's request alone, which is answered null.
     {"DropForTheFirstOfTwoMissingNames",
