@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <vector>
 
 #include "tessel/core/configuration.h"
 #include "tessel/core/director.h"
@@ -30,10 +31,14 @@ TextureCache::~TextureCache() {
     // The thread reads the queues and the key mirror: it goes first.
     stopLoadingThread();
     unscheduleDelivery();
+    // The callbacks go without being called: the director is ending. What
+    // their destruction asks of the cache finds no request left to drop,
+    // and a request made now is ignored.
+    _destroying = true;
+    std::deque<LoadRequest>().swap(_unanswered);
     for (auto& response : _responseQueue) safeRelease(response->image);
     _responseQueue.clear();
     _requestQueue.clear();
-    _unanswered.clear();  // without callbacks: the director is ending
     for (auto& entry : _textures) entry.second->release();
     _textures.clear();
 }
@@ -144,6 +149,9 @@ Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
 // Asynchronous loads
 
 void TextureCache::addImageInBackground(const std::string& path, const LoadCallback& callback) {
+    // Asked by a callback's destruction in the cache's own: no thread may
+    // start and nothing is answered any more.
+    if (_destroying) return;
     const std::string full = fullPathFor(path);
     auto cached = _textures.find(full);
     if (cached != _textures.end()) {
@@ -167,7 +175,7 @@ void TextureCache::addImageInBackground(const std::string& path, const LoadCallb
         scheduler->schedule(scheduleSelector(&TextureCache::deliverLoadedImage), this, 0.0f, false);
         setRetained(_deliveryScheduler, scheduler);
     }
-    _unanswered.push_back(LoadRequest{full, callback});
+    _unanswered.push_back(LoadRequest{path, full, callback});
     {
         std::lock_guard<std::mutex> lock(_requestMutex);
         _requestQueue.push_back(full);
@@ -194,14 +202,10 @@ Image* TextureCache::takeDecodedImage(const std::string& fullPath) {
     return nullptr;
 }
 
-bool TextureCache::isKnownToLoader(const std::string& fullPath, bool* unreadable) const {
-    *unreadable = false;
+bool TextureCache::isKnownToLoader(const std::string& fullPath) const {
     if (_cachedPathsForLoader.count(fullPath)) return true;
     for (const auto& response : _responseQueue) {
-        if (response->fullPath == fullPath) {
-            *unreadable = response->unreadable;
-            return true;
-        }
+        if (response->fullPath == fullPath && !response->unreadable) return true;
     }
     return false;
 }
@@ -227,12 +231,12 @@ void TextureCache::loadingThreadMain() {
         }
 
         bool decode;
-        bool unreadable;
         {
             std::lock_guard<std::mutex> lock(_responseMutex);
-            decode = !isKnownToLoader(path, &unreadable);
+            decode = !isKnownToLoader(path);
         }
         Image* image = nullptr;
+        bool unreadable = false;
         if (decode) {
             image = new (std::nothrow) Image();
             if (image && !image->initFromFileThreadSafe(path)) safeReleaseNull(image);
@@ -263,8 +267,11 @@ void TextureCache::deliverLoadedImage(float /*dt*/) {
 
     // The loader answers in request order: this is the oldest request. It
     // stays queued during its callback, so a request made there does not
-    // schedule the delivery a second time.
-    LoadCallback callback = std::move(_unanswered.front().callback);
+    // schedule the delivery a second time. The callback is taken out of it
+    // and goes last, once the request has left the queue: its destruction
+    // may drop or ask again.
+    LoadCallback callback;
+    callback.swap(_unanswered.front().callback);
     if (callback) callback(texture);
     _unanswered.pop_front();
     if (_unanswered.empty()) unscheduleDelivery();
@@ -315,14 +322,29 @@ void TextureCache::unscheduleDelivery() {
 }
 
 void TextureCache::dropPendingCallback(const std::string& path) {
+    // Nothing to silence: the name is not resolved either, which matters at
+    // the director's end, when the file utilities are already gone.
+    if (_unanswered.empty()) return;
+    // A name no search path finds resolves to nothing, so the name as asked
+    // tells such requests apart; a found file also silences the requests
+    // that named it otherwise.
     const std::string full = fullPathFor(path);
+    std::vector<LoadCallback> dropped;
     for (auto& request : _unanswered) {
-        if (request.fullPath == full) request.callback = nullptr;
+        if (request.name == path || (!full.empty() && request.fullPath == full)) takeCallback(request, &dropped);
     }
+    // The dropped callbacks are destroyed here, out of every request.
 }
 
 void TextureCache::dropAllPendingCallbacks() {
-    for (auto& request : _unanswered) request.callback = nullptr;
+    std::vector<LoadCallback> dropped;
+    for (auto& request : _unanswered) takeCallback(request, &dropped);
+}
+
+void TextureCache::takeCallback(LoadRequest& request, std::vector<LoadCallback>* taken) {
+    if (!request.callback) return;
+    taken->emplace_back();
+    taken->back().swap(request.callback);
 }
 
 void TextureCache::stopLoadingThread() {

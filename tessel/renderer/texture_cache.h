@@ -9,6 +9,7 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "tessel/core/ref.h"
 
@@ -37,7 +38,9 @@ public:
 
     TextureCache();
     // Stops and joins the loader thread if it still runs, discards queued
-    // work without callbacks and releases every cached texture.
+    // work without callbacks and releases every cached texture. A callback's
+    // destruction may call the cache meanwhile: a drop finds nothing left
+    // and a request is ignored.
     ~TextureCache() override;
 
     virtual std::string getDescription() const;
@@ -56,12 +59,15 @@ public:
     // once when the file is cached already, else from a later frame. Requests
     // are answered in order, at most one per frame.
     virtual void addImageInBackground(const std::string& path, const LoadCallback& callback);
-    // Silences every unanswered request for the file, whether it still waits,
-    // is being decoded or waits for its frame, so a requester may drop in its
-    // destructor. The file is still loaded and cached; requests made after the
-    // drop are answered.
+    // Silences every unanswered request asked by this name or for the file
+    // it resolves to, whether it still waits, is being decoded or waits for
+    // its frame, so a requester may drop in its destructor. The file is
+    // still loaded and cached; requests made after the drop are answered.
+    // The callbacks are destroyed once out of their requests, so their
+    // destruction may drop, request or release anything, the requester that
+    // owns them included.
     virtual void dropPendingCallback(const std::string& path);
-    // Silences every unanswered request.
+    // Silences every unanswered request, as above.
     virtual void dropAllPendingCallbacks();
 
     // Looks the key up as given, then as a resolved full path.
@@ -88,7 +94,8 @@ private:
     // callback never leaves the main thread, so a drop reaches it at any
     // stage without a lock.
     struct LoadRequest {
-        std::string fullPath;
+        std::string name;      // as asked
+        std::string fullPath;  // empty when no search path finds the name
         LoadCallback callback;
     };
     // The loader's answer to one request; answers come in request order.
@@ -99,10 +106,10 @@ private:
     };
 
     void loadingThreadMain();
-    // Under the response lock: whether the loader may skip decoding the path
-    // (cached, or answered by a queued response); `unreadable` tells whether
-    // that queued response found the file undecodable.
-    bool isKnownToLoader(const std::string& fullPath, bool* unreadable) const;
+    // Under the response lock: whether the loader may skip decoding the path,
+    // cached or answered with a texture by a queued response. A queued
+    // failure does not count: the file may have become readable since.
+    bool isKnownToLoader(const std::string& fullPath) const;
     // The loader's decoded image of the file that waits for its delivery,
     // taken out of its response (which then answers with the cached
     // texture); null when there is none.
@@ -111,6 +118,8 @@ private:
     void eraseTexture(std::unordered_map<std::string, Texture2D*>::iterator it);
     std::unordered_map<std::string, Texture2D*>::const_iterator findEntry(const std::string& key) const;
     void unscheduleDelivery();
+    // Moves the request's callback, if any, to `taken`, leaving it empty.
+    static void takeCallback(LoadRequest& request, std::vector<LoadCallback>* taken);
 
     // The texture a response answers with (releasing its image): made from
     // the decoded pixels, else the cached one, else, for a file the loader
@@ -120,6 +129,7 @@ private:
     std::thread _loadingThread;
     // Unanswered requests in request order; main thread only.
     std::deque<LoadRequest> _unanswered;
+    bool _destroying = false;  // main thread only: the destructor runs
     // The loader's work: the full path of each request, in the same order.
     std::deque<std::string> _requestQueue;                    // guarded by _requestMutex
     std::deque<std::unique_ptr<LoadedImage>> _responseQueue;  // guarded by _responseMutex

@@ -1,30 +1,37 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/held_file_reads.h"
 #include "texture_cache_fixture.h"
+#include "tessel/core/director.h"
 #include "tessel/renderer/texture2d.h"
 
 // Background requests dropped at each stage of their way (waiting for the
-// loader, being decoded, decoded and waiting for their frame), and answers
-// the cache must still give when it lost a texture between two of them.
+// loader, being decoded, decoded and waiting for their frame), answers the
+// cache must still give when it lost a texture between two of them, and
+// requesters kept alive by their own callbacks that drop when they go.
 
 namespace tessel {
 namespace test {
 namespace {
 
 // The table's files, each of its own width so that a texture tells which
-// file it was made from. "bad" is no image at all.
+// file it was made from. "bad" is no image at all until a case writes it as
+// one, and no search path finds "missing1" or "missing2".
 struct TableFile {
     const char* name;
     int width;
 };
 const TableFile kFiles[] = {{"a", 1},  {"b", 2},  {"c", 3},  {"d", 4},  {"f0", 5},
                             {"f1", 6}, {"f2", 7}, {"f3", 8}, {"f4", 9}, {"f5", 10}};
+const TableFile kBadMadeReadable = {"bad", 11};
 
 std::string fileName(const std::string& name) { return name + ".png"; }
 
@@ -36,13 +43,28 @@ public:
     // cached for the file); `emptiesCache` then removes every texture.
     void request(const std::string& file, const std::string& requester, bool emptiesCache = false) {
         cache()->addImageInBackground(fileName(file), [this, requester, emptiesCache](Texture2D* texture) {
-            calls.push_back(requester + "=" + given(texture));
-            callFrames.push_back(_frame);
+            note(requester, texture);
             if (emptiesCache) cache()->removeAllTextures();
         });
     }
+    // A request whose callback owns its requester, noted as request() does:
+    // the requester lives until the callback goes (answered or dropped), and
+    // then, in its destructor, drops its file through the director's cache
+    // and does `whenGone`. destroyed[requester] counts its destructions. It
+    // names its file by the full path, which still finds the file while the
+    // director ends, when the search paths are gone.
+    void own(const std::string& file, const std::string& requester, std::function<void()> whenGone = {}) {
+        auto owned = std::make_shared<OwnedRequester>(this, fullPath(file), requester, std::move(whenGone));
+        cache()->addImageInBackground(fullPath(file), [owned](Texture2D* texture) { owned->answer(texture); });
+    }
     void drop(const std::string& file) { cache()->dropPendingCallback(fileName(file)); }
     void dropAll() { cache()->dropAllPendingCallbacks(); }
+    // The director ends with the requests made so far unanswered.
+    void endTheDirector() {
+        endDirector();
+        _ended = true;
+    }
+    bool ended() const { return _ended; }
 
     // Holds the loader thread in the middle of reading the file once it
     // comes to it; waitUntilDecoding returns when it has.
@@ -53,6 +75,8 @@ public:
     void decodeAll() { cache()->stopLoadingThread(); }
     void loadNow(const std::string& file) { EXPECT_NE(cache()->addImage(fileName(file)), nullptr); }
     void emptyCache() { cache()->removeAllTextures(); }
+    // Replaces "bad" by a picture, as a file still being written becomes one.
+    void makeBadReadable() { writeImage(fileName(kBadMadeReadable.name), kBadMadeReadable.width, 1); }
 
     // Runs frames until every request is answered.
     void deliverAll() {
@@ -75,6 +99,7 @@ public:
 
     std::vector<std::string> calls;
     std::vector<int> callFrames;
+    std::map<std::string, int> destroyed;
 
 protected:
     void SetUp() override {
@@ -92,18 +117,48 @@ protected:
     }
 
 private:
+    class OwnedRequester {
+    public:
+        OwnedRequester(TextureCacheDropTest* test, std::string path, std::string name, std::function<void()> whenGone)
+            : _test(test), _path(std::move(path)), _name(std::move(name)), _whenGone(std::move(whenGone)) {}
+        ~OwnedRequester() {
+            ++_test->destroyed[_name];
+            Director::getInstance()->getTextureCache()->dropPendingCallback(_path);
+            if (_whenGone) _whenGone();
+        }
+        OwnedRequester(const OwnedRequester&) = delete;
+        OwnedRequester& operator=(const OwnedRequester&) = delete;
+
+        void answer(Texture2D* texture) { _test->note(_name, texture); }
+
+    private:
+        TextureCacheDropTest* _test;
+        std::string _path;
+        std::string _name;
+        std::function<void()> _whenGone;
+    };
+
+    void note(const std::string& requester, Texture2D* texture) {
+        calls.push_back(requester + "=" + given(texture));
+        callFrames.push_back(_frame);
+    }
+
     std::string given(Texture2D* texture) const {
         if (!texture) return "null";
         for (const TableFile& file : kFiles) {
-            if (texture->getPixelWidth() != file.width) continue;
-            const bool cached = cache()->findTexture(fileName(file.name)) == texture;
-            return std::string(file.name) + (cached ? "" : " uncached");
+            if (texture->getPixelWidth() == file.width) return given(texture, file);
         }
+        if (texture->getPixelWidth() == kBadMadeReadable.width) return given(texture, kBadMadeReadable);
         return "unknown";
+    }
+    std::string given(Texture2D* texture, const TableFile& file) const {
+        const bool cached = cache()->findTexture(fileName(file.name)) == texture;
+        return std::string(file.name) + (cached ? "" : " uncached");
     }
 
     HeldFileReads _reads;
     int _frame = 0;
+    bool _ended = false;
 };
 
 struct DropCase {
@@ -221,8 +276,8 @@ const DropCase kDropCases[] = {
      },
      {"A=a"},
      {"a"}},
-    // Not loadable: null for each request, the second too, which the loader
-    // answers from the first one's failure; a readable file after them.
+    // Not loadable: null for each request, the second too (the loader reads
+    // the file again for it); a readable file after them.
     {"UnreadableFileAnsweredNull",
      [](TextureCacheDropTest& t) {
          t.request("bad", "X1");
@@ -231,10 +286,146 @@ const DropCase kDropCases[] = {
      },
      {"X1=null", "X2=null", "A=a"},
      {"a"}},
+    // The file became a picture between the two requests, the first one's
+    // failure still waiting for its frame: the second reads it again.
+    {"FileReadableByTheSecondRequest",
+     [](TextureCacheDropTest& t) {
+         t.request("bad", "X1");
+         t.decodeAll();
+         t.makeBadReadable();
+         t.request("bad", "X2");
+     },
+     {"X1=null", "X2=bad"},
+     {"bad"}},
+    // Names no search path finds resolve to no file at all; a drop by one
+    // name leaves the other's request alone, which is answered null.
+    {"DropForTheFirstOfTwoMissingNames",
+     [](TextureCacheDropTest& t) {
+         t.request("missing1", "M1");
+         t.request("missing2", "M2");
+         t.drop("missing1");
+     },
+     {"M2=null"},
+     {}},
+    {"DropForTheSecondOfTwoMissingNames",
+     [](TextureCacheDropTest& t) {
+         t.request("missing1", "M1");
+         t.request("missing2", "M2");
+         t.drop("missing2");
+     },
+     {"M1=null"},
+     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Stages, TextureCacheDropTable, ::testing::ValuesIn(kDropCases),
                          [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
+
+struct OwnedCase {
+    const char* name;
+    std::function<void(TextureCacheDropTest&)> act;
+    std::vector<std::string> calls;        // in call order
+    std::map<std::string, int> destroyed;  // destructions per owned requester
+};
+
+void PrintTo(const OwnedCase& row, std::ostream* out) { *out << row.name; }
+
+// Each owned requester's callback goes exactly once, out of the cache's
+// reach: a callback cleared while its destruction drops the same request
+// again is freed twice, which the address sanitizer reports.
+class TextureCacheOwnedRequesterTable : public TextureCacheDropTest,
+                                        public ::testing::WithParamInterface<OwnedCase> {};
+
+TEST_P(TextureCacheOwnedRequesterTable, CallsAndDestructions) {
+    const OwnedCase& row = GetParam();
+    row.act(*this);
+    if (!ended()) deliverAll();
+    EXPECT_EQ(calls, row.calls);
+    EXPECT_EQ(destroyed, row.destroyed);
+    for (size_t i = 1; i < callFrames.size(); ++i) EXPECT_LT(callFrames[i - 1], callFrames[i]);
+}
+
+// Gone, A drops b (whose requester goes with its callback, uncalled) and
+// asks for c.
+void dropBAndAskForC(TextureCacheDropTest& t) {
+    t.drop("b");
+    t.request("c", "C");
+}
+
+const OwnedCase kOwnedCases[] = {
+    {"PlainRequestDelivered", [](TextureCacheDropTest& t) { t.request("a", "A"); }, {"A=a"}, {}},
+    {"LetGoByItsDelivery",
+     [](TextureCacheDropTest& t) {
+         t.own("a", "A");
+         t.own("b", "B");
+     },
+     {"A=a", "B=b"},
+     {{"A", 1}, {"B", 1}}},
+    {"LetGoByADrop",
+     [](TextureCacheDropTest& t) {
+         t.own("a", "A");
+         t.own("b", "B");
+         t.drop("a");
+     },
+     {"B=b"},
+     {{"A", 1}, {"B", 1}}},
+    {"LetGoByDropAll",
+     [](TextureCacheDropTest& t) {
+         t.own("a", "A");
+         t.own("b", "B");
+         t.dropAll();
+         t.own("c", "C");
+     },
+     {"C=c"},
+     {{"A", 1}, {"B", 1}, {"C", 1}}},
+    // A and B decoded and waiting, C perhaps not yet, when the director ends:
+    // nothing is called back.
+    {"LetGoByTheDirectorsEnd",
+     [](TextureCacheDropTest& t) {
+         t.own("a", "A");
+         t.own("b", "B");
+         t.decodeAll();
+         t.own("c", "C");
+         t.endTheDirector();
+     },
+     {},
+     {{"A", 1}, {"B", 1}, {"C", 1}}},
+    // A's going drops B and asks for c, whichever way A goes. The request
+    // made while the director ends is never answered.
+    {"GoingAtItsDeliveryDropsAnotherAndAsks",
+     [](TextureCacheDropTest& t) {
+         t.own("a", "A", [&t] { dropBAndAskForC(t); });
+         t.own("b", "B");
+     },
+     {"A=a", "C=c"},
+     {{"A", 1}, {"B", 1}}},
+    {"GoingAtADropDropsAnotherAndAsks",
+     [](TextureCacheDropTest& t) {
+         t.own("a", "A", [&t] { dropBAndAskForC(t); });
+         t.own("b", "B");
+         t.drop("a");
+     },
+     {"C=c"},
+     {{"A", 1}, {"B", 1}}},
+    {"GoingAtDropAllDropsAnotherAndAsks",
+     [](TextureCacheDropTest& t) {
+         t.own("a", "A", [&t] { dropBAndAskForC(t); });
+         t.own("b", "B");
+         t.dropAll();
+     },
+     {"C=c"},
+     {{"A", 1}, {"B", 1}}},
+    {"GoingAtTheDirectorsEndDropsAnotherAndAsks",
+     [](TextureCacheDropTest& t) {
+         t.own("a", "A", [&t] { dropBAndAskForC(t); });
+         t.own("b", "B");
+         t.endTheDirector();
+     },
+     {},
+     {{"A", 1}, {"B", 1}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(WaysToGo, TextureCacheOwnedRequesterTable, ::testing::ValuesIn(kOwnedCases),
+                         [](const ::testing::TestParamInfo<OwnedCase>& info) { return std::string(info.param.name); });
 
 // A requester that silences its request when it goes, as a node leaving its
 // screen does. Its callback reads its own memory: a call after it was freed
