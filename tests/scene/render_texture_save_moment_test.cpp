@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sprite_test_support.h"
+#include "support/gl_call_counter.h"
 #include "support/pixel_checks.h"
 #include "support/scratch_dir.h"
 #include "tessel/core/event_dispatcher.h"
@@ -169,6 +170,7 @@ TEST_P(RenderTextureSaveMoment, EachFileHoldsTheTextureAsItStoodWhenItsSaveWasAs
         }
     };
 
+    test::GLCallCounter::reset();
     int timerTarget = 0;
     switch (handler) {
         case Handler::SchedulerCallback:
@@ -202,6 +204,8 @@ TEST_P(RenderTextureSaveMoment, EachFileHoldsTheTextureAsItStoodWhenItsSaveWasAs
     for (const auto& file : row.files) expected.push_back(scratch.path(file.first));
     EXPECT_EQ(heard, expected);
     EXPECT_EQ(heardOutsideARender, 0);
+    EXPECT_EQ(test::GLCallCounter::count("glReadPixels"), static_cast<int>(row.files.size()))
+        << "one read of the texture a save";
     for (const auto& file : row.files) {
         auto* image = new Image();
         ASSERT_TRUE(image->initFromFile(scratch.path(file.first))) << file.first;
