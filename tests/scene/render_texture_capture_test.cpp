@@ -13,8 +13,6 @@
 #include "support/pixel_checks.h"
 #include "support/scratch_dir.h"
 #include "tessel/content/action_instant.h"
-#include "tessel/core/event_dispatcher.h"
-#include "tessel/core/event_listener_touch.h"
 #include "tessel/core/file_utils.h"
 #include "tessel/core/scheduler.h"
 #include "tessel/renderer/image.h"
@@ -141,23 +139,12 @@ TEST_P(RenderTextureCaptures, WhatWasCapturedIsSavedWhateverHappensToItBeforeThe
 
     int timerTarget = 0;
     switch (from) {
-        case From::TouchHandler: {
-            auto* listener = EventListenerTouchOneByOne::create();
-            listener->onTouchBegan = [&](Touch*, Event*) {
+        case From::TouchHandler:
+            inATouchHandler([&] {
                 capture();
                 letGo();
-                return true;
-            };
-            EventDispatcher* dispatcher = director()->getEventDispatcher();
-            dispatcher->addEventListenerWithFixedPriority(listener, -1);
-            const intptr_t id = 1;
-            const float x = 10;
-            const float y = 10;
-            view()->handleTouchesBegin(1, &id, &x, &y);
-            view()->handleTouchesEnd(1, &id, &x, &y);
-            dispatcher->removeEventListener(listener);
+            });
             break;
-        }
         case From::SchedulerCallback: {
             // Two callbacks of one update: the second lets go of what the
             // first drew.

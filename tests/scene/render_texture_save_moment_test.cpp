@@ -7,12 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "read_pixels_count.h"
 #include "sprite_test_support.h"
-#include "support/gl_call_counter.h"
 #include "support/pixel_checks.h"
 #include "support/scratch_dir.h"
-#include "tessel/core/event_dispatcher.h"
-#include "tessel/core/event_listener_touch.h"
 #include "tessel/core/file_utils.h"
 #include "tessel/core/scheduler.h"
 #include "tessel/renderer/image.h"
@@ -170,7 +168,7 @@ TEST_P(RenderTextureSaveMoment, EachFileHoldsTheTextureAsItStoodWhenItsSaveWasAs
         }
     };
 
-    test::GLCallCounter::reset();
+    const int readsBefore = test::readPixelsCalls();
     int timerTarget = 0;
     switch (handler) {
         case Handler::SchedulerCallback:
@@ -178,22 +176,7 @@ TEST_P(RenderTextureSaveMoment, EachFileHoldsTheTextureAsItStoodWhenItsSaveWasAs
                                                  "steps");
             stepFrame();  // a new timer's first update only starts it
             break;
-        case Handler::TouchHandler: {
-            auto* listener = EventListenerTouchOneByOne::create();
-            listener->onTouchBegan = [&](Touch*, Event*) {
-                runSteps();
-                return true;
-            };
-            EventDispatcher* dispatcher = director()->getEventDispatcher();
-            dispatcher->addEventListenerWithFixedPriority(listener, -1);
-            const intptr_t id = 1;
-            const float x = 4;
-            const float y = 4;
-            view()->handleTouchesBegin(1, &id, &x, &y);
-            view()->handleTouchesEnd(1, &id, &x, &y);
-            dispatcher->removeEventListener(listener);
-            break;
-        }
+        case Handler::TouchHandler: inATouchHandler(runSteps); break;
         case Handler::FrameDraw: scene->addChild(StepsInVisit::create(runSteps)); break;
     }
     EXPECT_TRUE(heard.empty()) << "written by the frame's render";
@@ -204,7 +187,7 @@ TEST_P(RenderTextureSaveMoment, EachFileHoldsTheTextureAsItStoodWhenItsSaveWasAs
     for (const auto& file : row.files) expected.push_back(scratch.path(file.first));
     EXPECT_EQ(heard, expected);
     EXPECT_EQ(heardOutsideARender, 0);
-    EXPECT_EQ(test::GLCallCounter::count("glReadPixels"), static_cast<int>(row.files.size()))
+    EXPECT_EQ(test::readPixelsCalls() - readsBefore, static_cast<int>(row.files.size()))
         << "one read of the texture a save";
     for (const auto& file : row.files) {
         auto* image = new Image();

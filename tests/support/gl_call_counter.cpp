@@ -134,6 +134,3 @@ TESSEL_WRAP_GL(glBufferSubData,
                (target, offset, size, data), target, offset, size)
 TESSEL_WRAP_GL(glDepthMask, (GLboolean flag), (flag), flag)
 TESSEL_WRAP_GL(glCullFace, (GLenum mode), (mode), mode)
-TESSEL_WRAP_GL(glReadPixels,
-               (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels),
-               (x, y, width, height, format, type, pixels), x, y, width, height)

@@ -23,8 +23,7 @@ struct GLCall {
 // glEnableVertexAttribArray, glDisableVertexAttribArray, glVertexAttribPointer,
 // glDrawArrays, glDrawElements (mode, count, type, byte offset), glBufferData
 // (target, size, 1 when data was given, usage), glBufferSubData (target,
-// offset, size), glDepthMask, glCullFace, glReadPixels (x, y, width, height)
-// and every glUniform* entry point.
+// offset, size), glDepthMask, glCullFace and every glUniform* entry point.
 class GLCallCounter {
 public:
     // Forgets every recorded call.

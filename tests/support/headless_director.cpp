@@ -2,6 +2,8 @@
 
 #include "gl_fixture.h"
 #include "tessel/core/autorelease_pool.h"
+#include "tessel/core/event_dispatcher.h"
+#include "tessel/core/event_listener_touch.h"
 #include "tessel/core/gl_view.h"
 #include "tessel/renderer/gl_state_cache.h"
 #include "tessel/renderer/texture2d.h"
@@ -49,6 +51,22 @@ void HeadlessDirectorTest::endDirector() {
     stepFrame();
     _purged = true;
     _view = nullptr;
+}
+
+void HeadlessDirectorTest::inATouchHandler(const std::function<void()>& handler) {
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&handler](Touch*, Event*) {
+        handler();
+        return true;
+    };
+    EventDispatcher* dispatcher = director()->getEventDispatcher();
+    dispatcher->addEventListenerWithFixedPriority(listener, -1);
+    const intptr_t id = 1;
+    const float x = 4;
+    const float y = 4;
+    _view->handleTouchesBegin(1, &id, &x, &y);
+    _view->handleTouchesEnd(1, &id, &x, &y);
+    dispatcher->removeEventListener(listener);
 }
 
 std::array<uint8_t, 4> HeadlessDirectorTest::readPixel(int x, int y) const {

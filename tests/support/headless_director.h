@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "manual_clock.h"
 #include "tessel/core/director.h"
@@ -33,6 +34,9 @@ protected:
     void stepFrame(double seconds = 1.0 / 60);
     // Ends the director and runs the pass that purges it.
     void endDirector();
+    // Runs `handler` from a touch-began listener ahead of every other, as a
+    // finger touching down between frames does; the finger lifts after it.
+    void inATouchHandler(const std::function<void()>& handler);
 
     // The RGBA bytes of one surface pixel (origin bottom left).
     std::array<uint8_t, 4> readPixel(int x, int y) const;
