@@ -21,8 +21,9 @@ class RenderCommand;
 // The director's single renderer. During the visit nodes queue render
 // commands into the current render queue; `render` then walks queue 0 in
 // drawing order, sorting each queue as it reaches it (a group command draws
-// its own queue in place), copies the quads of quad commands into one world-space vertex
-// array and draws runs of equal material with one glDrawElements each.
+// its own queue in place), copies the quads of quad commands into one
+// world-space vertex array and draws runs of equal material with one
+// glDrawElements each.
 // Other commands execute between those runs. Nothing queued survives a
 // render but what was asked for the next one (addCommandToNextRender), and
 // no storage is allocated per frame once the queues have grown.
@@ -60,8 +61,8 @@ public:
     void render();
     // Draws one group's render queue at once, outside a render, then empties
     // it and the queues of the groups inside it; no other queue is sorted or
-    // touched. For an off-screen pass made
-    // outside the frame's draw: its nodes may be let go before the frame's
+    // touched. For an off-screen pass made outside the frame's draw: its
+    // nodes may be let go before the frame's
     // render, so it is drawn while they are certain to exist. Commands asked
     // for the next render while it draws join the coming render. Nothing
     // happens during a render or for queue 0.

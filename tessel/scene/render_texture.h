@@ -84,8 +84,10 @@ public:
     // frame's draw the save reads them in its place among the frame's
     // commands; during a pass of this render texture, as that pass leaves
     // the texture.
-    // Every save is its own: each tells its own callback once, and each
-    // keeps this render texture alive until it has run. One asked for while
+    // Every save is its own: each tells its own callback once (outside the
+    // frame's draw in the order asked for, during it in the order of the
+    // frame's commands), and each keeps this render texture alive until it
+    // has run. One asked for while
     // the renderer runs (from a save callback, say) is written by the
     // renderer's next render (the director's last one of the frame, or the
     // next frame's). A save the director ends before writing logs a line

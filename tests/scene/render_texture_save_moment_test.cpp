@@ -216,5 +216,100 @@ std::vector<std::tuple<int, Handler>> allRows() {
 
 INSTANTIATE_TEST_SUITE_P(Rows, RenderTextureSaveMoment, ::testing::ValuesIn(allRows()), rowName);
 
+// Passes nested in each other, with saves of both render textures asked for
+// inside them; nothing holds the render textures but their saves, and the
+// director may end right after. Each save tells its callback once, with the
+// texture as it stood when asked for: the inner one as its pass leaves it,
+// the outer one as its own pass leaves it (the inner picture drawn into it).
+enum class NestedThen { Nothing, DirectorEnded };
+
+class RenderTextureNestedSaves
+    : public RenderTextureSaveMoment {};  // reuses the scene and the writable folder
+
+TEST_P(RenderTextureNestedSaves, EachSaveInsideNestedPassesIsWrittenOnceAsItsPassLeftIt) {
+    const Handler handler = std::get<1>(GetParam());
+    const auto then = static_cast<NestedThen>(std::get<0>(GetParam()));
+
+    std::vector<std::string> heard;
+    auto saveAs = [&heard](RenderTexture* target, const char* file) {
+        EXPECT_TRUE(target->saveToFile(file, RenderTexture::ImageFormat::PNG, true,
+                                       [&heard, file](RenderTexture*, const std::string& path) {
+                                           heard.push_back(std::string(file) + " " + path);
+                                       }));
+    };
+    auto runSteps = [&] {
+        // Autoreleased, and held by nothing else once the handler returns.
+        RenderTexture* outer = RenderTexture::create(kSide, kSide);
+        RenderTexture* inner = RenderTexture::create(kSide, kSide);
+        inner->setPosition(kSide / 2.0f, kSide / 2.0f);
+        LayerColor* green = LayerColor::create(ColorRGBA(0, 255, 0, 255), kSide, kSide);
+        outer->beginWithClear(0, 0, 1, 1);
+        inner->beginWithClear(1, 0, 0, 1);
+        saveAs(outer, "outer.png");
+        saveAs(inner, "inner-first.png");
+        green->visit();
+        inner->end();
+        saveAs(inner, "inner-second.png");
+        inner->visit();  // the inner picture, drawn into the outer one
+        outer->end();
+        if (then == NestedThen::DirectorEnded) director()->end();
+    };
+
+    int timerTarget = 0;
+    switch (handler) {
+        case Handler::SchedulerCallback:
+            director()->getScheduler()->schedule([&](float) { runSteps(); }, &timerTarget, 0.0f, 0, 0.0f, false,
+                                                 "steps");
+            stepFrame();  // a new timer's first update only starts it
+            break;
+        case Handler::TouchHandler: inATouchHandler(runSteps); break;
+        case Handler::FrameDraw: scene->addChild(StepsInVisit::create(runSteps)); break;
+    }
+    if (then == NestedThen::DirectorEnded) {
+        if (handler != Handler::TouchHandler) stepFrame();  // the end waits for the next pass
+        endDirector();
+    } else {
+        stepFrame();
+        stepFrame();
+    }
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+
+    // A touch comes between frames: the end comes before any render.
+    const bool written = !(then == NestedThen::DirectorEnded && handler == Handler::TouchHandler);
+    // Outside the draw the saves are told in the order asked for; during it,
+    // in the order of the frame's commands: the inner ones are queued inside
+    // the outer pass, the outer one after it.
+    const std::vector<std::string> files =
+        handler == Handler::FrameDraw
+            ? std::vector<std::string>{"inner-first.png", "inner-second.png", "outer.png"}
+            : std::vector<std::string>{"outer.png", "inner-first.png", "inner-second.png"};
+    std::vector<std::string> expected;
+    for (const std::string& file : files) expected.push_back(file + " " + (written ? scratch.path(file) : ""));
+    EXPECT_EQ(heard, expected);
+    for (const std::string& file : files) {
+        auto* image = new Image();
+        const bool read = image->initFromFile(scratch.path(file));
+        EXPECT_EQ(read, written) << file;
+        if (read) {
+            expectPixel(imagePixel(image, kSide / 2, kSide / 2), kGreen, file + " centre");
+            expectPixel(imagePixel(image, 0, 0), kGreen, file + " corner");
+        }
+        image->release();
+    }
+}
+
+std::string nestedRowName(const ::testing::TestParamInfo<std::tuple<int, Handler>>& info) {
+    static const char* const handlers[] = {"FromATimer", "FromATouch", "DuringTheFrameDraw"};
+    static const char* const thens[] = {"", "ThenTheDirectorEnds"};
+    return std::string(handlers[static_cast<int>(std::get<1>(info.param))]) + thens[std::get<0>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RenderTextureNestedSaves,
+                         ::testing::Combine(::testing::Values(static_cast<int>(NestedThen::Nothing),
+                                                              static_cast<int>(NestedThen::DirectorEnded)),
+                                            ::testing::Values(Handler::SchedulerCallback, Handler::TouchHandler,
+                                                              Handler::FrameDraw)),
+                         nestedRowName);
+
 }  // namespace
 }  // namespace tessel
