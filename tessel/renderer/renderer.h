@@ -62,10 +62,10 @@ public:
     // Draws one group's render queue at once, outside a render, then empties
     // it and the queues of the groups inside it; no other queue is sorted or
     // touched. For an off-screen pass made outside the frame's draw: its
-    // nodes may be let go before the frame's
-    // render, so it is drawn while they are certain to exist. Commands asked
-    // for the next render while it draws join the coming render. Nothing
-    // happens during a render or for queue 0.
+    // nodes may be let go before the frame's render, so it is drawn while
+    // they are certain to exist. Commands asked for the next render while it
+    // draws join the coming render. Nothing happens during a render or for
+    // queue 0.
     void renderQueueNow(int renderQueueId);
     // Clears colour and depth with the clear values GL holds; the depth
     // buffer is cleared when the frame's drawing first may use it.
