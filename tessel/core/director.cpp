@@ -244,9 +244,6 @@ void Director::reset() {
     // the settings store) registered their purges when they were created.
     if (graphics) graphics->purgeCaches();
     runResetPurges();
-    // What the purges let go of may have autoreleased more; no frame
-    // follows to empty the pool.
-    drainAutoreleasePool();
     FileUtils::destroyInstance();
     // Invalidating the GL state cache goes with fresh matrix stacks.
     resetMatrixStack();

@@ -13,10 +13,14 @@
 
 #include "tessel/content/font_atlas_cache.h"
 #include "tessel/content/label.h"
+#include "tessel/core/value.h"
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/file_utils.h"
 #include "tessel/platform/linux/application.h"
+#include "tessel/renderer/texture_cache.h"
 #include "tessel/scene/render_texture.h"
+#include "tessel/scene/sprite_frame.h"
+#include "tessel/scene/sprite_frame_cache.h"
 #include "tessel/ui/layout.h"
 #include "tessel/ui/text_atlas.h"
 #include "text_widget_fixture.h"
@@ -124,25 +128,53 @@ TEST_F(DirectorEndExitTest, AProgramEndedWithAFingerDownExitsClean) {
 }
 
 // "Save and quit": a save still waiting when the director ends is told it
-// was not written, and its callback puts up a label that says so. The label
-// and its font atlas go with the end, and a program whose application object
-// outlives the font atlases' cache exits clean.
+// was not written, and its callback puts up a label that says so, with a
+// picture from a sprite sheet the program loaded. The callback runs while the
+// caches still hold what the program loaded; what it makes goes with the end,
+// before the caches do, and a program whose application object outlives the
+// font atlases' cache exits clean.
 class DirectorEndSaveTest : public test::TextWidgetTest {
 protected:
-    // Asks for a save between frames and ends the director before any
-    // render; the callback makes the label.
+    // Made in the callback; notes, as it goes, whether the sprite sheet's
+    // cache still held its frame.
+    class Witness : public Node {
+    public:
+        Witness(SpriteFrame* frame, std::vector<std::string>* heard) : _frame(frame), _heard(heard) {
+            _frame->retain();
+        }
+        ~Witness() override {
+            _heard->push_back(_frame->getReferenceCount() > 1 ? "gone before the caches" : "gone after the caches");
+            _frame->release();
+        }
+
+    private:
+        SpriteFrame* _frame;
+        std::vector<std::string>* _heard;
+    };
+
+    // Loads a one-frame sheet, asks for a save between frames and ends the
+    // director before any render; the callback makes the label and a witness.
     void saveAndQuit(std::vector<std::string>* heard) {
         FileUtils::getInstance()->setWritablePath(dir.path());
+        Texture2D* sheet = director()->getTextureCache()->addImage(charMapFile);
+        ASSERT_NE(sheet, nullptr);
+        ValueMap frame{{"x", Value(0)}, {"y", Value(0)}, {"width", Value(8)}, {"height", Value(8)},
+                       {"originalWidth", Value(8)}, {"originalHeight", Value(8)}};
+        SpriteFrameCache::getInstance()->addFramesFromDictionary(
+            ValueMap{{"frames", Value(ValueMap{{"shown", Value(frame)}})}}, sheet);
         RenderTexture* target = RenderTexture::create(8, 8);
         ASSERT_NE(target, nullptr);
         const std::string font = charMapFile;
-        EXPECT_TRUE(target->saveToFile("last.png", RenderTexture::ImageFormat::PNG, true,
-                                       [heard, font](RenderTexture*, const std::string& path) {
-                                           heard->push_back(path);
-                                           Label* label = Label::createWithCharMap(font, 8, 8, 32);
-                                           if (label) label->setString("NOT SAVED");
-                                           heard->push_back(label ? "label" : "no label");
-                                       }));
+        EXPECT_TRUE(target->saveToFile(
+            "last.png", RenderTexture::ImageFormat::PNG, true, [heard, font](RenderTexture*, const std::string& path) {
+                heard->push_back(path);
+                Label* label = Label::createWithCharMap(font, 8, 8, 32);
+                if (label) label->setString("NOT SAVED");
+                heard->push_back(label ? "label" : "no label");
+                SpriteFrame* shown = SpriteFrameCache::getInstance()->getFrame("shown");
+                heard->push_back(shown ? "frame" : "no frame");
+                if (shown) (new Witness(shown, heard))->autorelease();
+            }));
         endDirector();
     }
 };
@@ -150,7 +182,7 @@ protected:
 TEST_F(DirectorEndSaveTest, WhatAWaitingSavesCallbackMakesGoesWithTheEnd) {
     std::vector<std::string> heard;
     saveAndQuit(&heard);
-    EXPECT_EQ(heard, (std::vector<std::string>{"", "label"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"", "label", "frame", "gone before the caches"}));
     EXPECT_EQ(FontAtlasCache::getCachedAtlasCount(), 0u) << "the label's atlas went with it";
     EXPECT_EQ(AutoreleasePoolStack::getInstance()->getCurrentPool()->size(), 0u)
         << "nothing is left for a later pool clear";
@@ -165,7 +197,7 @@ TEST_F(DirectorEndSaveTest, AProgramEndedWithASaveWaitingExitsClean) {
             saveAndQuit(&heard);
             std::error_code ignored;
             std::filesystem::remove_all(dir.path(), ignored);
-            std::exit(heard.size() == 2 ? 0 : 1);
+            std::exit(heard.size() == 4 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
