@@ -114,8 +114,26 @@ protected:
         FileUtils::getInstance()->setWritablePath(scratch.path());
         stepFrame();
     }
+
+    // Runs the steps from the handler: a timer's callback (by the end of
+    // the frame this runs), a touch between frames, or the next frame's draw.
+    void runFrom(Handler handler, const std::function<void()>& steps) {
+        switch (handler) {
+            case Handler::SchedulerCallback:
+                director()->getScheduler()->schedule([steps](float) { steps(); }, &_timerTarget, 0.0f, 0, 0.0f,
+                                                     false, "steps");
+                stepFrame();  // a new timer's first update only starts it
+                break;
+            case Handler::TouchHandler: inATouchHandler(steps); break;
+            case Handler::FrameDraw: scene->addChild(StepsInVisit::create(steps)); break;
+        }
+    }
+
     Scene* scene = nullptr;
     testing::ScratchDir scratch;
+
+private:
+    int _timerTarget = 0;
 };
 
 TEST_P(RenderTextureSaveMoment, EachFileHoldsTheTextureAsItStoodWhenItsSaveWasAskedFor) {
@@ -169,16 +187,7 @@ TEST_P(RenderTextureSaveMoment, EachFileHoldsTheTextureAsItStoodWhenItsSaveWasAs
     };
 
     const int readsBefore = test::readPixelsCalls();
-    int timerTarget = 0;
-    switch (handler) {
-        case Handler::SchedulerCallback:
-            director()->getScheduler()->schedule([&](float) { runSteps(); }, &timerTarget, 0.0f, 0, 0.0f, false,
-                                                 "steps");
-            stepFrame();  // a new timer's first update only starts it
-            break;
-        case Handler::TouchHandler: inATouchHandler(runSteps); break;
-        case Handler::FrameDraw: scene->addChild(StepsInVisit::create(runSteps)); break;
-    }
+    runFrom(handler, runSteps);
     EXPECT_TRUE(heard.empty()) << "written by the frame's render";
     stepFrame();
     stepFrame();
@@ -255,16 +264,7 @@ TEST_P(RenderTextureNestedSaves, EachSaveInsideNestedPassesIsWrittenOnceAsItsPas
         if (then == NestedThen::DirectorEnded) director()->end();
     };
 
-    int timerTarget = 0;
-    switch (handler) {
-        case Handler::SchedulerCallback:
-            director()->getScheduler()->schedule([&](float) { runSteps(); }, &timerTarget, 0.0f, 0, 0.0f, false,
-                                                 "steps");
-            stepFrame();  // a new timer's first update only starts it
-            break;
-        case Handler::TouchHandler: inATouchHandler(runSteps); break;
-        case Handler::FrameDraw: scene->addChild(StepsInVisit::create(runSteps)); break;
-    }
+    runFrom(handler, runSteps);
     if (then == NestedThen::DirectorEnded) {
         if (handler != Handler::TouchHandler) stepFrame();  // the end waits for the next pass
         endDirector();
