@@ -8,6 +8,7 @@
 #include "tessel/renderer/box_culling.h"
 #include "tessel/renderer/custom_command.h"
 #include "tessel/core/configuration.h"
+#include "tessel/core/log.h"
 #include "tessel/renderer/gl_extensions.h"
 #include "tessel/renderer/gl_state_cache.h"
 #include "tessel/renderer/group_command.h"
@@ -156,17 +157,33 @@ void Renderer::addCommandToNextRender(RenderCommand* command) {
 }
 
 void Renderer::renderQueueNow(int renderQueueId) {
-    if (_isRendering || renderQueueId <= 0 || renderQueueId >= static_cast<int>(_renderGroups.size())) return;
+    if (renderQueueId <= 0 || renderQueueId >= static_cast<int>(_renderGroups.size())) return;
+    const bool inARender = _isRendering;
+    if (inARender && !_runningCommandFunction) {
+        log("Renderer: a queue asked to be drawn in the middle of a draw is dropped");
+        clearQueueWithGroups(renderQueueId, 0);
+        return;
+    }
     _isRendering = true;
+    // The queue is drawn by itself, as a group command drawn at this place
+    // would be, without the command function's mark.
+    _runningCommandFunction = false;
     // Only the queues drawn now are sorted (as they are visited): the
     // frame's own queues wait for its render.
     if (_glViewAssigned) visitRenderQueue(renderQueueId);
     resetBatchState();
     clearQueueWithGroups(renderQueueId, 0);
+    _runningCommandFunction = inARender;
+    if (inARender) return;  // the render under way hands on what it was asked
     // Asked for while this queue drew: the coming render is the next one.
     for (RenderCommand* command : _nextRenderCommands) _renderGroups[0].pushBack(command);
     _nextRenderCommands.clear();
     _isRendering = false;
+}
+
+bool Renderer::isRenderQueueEmpty(int renderQueueId) const {
+    if (renderQueueId < 0 || renderQueueId >= static_cast<int>(_renderGroups.size())) return true;
+    return _renderGroups[static_cast<size_t>(renderQueueId)].size() == 0;
 }
 
 void Renderer::clearQueueWithGroups(int queueId, int depth) {
@@ -365,7 +382,12 @@ void Renderer::processRenderCommand(RenderCommand* command) {
             flush();
             // It may do anything with GL, depth included.
             clearPendingDepth();
-            static_cast<CustomCommand*>(command)->execute();
+            {
+                const bool outer = _runningCommandFunction;
+                _runningCommandFunction = true;
+                static_cast<CustomCommand*>(command)->execute();
+                _runningCommandFunction = outer;
+            }
             break;
         case RenderCommand::Type::BATCH_COMMAND:
             // Draws quads with the depth state in force, like quad commands.

@@ -59,13 +59,17 @@ public:
 
     // Draws everything queued since the last render, then empties the queues.
     void render();
-    // Draws one group's render queue at once, outside a render, then empties
-    // it and the queues of the groups inside it; no other queue is sorted or
-    // touched. For an off-screen pass made outside the frame's draw: its
-    // nodes may be let go before the frame's render, so it is drawn while
-    // they are certain to exist. Commands asked for the next render while it
-    // draws join the coming render. Nothing happens during a render or for
-    // queue 0.
+    // Draws one group's render queue at once, then empties it and the
+    // queues of the groups inside it; no other queue is sorted or touched.
+    // For an off-screen pass made outside the frame's draw: its nodes may be
+    // let go before the frame's render, so it is drawn while they are
+    // certain to exist. During a render it draws from a command's function
+    // (a save's callback, a custom command), where everything before that
+    // command is drawn and nothing is half done, and the render goes on as
+    // before; anywhere else in a render the queue is emptied undrawn, with
+    // a log line. Commands asked for the next render while it draws join the
+    // coming render. Nothing happens for queue 0 or an unknown id, and the
+    // queue must not be one the render is walking.
     void renderQueueNow(int renderQueueId);
     // Clears colour and depth with the clear values GL holds; the depth
     // buffer is cleared when the frame's drawing first may use it.
@@ -98,6 +102,8 @@ public:
     bool isRendering() const { return _isRendering; }
     GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
     int getRenderQueueCount() const { return static_cast<int>(_renderGroups.size()); }
+    // Whether the render queue holds no command (true for an unknown id).
+    bool isRenderQueueEmpty(int renderQueueId) const;
 
 private:
     // A stretch of one quad command's quads in the vertex array; a command
@@ -186,6 +192,8 @@ private:
     long _drawnBatches = 0;
     long _drawnVertices = 0;
     bool _isRendering = false;
+    // A custom command's function runs: the render may draw another queue.
+    bool _runningCommandFunction = false;
     int _groupDepth = 0;  // group commands being drawn inside each other
     bool _isDepthTestFor2D = false;
     bool _depthClearPending = false;

@@ -77,6 +77,44 @@ bool s_failingSaves = false;
 // Asks for saves in the order they are made, over all render textures.
 unsigned long s_saveSequence = 0;
 
+// What a pass's draw found bound and gives back at its end. Passes are
+// drawn inside one another (a pass made by a command of another pass, or
+// nested at its begin), the last begun first ended.
+struct DrawTarget {
+    GLint framebuffer = 0;
+    GLint viewport[4] = {0, 0, 0, 0};
+    Mat4 projection;
+    Mat4 modelView;
+};
+
+std::vector<DrawTarget>& drawTargets() {
+    static std::vector<DrawTarget> targets;
+    return targets;
+}
+
+// Sets the clear values of the flags' kinds, clears, and sets GL's back.
+void clearWithValues(GLbitfield flags, const ColorRGBAFloat& color, float depth, int stencil) {
+    GLfloat oldColor[4] = {0, 0, 0, 0};
+    GLfloat oldDepth = 0;
+    GLint oldStencil = 0;
+    if (flags & GL_COLOR_BUFFER_BIT) {
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, oldColor);
+        glClearColor(color.r, color.g, color.b, color.a);
+    }
+    if (flags & GL_DEPTH_BUFFER_BIT) {
+        glGetFloatv(GL_DEPTH_CLEAR_VALUE, &oldDepth);
+        glClearDepthf(depth);
+    }
+    if (flags & GL_STENCIL_BUFFER_BIT) {
+        glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &oldStencil);
+        glClearStencil(stencil);
+    }
+    clearWithDepthWrites(flags);
+    if (flags & GL_COLOR_BUFFER_BIT) glClearColor(oldColor[0], oldColor[1], oldColor[2], oldColor[3]);
+    if (flags & GL_DEPTH_BUFFER_BIT) glClearDepthf(oldDepth);
+    if (flags & GL_STENCIL_BUFFER_BIT) glClearStencil(oldStencil);
+}
+
 }  // namespace
 
 struct RenderTexture::PendingSave {
@@ -99,11 +137,11 @@ struct RenderTexture::PendingSave {
 RenderTexture::RenderTexture() {
     // The commands run what the caller left in the members; binding only
     // `this` keeps their functions free of per-frame allocations.
-    _beginWithClearCommand.func = [this] { onClear(); };
-    _clearDepthCommand.func = [this] { onClearDepth(); };
+    _framePass.begin.func = [this] { onBegin(_framePass); };
+    _framePass.end.func = [this] { onEnd(); };
+    _passNow.begin.func = [this] { onBegin(_passNow); };
+    _passNow.end.func = [this] { onEnd(); };
     _clearCommand.func = [this] { onClear(); };
-    _beginCommand.func = [this] { onBegin(); };
-    _endCommand.func = [this] { onEnd(); };
 }
 
 RenderTexture::~RenderTexture() {
@@ -262,25 +300,54 @@ void RenderTexture::applyOffscreenProjection() {
 }
 
 void RenderTexture::begin() {
+    if (_drawingPassNow) {
+        // A command of this render texture's pass, as its end draws it: the
+        // queue is being walked, and what joined it now would never be drawn.
+        log("RenderTexture: a pass begun while this render texture's pass is drawn is not drawn");
+        ++_refusedPasses;
+        return;
+    }
     _director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
-    _projectionMatrix = _director->getMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
+    const Mat4 projection = _director->getMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
     _director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-    _transformMatrix = _director->getMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-
-    if (_texture) applyOffscreenProjection();
+    const Mat4 transform = _director->getMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
 
     Renderer* renderer = _director->getRenderer();
+    if (_texture) {
+        // Re-applying the projection sets the window's viewport: during a
+        // render, whatever is being drawn (another render texture's pass,
+        // say) goes on with its own.
+        GLint viewport[4] = {0, 0, 0, 0};
+        const bool keepViewport = renderer->isRendering();
+        if (keepViewport) glGetIntegerv(GL_VIEWPORT, viewport);
+        applyOffscreenProjection();
+        if (keepViewport) glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    }
+
+    if (_openPasses++ > 0) {
+        // Joins the open pass: a second framebuffer switch inside it would
+        // go back to the texture at its end, and the window would stay there.
+        renderer->pushGroup(_openPass->group.getRenderQueueId());
+        return;
+    }
     // Outside the frame's draw, what the pass visits may be let go before
     // the frame's render (a dialog closed, the scene replaced): such a pass
-    // is drawn by its end instead of joining the frame.
-    _drawnAtEnd = !_director->isDrawingScene() && !renderer->isRendering();
-    ++_openPasses;
-    _groupCommand.init(_globalZOrder);
-    if (!_drawnAtEnd) renderer->addCommand(&_groupCommand);
-    renderer->pushGroup(_groupCommand.getRenderQueueId());
+    // is drawn by its end instead of joining the frame. So is one begun
+    // during a render, whose lists are fixed by then.
+    const bool drawnAtEnd = !_director->isDrawingScene() || renderer->isRendering();
+    PassCommands& pass = drawnAtEnd ? _passNow : _framePass;
+    _openPass = &pass;
+    pass.projection = projection;
+    pass.transform = transform;
+    pass.group.init(_globalZOrder);
+    // Nothing queued holds the clears any more once the group's queue is
+    // empty (it holds an earlier pass of this frame's draw otherwise).
+    if (renderer->isRenderQueueEmpty(pass.group.getRenderQueueId())) pass.clearsUsed = 0;
+    if (!drawnAtEnd) renderer->addCommand(&pass.group);
+    renderer->pushGroup(pass.group.getRenderQueueId());
 
-    _beginCommand.init(_globalZOrder);
-    renderer->addCommand(&_beginCommand);
+    pass.begin.init(_globalZOrder);
+    renderer->addCommand(&pass.begin);
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
@@ -302,24 +369,65 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
     _clearStencil = stencil;
     _clearFlags = flags;
     begin();
-    _beginWithClearCommand.init(_globalZOrder);
-    _director->getRenderer()->addCommand(&_beginWithClearCommand);
+    // Only a refused begin leaves a refusal pending here: refusals happen
+    // while the pass is drawn, and their ends come before that draw's does.
+    if (_refusedPasses > 0) return;
+    addClearStep(flags);
+}
+
+void RenderTexture::addClearStep(GLbitfield flags) {
+    PassCommands& pass = *_openPass;
+    if (pass.clearsUsed == pass.clears.size()) {
+        pass.clears.push_back(std::make_unique<ClearStep>());
+        ClearStep* step = pass.clears.back().get();
+        // Bound once: the record is used again by later passes.
+        step->command.func = [this, step] { onClearStep(*step); };
+    }
+    ClearStep& step = *pass.clears[pass.clearsUsed++];
+    step.flags = flags;
+    step.color = _clearColor;
+    step.depth = _clearDepth;
+    step.stencil = _clearStencil;
+    step.command.init(_globalZOrder);
+    _director->getRenderer()->addCommand(&step.command);
 }
 
 void RenderTexture::end() {
+    if (_refusedPasses > 0) {
+        --_refusedPasses;
+        return;
+    }
+    if (_openPasses == 0 || _drawingPassNow) {
+        // Ending nothing, or the pass its draw is drawing: the stacks it
+        // would pop belong to someone else.
+        log("RenderTexture: an end without its begin is ignored");
+        return;
+    }
     Renderer* renderer = _director->getRenderer();
-    _endCommand.init(_globalZOrder);
-    renderer->addCommand(&_endCommand);
+    PassCommands& pass = *_openPass;
+    const bool outermost = _openPasses == 1;
+    if (outermost) {
+        pass.end.init(_globalZOrder);
+        renderer->addCommand(&pass.end);
+    }
     renderer->popGroup();
     _director->popMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
     _director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-    const bool drawnNow = _drawnAtEnd;
-    if (_drawnAtEnd) {
-        _drawnAtEnd = false;
-        renderer->renderQueueNow(_groupCommand.getRenderQueueId());
+    if (!outermost) {
+        --_openPasses;
+        return;
     }
-    if (_openPasses > 0) --_openPasses;
-    if (_openPasses > 0 || _savesAtPassEnd.empty()) return;
+    // The pass stays open while its end draws it: a save a command of it
+    // asks for reads the texture as the pass leaves it.
+    const bool drawnNow = &pass == &_passNow;
+    if (drawnNow) {
+        _drawingPassNow = true;
+        renderer->renderQueueNow(pass.group.getRenderQueueId());
+        _drawingPassNow = false;
+    }
+    _openPasses = 0;
+    _openPass = nullptr;
+    if (_savesAtPassEnd.empty()) return;
     // Saves asked for during the pass: drawn now, it is read at once (the
     // saves wait in the frame's queue, in the order asked); queued with the
     // frame, the saves follow it there.
@@ -337,8 +445,7 @@ void RenderTexture::end() {
 void RenderTexture::clearDepth(float depth) {
     _clearDepth = depth;
     begin();
-    _clearDepthCommand.init(_globalZOrder);
-    _director->getRenderer()->addCommand(&_clearDepthCommand);
+    if (_refusedPasses == 0) addClearStep(GL_DEPTH_BUFFER_BIT);
     end();
 }
 
@@ -350,11 +457,14 @@ void RenderTexture::clearStencil(int stencil) {
     glClearStencil(oldStencil);
 }
 
-void RenderTexture::onBegin() {
-    _oldProjMatrix = _director->getMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
-    _director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION, _projectionMatrix);
-    _oldTransMatrix = _director->getMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-    _director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _transformMatrix);
+void RenderTexture::onBegin(PassCommands& pass) {
+    DrawTarget found;
+    // Read first: re-applying the projection sets the window's viewport.
+    glGetIntegerv(GL_VIEWPORT, found.viewport);
+    found.projection = _director->getMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
+    _director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION, pass.projection);
+    found.modelView = _director->getMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+    _director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, pass.transform);
 
     if (_texture) applyOffscreenProjection();
 
@@ -366,7 +476,8 @@ void RenderTexture::onBegin() {
     glViewport(static_cast<GLint>(originX), static_cast<GLint>(originY),
                static_cast<GLsizei>(_fullviewPort.size.width), static_cast<GLsizei>(_fullviewPort.size.height));
 
-    _oldFBO = currentFramebuffer();
+    found.framebuffer = currentFramebuffer();
+    drawTargets().push_back(found);
     glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
     if (_textureCopy) clearTextureCopy();
 }
@@ -378,40 +489,25 @@ void RenderTexture::clearTextureCopy() {
 }
 
 void RenderTexture::onEnd() {
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
-    _director->setViewport();
-    _director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION, _oldProjMatrix);
-    _director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _oldTransMatrix);
+    std::vector<DrawTarget>& targets = drawTargets();
+    if (targets.empty()) return;  // not reached: a pass's begin runs before its end
+    const DrawTarget found = targets.back();
+    targets.pop_back();
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(found.framebuffer));
+    if (targets.empty()) {
+        _director->setViewport();
+    } else {
+        // Back inside the pass this one was drawn in: that texture's viewport.
+        glViewport(found.viewport[0], found.viewport[1], found.viewport[2], found.viewport[3]);
+    }
+    _director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION, found.projection);
+    _director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, found.modelView);
 }
 
-void RenderTexture::onClear() {
-    GLfloat oldColor[4] = {0, 0, 0, 0};
-    GLfloat oldDepth = 0;
-    GLint oldStencil = 0;
-    if (_clearFlags & GL_COLOR_BUFFER_BIT) {
-        glGetFloatv(GL_COLOR_CLEAR_VALUE, oldColor);
-        glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
-    }
-    if (_clearFlags & GL_DEPTH_BUFFER_BIT) {
-        glGetFloatv(GL_DEPTH_CLEAR_VALUE, &oldDepth);
-        glClearDepthf(_clearDepth);
-    }
-    if (_clearFlags & GL_STENCIL_BUFFER_BIT) {
-        glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &oldStencil);
-        glClearStencil(_clearStencil);
-    }
-    clearWithDepthWrites(_clearFlags);
-    if (_clearFlags & GL_COLOR_BUFFER_BIT) glClearColor(oldColor[0], oldColor[1], oldColor[2], oldColor[3]);
-    if (_clearFlags & GL_DEPTH_BUFFER_BIT) glClearDepthf(oldDepth);
-    if (_clearFlags & GL_STENCIL_BUFFER_BIT) glClearStencil(oldStencil);
-}
+void RenderTexture::onClear() { clearWithValues(_clearFlags, _clearColor, _clearDepth, _clearStencil); }
 
-void RenderTexture::onClearDepth() {
-    GLfloat oldDepth = 0;
-    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &oldDepth);
-    glClearDepthf(_clearDepth);
-    clearWithDepthWrites(GL_DEPTH_BUFFER_BIT);
-    glClearDepthf(oldDepth);
+void RenderTexture::onClearStep(const ClearStep& step) {
+    clearWithValues(step.flags, step.color, step.depth, step.stencil);
 }
 
 // ---------------------------------------------------------------------------
@@ -453,7 +549,7 @@ bool RenderTexture::saveToFile(const std::string& fileName, ImageFormat /*format
         // The file shows what the pass under way leaves in the texture.
         save.atPassEnd = true;
         _savesAtPassEnd.push_back(&save);
-        if (_drawnAtEnd) _director->getRenderer()->addCommandToNextRender(&save.command);
+        if (_openPass == &_passNow) _director->getRenderer()->addCommandToNextRender(&save.command);
         return true;
     }
     queueSave(save);

@@ -59,8 +59,15 @@ public:
     // renderer's group stack). A pass begun during the frame's draw is drawn
     // by the frame's render, in its place among the frame's commands; one
     // begun at any other time (a touch handler, a scheduler or action
-    // callback) is drawn when it ends, so that what it visited may be let go
+    // callback, a save callback or a custom command's function during a
+    // render) is drawn when it ends, so that what it visited may be let go
     // at once and the texture holds the picture as it was.
+    // A begin while this render texture's own pass is open joins that pass:
+    // what is visited until its end goes into the same texture, its clear (if
+    // any) and a clearDepth run in their place, and only the outermost end
+    // ends the pass. A begin from a command of this render texture's own pass
+    // while that pass is being drawn is refused with a log line, and its end
+    // ignored.
     virtual void begin();
     virtual void beginWithClear(float r, float g, float b, float a);
     virtual void beginWithClear(float r, float g, float b, float a, float depth);
@@ -68,7 +75,8 @@ public:
     virtual void beginWithClear(float r, float g, float b, float a, float depth, int stencil,
                                 GLbitfield flags);
     virtual void end();
-    // A pass of its own that clears the depth buffer.
+    // A pass of its own that clears the depth buffer; inside an open pass of
+    // this render texture, a depth clear in its place in that pass.
     virtual void clearDepth(float depth);
     // At once, on whatever framebuffer is bound now.
     virtual void clearStencil(int stencil);
@@ -112,10 +120,39 @@ public:
 protected:
     RenderTexture();
 
-    void onBegin();
+    // A clear asked for in a pass, with the values of its own request: the
+    // pass runs it later, and later requests change the stored values.
+    struct ClearStep {
+        CustomCommand command;
+        GLbitfield flags = 0;
+        ColorRGBAFloat color;
+        float depth = 0.0f;
+        int stencil = 0;
+    };
+    // The commands of one kind of pass. A pass joining the frame's commands
+    // and one drawn when it ends have their own, since one of each may be
+    // under way at once (a pass made in a save's callback while the frame's
+    // render draws this render texture's pass).
+    struct PassCommands {
+        GroupCommand group;
+        CustomCommand begin;
+        CustomCommand end;
+        // The director's matrices as begin found them.
+        Mat4 projection;
+        Mat4 transform;
+        // The clears of the pass under way; spent ones are used again once
+        // the group's queue has been drawn.
+        std::vector<std::unique_ptr<ClearStep>> clears;
+        size_t clearsUsed = 0;
+    };
+
+    void onBegin(PassCommands& pass);
     void onEnd();
+    // The automatic-drawing clear, with the stored values.
     void onClear();
-    void onClearDepth();
+    void onClearStep(const ClearStep& step);
+    // Adds a clear of the flags, with the stored values, to the open pass.
+    void addClearStep(GLbitfield flags);
     // One save asked for: what to write, whom to tell, the picture once
     // read, and the command that writes it.
     struct PendingSave;
@@ -159,19 +196,20 @@ protected:
     float _clearDepth = 0.0f;
     int _clearStencil = 0;
     bool _autoDraw = false;
-    // The pass under way was begun outside the frame's draw: its end draws it.
-    bool _drawnAtEnd = false;
-    // Passes begun and not yet ended.
-    int _openPasses = 0;
 
     Sprite* _sprite = nullptr;  // retained, and a child
 
-    GroupCommand _groupCommand;
-    CustomCommand _beginWithClearCommand;
-    CustomCommand _clearDepthCommand;
-    CustomCommand _clearCommand;
-    CustomCommand _beginCommand;
-    CustomCommand _endCommand;
+    PassCommands _framePass;  // joins the frame's commands
+    PassCommands _passNow;    // drawn by its end
+    // The pass open now (one of the two), null when none is.
+    PassCommands* _openPass = nullptr;
+    // Begins of the open pass not yet ended, its own and those that joined it.
+    int _openPasses = 0;
+    // The open pass is drawn by its end, and that draw is under way.
+    bool _drawingPassNow = false;
+    // Begins refused while the pass was drawn, whose ends are ignored.
+    int _refusedPasses = 0;
+    CustomCommand _clearCommand;  // automatic drawing, which is never on
 
     // Every save record made, waiting or spent; spent ones are used again.
     // The render texture holds itself once for each waiting save.
@@ -180,11 +218,6 @@ protected:
     // Saves asked for during the pass under way, in the order asked: they
     // read the texture as the pass leaves it.
     std::vector<PendingSave*> _savesAtPassEnd;
-
-    Mat4 _oldTransMatrix;
-    Mat4 _oldProjMatrix;
-    Mat4 _transformMatrix;
-    Mat4 _projectionMatrix;
 };
 
 }  // namespace tessel

@@ -8,11 +8,8 @@
 #include <vector>
 
 #include "read_pixels_count.h"
-#include "sprite_test_support.h"
+#include "render_texture_handlers.h"
 #include "support/pixel_checks.h"
-#include "support/scratch_dir.h"
-#include "tessel/core/file_utils.h"
-#include "tessel/core/scheduler.h"
 #include "tessel/renderer/image.h"
 #include "tessel/renderer/renderer.h"
 #include "tessel/scene/layer_color.h"
@@ -79,62 +76,10 @@ const Row kRows[] = {
      false},
 };
 
-enum class Handler { SchedulerCallback, TouchHandler, FrameDraw };
+using test::Handler;
 
-// Runs its steps once, as the frame's draw visits it.
-class StepsInVisit : public Node {
-public:
-    static StepsInVisit* create(std::function<void()> steps) {
-        auto* node = new StepsInVisit(std::move(steps));
-        node->init();
-        node->autorelease();
-        return node;
-    }
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override {
-        if (_steps) {
-            _steps();
-            _steps = nullptr;
-        }
-        Node::visit(renderer, parentTransform, parentFlags);
-    }
-    using Node::visit;
-
-private:
-    explicit StepsInVisit(std::function<void()> steps) : _steps(std::move(steps)) {}
-    std::function<void()> _steps;
-};
-
-class RenderTextureSaveMoment : public test::SpriteTest,
-                                public ::testing::WithParamInterface<std::tuple<int, Handler>> {
-protected:
-    void SetUp() override {
-        SpriteTest::SetUp();
-        scene = Scene::create();
-        director()->runWithScene(scene);
-        FileUtils::getInstance()->setWritablePath(scratch.path());
-        stepFrame();
-    }
-
-    // Runs the steps from the handler: a timer's callback (by the end of
-    // the frame this runs), a touch between frames, or the next frame's draw.
-    void runFrom(Handler handler, const std::function<void()>& steps) {
-        switch (handler) {
-            case Handler::SchedulerCallback:
-                director()->getScheduler()->schedule([steps](float) { steps(); }, &_timerTarget, 0.0f, 0, 0.0f,
-                                                     false, "steps");
-                stepFrame();  // a new timer's first update only starts it
-                break;
-            case Handler::TouchHandler: inATouchHandler(steps); break;
-            case Handler::FrameDraw: scene->addChild(StepsInVisit::create(steps)); break;
-        }
-    }
-
-    Scene* scene = nullptr;
-    testing::ScratchDir scratch;
-
-private:
-    int _timerTarget = 0;
-};
+class RenderTextureSaveMoment : public test::RenderTextureHandlerTest,
+                                public ::testing::WithParamInterface<std::tuple<int, Handler>> {};
 
 TEST_P(RenderTextureSaveMoment, EachFileHoldsTheTextureAsItStoodWhenItsSaveWasAskedFor) {
     const Row& row = kRows[std::get<0>(GetParam())];
@@ -209,8 +154,7 @@ TEST_P(RenderTextureSaveMoment, EachFileHoldsTheTextureAsItStoodWhenItsSaveWasAs
 }
 
 std::string rowName(const ::testing::TestParamInfo<std::tuple<int, Handler>>& info) {
-    static const char* const handlers[] = {"FromATimer", "FromATouch", "DuringTheFrameDraw"};
-    return std::string(kRows[std::get<0>(info.param)].name) + handlers[static_cast<int>(std::get<1>(info.param))];
+    return std::string(kRows[std::get<0>(info.param)].name) + test::handlerName(std::get<1>(info.param));
 }
 
 std::vector<std::tuple<int, Handler>> allRows() {
@@ -299,9 +243,8 @@ TEST_P(RenderTextureNestedSaves, EachSaveInsideNestedPassesIsWrittenOnceAsItsPas
 }
 
 std::string nestedRowName(const ::testing::TestParamInfo<std::tuple<int, Handler>>& info) {
-    static const char* const handlers[] = {"FromATimer", "FromATouch", "DuringTheFrameDraw"};
     static const char* const thens[] = {"", "ThenTheDirectorEnds"};
-    return std::string(handlers[static_cast<int>(std::get<1>(info.param))]) + thens[std::get<0>(info.param)];
+    return std::string(test::handlerName(std::get<1>(info.param))) + thens[std::get<0>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RenderTextureNestedSaves,
