@@ -196,7 +196,7 @@ void Director::purgeDirector() {
     release();
 }
 
-void Director::reset() {
+void Director::stopScenes() {
     SceneGraphAccess* access = SceneGraphAccess::get();
     if (_runningScene && access) {
         Node* node = sceneNode(access, _runningScene);
@@ -220,6 +220,10 @@ void Director::reset() {
     _scenesStack.clear();
 
     stopAnimation();
+}
+
+void Director::reset() {
+    stopScenes();
     if (StatsDisplay* stats = StatsDisplay::get()) stats->release(this);
 
     // No frame follows to empty the pool: what the scenes' exits and
@@ -229,10 +233,12 @@ void Director::reset() {
     drainAutoreleasePool();
 
     // What the end owes the program (saves that will never be written) is
-    // told while every cache still exists, and what those callbacks make
-    // goes before the caches do: a label made there gives its font atlas
-    // back to the atlases' cache.
+    // told while every cache still exists. What those callbacks start (an
+    // action, a timer, a listener, a scene) is stopped as the scenes' work
+    // was, and what they make goes before the caches do: a label made there
+    // gives its font atlas back to the atlases' cache.
     runResetNotices();
+    stopScenes();
     drainAutoreleasePool();
 
     // Worker threads stop before anything they use is destroyed: the texture

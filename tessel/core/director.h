@@ -169,6 +169,10 @@ protected:
     Director() = default;
 
     void reset();
+    // Ends the scenes and the work they started: the running scene exits
+    // and is cleaned up, every timer, action and listener goes, the scene
+    // stack is emptied and the animation stopped.
+    void stopScenes();
     void setNextScene();
     void calculateDeltaTime();
     bool readClock(ClockTime& now) const;

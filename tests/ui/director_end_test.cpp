@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "tessel/content/action_interval.h"
 #include "tessel/content/font_atlas_cache.h"
 #include "tessel/content/label.h"
+#include "tessel/core/scheduler.h"
 #include "tessel/core/value.h"
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/file_utils.h"
@@ -147,14 +149,20 @@ protected:
             _frame->release();
         }
 
+        void onTimer(float /*dt*/) {}
+
     private:
         SpriteFrame* _frame;
         std::vector<std::string>* _heard;
     };
 
+    // What the callback starts besides: an action and a timer on the
+    // witness, and a function on the scheduler holding text of its own.
+    enum class Starts { Nothing, ActionsAndTimers };
+
     // Loads a one-frame sheet, asks for a save between frames and ends the
     // director before any render; the callback makes the label and a witness.
-    void saveAndQuit(std::vector<std::string>* heard) {
+    void saveAndQuit(std::vector<std::string>* heard, Starts starts = Starts::Nothing) {
         FileUtils::getInstance()->setWritablePath(dir.path());
         Texture2D* sheet = director()->getTextureCache()->addImage(charMapFile);
         ASSERT_NE(sheet, nullptr);
@@ -166,14 +174,22 @@ protected:
         ASSERT_NE(target, nullptr);
         const std::string font = charMapFile;
         EXPECT_TRUE(target->saveToFile(
-            "last.png", RenderTexture::ImageFormat::PNG, true, [heard, font](RenderTexture*, const std::string& path) {
+            "last.png", RenderTexture::ImageFormat::PNG, true,
+            [heard, font, starts](RenderTexture*, const std::string& path) {
                 heard->push_back(path);
                 Label* label = Label::createWithCharMap(font, 8, 8, 32);
                 if (label) label->setString("NOT SAVED");
                 heard->push_back(label ? "label" : "no label");
                 SpriteFrame* shown = SpriteFrameCache::getInstance()->getFrame("shown");
                 heard->push_back(shown ? "frame" : "no frame");
-                if (shown) (new Witness(shown, heard))->autorelease();
+                if (!shown) return;
+                auto* witness = new Witness(shown, heard);
+                witness->autorelease();
+                if (starts == Starts::Nothing) return;
+                witness->runAction(DelayTime::create(1));
+                witness->scheduleOnce(static_cast<ScheduleSelector>(&Witness::onTimer), 1);
+                Director::getInstance()->getScheduler()->schedule(
+                    [text = std::string(64, '.')](float) { (void)text; }, witness, 1, false, "tick");
             }));
         endDirector();
     }
@@ -188,18 +204,31 @@ TEST_F(DirectorEndSaveTest, WhatAWaitingSavesCallbackMakesGoesWithTheEnd) {
         << "nothing is left for a later pool clear";
 }
 
+TEST_F(DirectorEndSaveTest, WhatAWaitingSavesCallbackStartsGoesWithTheEnd) {
+    std::vector<std::string> heard;
+    saveAndQuit(&heard, Starts::ActionsAndTimers);
+    EXPECT_EQ(heard, (std::vector<std::string>{"", "label", "frame", "gone before the caches"}))
+        << "neither its action nor its timers hold the witness";
+    EXPECT_EQ(FontAtlasCache::getCachedAtlasCount(), 0u);
+    EXPECT_EQ(AutoreleasePoolStack::getInstance()->getCurrentPool()->size(), 0u)
+        << "nothing is left for a later pool clear";
+}
+
 TEST_F(DirectorEndSaveTest, AProgramEndedWithASaveWaitingExitsClean) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            static BareApplication application;
-            std::vector<std::string> heard;
-            saveAndQuit(&heard);
-            std::error_code ignored;
-            std::filesystem::remove_all(dir.path(), ignored);
-            std::exit(heard.size() == 4 ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    for (const Starts starts : {Starts::Nothing, Starts::ActionsAndTimers}) {
+        EXPECT_EXIT(
+            {
+                static BareApplication application;
+                std::vector<std::string> heard;
+                saveAndQuit(&heard, starts);
+                std::error_code ignored;
+                std::filesystem::remove_all(dir.path(), ignored);
+                std::exit(heard.size() == 4 ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << (starts == Starts::Nothing ? "a callback that starts nothing" : "one that starts actions and timers");
+    }
 }
 
 }  // namespace
