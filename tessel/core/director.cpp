@@ -13,6 +13,7 @@
 #include "tessel/core/event_custom.h"
 #include "tessel/core/event_dispatcher.h"
 #include "tessel/core/file_utils.h"
+#include "tessel/core/frame_drawn_notices.h"
 #include "tessel/core/gl_view.h"
 #include "tessel/core/graphics_services.h"
 #include "tessel/core/log.h"
@@ -202,6 +203,10 @@ void Director::stopScenes() {
         Node* node = sceneNode(access, _runningScene);
         access->onExit(node);
         access->cleanup(node);
+        // What the scene's exit asked for and the end owes (a save never to
+        // be written) is told while the scene and its nodes, which the
+        // callback may have captured, still exist.
+        runResetNotices();
         releaseScene(access, _runningScene);
     }
     _runningScene = nullptr;
@@ -223,20 +228,26 @@ void Director::stopScenes() {
 }
 
 void Director::reset() {
+    // What the end owes the program (saves that will never be written, or
+    // written and not yet told) is told first, as a frame would tell it:
+    // the scene, the nodes a callback may have captured and every cache
+    // still exist, and the callback may change the scene as in a frame.
+    // What it starts (an action, a timer, a listener, a scene) is stopped
+    // with the scenes' own work.
+    runResetNotices();
     stopScenes();
     if (StatsDisplay* stats = StatsDisplay::get()) stats->release(this);
 
     // No frame follows to empty the pool: what the scenes' exits and
-    // cleanups put there (a widget holding touches keeps itself so) goes
-    // now, while the caches its objects give things back to still exist.
-    // Left to the application's teardown, it would meet them destroyed.
+    // cleanups and the callbacks put there (a widget holding touches keeps
+    // itself so) goes now, while the caches its objects give things back to
+    // still exist. Left to the application's teardown, it would meet them
+    // destroyed: a label made in a callback gives its font atlas back to
+    // the atlases' cache.
     drainAutoreleasePool();
 
-    // What the end owes the program (saves that will never be written) is
-    // told while every cache still exists. What those callbacks start (an
-    // action, a timer, a listener, a scene) is stopped as the scenes' work
-    // was, and what they make goes before the caches do: a label made there
-    // gives its font atlas back to the atlases' cache.
+    // Saves asked for by what went with the pool are told too, and what
+    // their callbacks start and make goes the same way.
     runResetNotices();
     stopScenes();
     drainAutoreleasePool();
@@ -540,6 +551,9 @@ void Director::drawScene() {
 
     if (graphics) graphics->render(_renderer);
     _drawingScene = false;
+    // Everything queued is drawn: what waited for that (a save's callback)
+    // may change the scene now, as a handler may.
+    runFrameDrawnNotices();
     _eventDispatcher->dispatchEvent(_eventAfterDraw);
 
     popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);

@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "tessel/core/configuration.h"
 #include "tessel/core/director.h"
-#include "tessel/core/file_utils.h"
 #include "tessel/core/log.h"
-#include "tessel/core/reset_purges.h"
-#include "tessel/renderer/image.h"
 #include "tessel/renderer/renderer.h"
+#include "tessel/scene/render_texture_pending_save.h"
 #include "tessel/scene/sprite.h"
 
 namespace tessel {
@@ -27,12 +26,6 @@ int nextPowerOfTwo(int value) {
     int result = 1;
     while (result < value && result <= INT_MAX / 2) result *= 2;
     return result;
-}
-
-// A name that stays inside the directory it is appended to.
-bool isPlainFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\\') == std::string::npos;
 }
 
 GLint currentFramebuffer() {
@@ -51,32 +44,6 @@ void clearWithDepthWrites(GLbitfield mask) {
     if (!depthWrites && (mask & GL_DEPTH_BUFFER_BIT)) glDepthMask(GL_FALSE);
 }
 
-// A new image of tightly packed RGBA pixels, null when there are none.
-Image* imageFromPixels(const std::vector<unsigned char>& pixels, int width, int height) {
-    if (pixels.empty()) return nullptr;
-    auto* image = new (std::nothrow) Image();
-    if (!image) return nullptr;
-    // What the engine draws is premultiplied, and so is what it reads back.
-    if (!image->initFromRawPixels(pixels.data(), static_cast<ssize_t>(pixels.size()), width, height, 8, true)) {
-        image->release();
-        return nullptr;
-    }
-    return image;
-}
-
-// Render textures with saves not yet run, in the order they first asked.
-std::vector<RenderTexture*>& withWaitingSaves() {
-    static std::vector<RenderTexture*> list;
-    return list;
-}
-
-// Set while the director's end tells waiting saves they were not written:
-// a save asked for then would never be.
-bool s_failingSaves = false;
-
-// Asks for saves in the order they are made, over all render textures.
-unsigned long s_saveSequence = 0;
-
 // What a pass's draw found bound and gives back at its end. Passes are
 // drawn inside one another (a pass made by a command of another pass, or
 // nested at its begin), the last begun first ended.
@@ -90,6 +57,14 @@ struct DrawTarget {
 std::vector<DrawTarget>& drawTargets() {
     static std::vector<DrawTarget> targets;
     return targets;
+}
+
+// The render textures whose begins are open, one entry a begin (a begin
+// joining its own open pass too), the innermost last: the renderer's group
+// stack and the director's matrix stacks hold them in this order.
+std::vector<RenderTexture*>& openBegins() {
+    static std::vector<RenderTexture*> begins;
+    return begins;
 }
 
 // Sets the clear values of the flags' kinds, clears, and sets GL's back.
@@ -117,28 +92,9 @@ void clearWithValues(GLbitfield flags, const ColorRGBAFloat& color, float depth,
 
 }  // namespace
 
-struct RenderTexture::PendingSave {
-    CustomCommand command;
-    std::string fullPath;
-    SaveCallback callback;
-    // The picture to write, top row first, once read; empty when the read
-    // found no texture.
-    std::vector<unsigned char> pixels;
-    int width = 0;
-    int height = 0;
-    unsigned long sequence = 0;
-    bool keepAlpha = true;
-    bool waiting = false;
-    bool pixelsRead = false;
-    // Held back by a pass of this render texture until it ends.
-    bool atPassEnd = false;
-};
-
 RenderTexture::RenderTexture() {
     // The commands run what the caller left in the members; binding only
     // `this` keeps their functions free of per-frame allocations.
-    _framePass.begin.func = [this] { onBegin(_framePass); };
-    _framePass.end.func = [this] { onEnd(); };
     _passNow.begin.func = [this] { onBegin(_passNow); };
     _passNow.end.func = [this] { onEnd(); };
     _clearCommand.func = [this] { onClear(); };
@@ -146,9 +102,11 @@ RenderTexture::RenderTexture() {
 
 RenderTexture::~RenderTexture() {
     // Each waiting save holds this render texture: none is left here.
-    if (_waitingSaves > 0) {
-        std::vector<RenderTexture*>& list = withWaitingSaves();
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (_waitingSaves > 0) forgetWaitingSaves();
+    // A pass left open (a mistake) is not ended by a later one's repair.
+    if (_openPasses > 0) {
+        std::vector<RenderTexture*>& begins = openBegins();
+        begins.erase(std::remove(begins.begin(), begins.end(), this), begins.end());
     }
     safeReleaseNull(_sprite);
     safeReleaseNull(_textureCopy);
@@ -324,6 +282,7 @@ void RenderTexture::begin() {
         if (keepViewport) glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     }
 
+    openBegins().push_back(this);
     if (_openPasses++ > 0) {
         // Joins the open pass: a second framebuffer switch inside it would
         // go back to the texture at its end, and the window would stay there.
@@ -335,13 +294,13 @@ void RenderTexture::begin() {
     // is drawn by its end instead of joining the frame. So is one begun
     // during a render, whose lists are fixed by then.
     const bool drawnAtEnd = !_director->isDrawingScene() || renderer->isRendering();
-    PassCommands& pass = drawnAtEnd ? _passNow : _framePass;
+    PassCommands& pass = drawnAtEnd ? _passNow : takeFramePass();
     _openPass = &pass;
     pass.projection = projection;
     pass.transform = transform;
     pass.group.init(_globalZOrder);
     // Nothing queued holds the clears any more once the group's queue is
-    // empty (it holds an earlier pass of this frame's draw otherwise).
+    // empty.
     if (renderer->isRenderQueueEmpty(pass.group.getRenderQueueId())) pass.clearsUsed = 0;
     if (!drawnAtEnd) renderer->addCommand(&pass.group);
     renderer->pushGroup(pass.group.getRenderQueueId());
@@ -392,6 +351,22 @@ void RenderTexture::addClearStep(GLbitfield flags) {
     _director->getRenderer()->addCommand(&step.command);
 }
 
+RenderTexture::PassCommands& RenderTexture::takeFramePass() {
+    // Each pass of the frame's draw has a group of its own, drawn once in
+    // its place: two passes sharing one group would each draw both.
+    Renderer* renderer = _director->getRenderer();
+    for (const std::unique_ptr<PassCommands>& pass : _framePasses) {
+        // An empty queue: drawn (or dropped) and no longer queued anywhere.
+        if (renderer->isRenderQueueEmpty(pass->group.getRenderQueueId())) return *pass;
+    }
+    _framePasses.push_back(std::make_unique<PassCommands>());
+    PassCommands* pass = _framePasses.back().get();
+    // Bound once: the record is used again by later frames' passes.
+    pass->begin.func = [this, pass] { onBegin(*pass); };
+    pass->end.func = [this] { onEnd(); };
+    return *pass;
+}
+
 void RenderTexture::end() {
     if (_refusedPasses > 0) {
         --_refusedPasses;
@@ -403,6 +378,22 @@ void RenderTexture::end() {
         log("RenderTexture: an end without its begin is ignored");
         return;
     }
+    std::vector<RenderTexture*>& begins = openBegins();
+    if (!begins.empty() && begins.back() != this) {
+        // Passes of other render textures begun inside this one are still
+        // open: ending this one alone would pop their groups and matrices
+        // and leave their framebuffers bound. They end first, and their own
+        // ends, when they come, end nothing.
+        log("RenderTexture: end out of order: a pass begun inside this render texture's pass is still open; "
+            "it is ended first");
+        while (!begins.empty() && begins.back() != this) begins.back()->endOpenPass();
+    }
+    endOpenPass();
+}
+
+void RenderTexture::endOpenPass() {
+    std::vector<RenderTexture*>& begins = openBegins();
+    if (!begins.empty()) begins.pop_back();
     Renderer* renderer = _director->getRenderer();
     PassCommands& pass = *_openPass;
     const bool outermost = _openPasses == 1;
@@ -429,8 +420,8 @@ void RenderTexture::end() {
     _openPass = nullptr;
     if (_savesAtPassEnd.empty()) return;
     // Saves asked for during the pass: drawn now, it is read at once (the
-    // saves wait in the frame's queue, in the order asked); queued with the
-    // frame, the saves follow it there.
+    // saves wait in the next render's queue, in the order asked); queued
+    // with the frame, the saves follow it there.
     for (PendingSave* save : _savesAtPassEnd) {
         save->atPassEnd = false;
         if (drawnNow) {
@@ -508,195 +499,6 @@ void RenderTexture::onClear() { clearWithValues(_clearFlags, _clearColor, _clear
 
 void RenderTexture::onClearStep(const ClearStep& step) {
     clearWithValues(step.flags, step.color, step.depth, step.stencil);
-}
-
-// ---------------------------------------------------------------------------
-// Reading back and saving
-
-bool RenderTexture::saveToFile(const std::string& fileName, ImageFormat /*format*/, bool keepAlpha,
-                               const SaveCallback& callback) {
-    if (!isPlainFileName(fileName)) {
-        log("RenderTexture: \"%s\" is not a plain file name inside the writable directory; nothing saved",
-            fileName.c_str());
-        if (callback) callback(this, std::string());
-        return false;
-    }
-    // A render texture being destroyed (asked from a subclass's destructor)
-    // cannot be held until a render: its command would outlive it.
-    if (getReferenceCount() == 0) {
-        log("RenderTexture: \"%s\" asked for while the render texture is destroyed; nothing saved",
-            fileName.c_str());
-        if (callback) callback(this, std::string());
-        return false;
-    }
-    if (s_failingSaves) {
-        log("RenderTexture: \"%s\" asked for while the director ends; nothing saved", fileName.c_str());
-        if (callback) callback(this, std::string());
-        return false;
-    }
-    PendingSave& save = takeSaveRecord();
-    save.fullPath = FileUtils::getInstance()->getWritablePath() + fileName;
-    save.keepAlpha = keepAlpha;
-    save.callback = callback;
-    save.sequence = ++s_saveSequence;
-    save.waiting = true;
-    save.pixelsRead = false;
-    retain();  // given back once the save has ended
-    if (_waitingSaves++ == 0) withWaitingSaves().push_back(this);
-    registerResetNotice(&RenderTexture::failWaitingSaves);
-    save.command.init(_globalZOrder);
-    if (_openPasses > 0) {
-        // The file shows what the pass under way leaves in the texture.
-        save.atPassEnd = true;
-        _savesAtPassEnd.push_back(&save);
-        if (_openPass == &_passNow) _director->getRenderer()->addCommandToNextRender(&save.command);
-        return true;
-    }
-    queueSave(save);
-    return true;
-}
-
-void RenderTexture::queueSave(PendingSave& save) {
-    Renderer* renderer = _director->getRenderer();
-    if (_director->isDrawingScene() && !renderer->isRendering()) {
-        // The frame's passes are drawn in the order of its commands: the
-        // save reads the texture at its place among them.
-        renderer->addCommand(&save.command);
-        return;
-    }
-    // Every pass ended so far has been drawn, and none begun from here on
-    // may reach the file. A render under way has fixed its lists: the write
-    // joins the next render.
-    readSavePixels(save);
-    renderer->addCommandToNextRender(&save.command);
-}
-
-void RenderTexture::readSavePixels(PendingSave& save) {
-    if (!readPixels(save.pixels, true, &save.width, &save.height)) save.pixels.clear();
-    save.pixelsRead = true;
-}
-
-RenderTexture::PendingSave& RenderTexture::takeSaveRecord() {
-    for (const std::unique_ptr<PendingSave>& save : _saves) {
-        if (!save->waiting) return *save;
-    }
-    _saves.push_back(std::make_unique<PendingSave>());
-    PendingSave* save = _saves.back().get();
-    // Bound once: the record outlives every queueing of its command.
-    save->command.func = [this, save] { onSaveToFile(*save); };
-    return *save;
-}
-
-void RenderTexture::onSaveToFile(PendingSave& save) {
-    if (!save.waiting) return;  // told already that the director ended
-    // Asked for during the frame's draw: read here, in its place.
-    if (!save.pixelsRead) readSavePixels(save);
-    // Taken out: the callback may ask for saves, which may reuse records.
-    const std::string fullPath = std::move(save.fullPath);
-    const SaveCallback callback = std::move(save.callback);
-    save.callback = nullptr;
-    Image* image = imageFromPixels(save.pixels, save.width, save.height);
-    // A texture-sized buffer is not kept for a save that may never come.
-    std::vector<unsigned char>().swap(save.pixels);
-    save.pixelsRead = false;
-    const bool saved = image && image->saveToFile(fullPath, !save.keepAlpha);
-    if (!saved) log("RenderTexture: \"%s\" could not be saved", fullPath.c_str());
-    if (image) image->release();
-    // The save's hold keeps this render texture through the callback, which
-    // may drop every other reference to it.
-    if (callback) callback(this, saved ? fullPath : std::string());
-    endSave(save);
-    // The renderer may still reach this render texture's commands (and its
-    // sprite's) in this frame: the hold goes when the frame ends.
-    autorelease();
-}
-
-void RenderTexture::endSave(PendingSave& save) {
-    save.waiting = false;
-    if (save.atPassEnd) {
-        // Ended before its pass did (the pass was left open over a render).
-        save.atPassEnd = false;
-        _savesAtPassEnd.erase(std::remove(_savesAtPassEnd.begin(), _savesAtPassEnd.end(), &save),
-                              _savesAtPassEnd.end());
-    }
-    if (--_waitingSaves == 0) {
-        std::vector<RenderTexture*>& list = withWaitingSaves();
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    }
-}
-
-void RenderTexture::failWaitingSaves() {
-    // No render follows: every save still waiting is told so, first asked
-    // first told, and callbacks asking for more are refused rather than left
-    // waiting.
-    s_failingSaves = true;
-    const std::vector<RenderTexture*>& list = withWaitingSaves();
-    while (!list.empty()) {
-        RenderTexture* target = nullptr;
-        PendingSave* first = nullptr;
-        for (RenderTexture* candidate : list) {
-            for (const std::unique_ptr<PendingSave>& save : candidate->_saves) {
-                if (save->waiting && (!first || save->sequence < first->sequence)) {
-                    target = candidate;
-                    first = save.get();
-                }
-            }
-        }
-        if (!first) break;  // not reached: a listed render texture has a waiting save
-        target->failSave(*first);
-    }
-    s_failingSaves = false;
-}
-
-void RenderTexture::failSave(PendingSave& save) {
-    const std::string fullPath = std::move(save.fullPath);
-    const SaveCallback callback = std::move(save.callback);
-    save.callback = nullptr;
-    std::vector<unsigned char>().swap(save.pixels);
-    save.pixelsRead = false;
-    endSave(save);
-    log("RenderTexture: \"%s\" was not saved: the director ended before its render", fullPath.c_str());
-    if (callback) callback(this, std::string());
-    // Nothing draws any more: the hold goes now, and this render texture
-    // with it when nothing else holds it.
-    release();
-}
-
-bool RenderTexture::readPixels(std::vector<unsigned char>& pixels, bool flipImage, int* width, int* height) {
-    if (!_texture) return false;
-    const Size& size = _texture->getContentSizeInPixels();
-    const int wide = static_cast<int>(size.width);
-    const int high = static_cast<int>(size.height);
-    if (wide <= 0 || high <= 0) return false;
-
-    const size_t stride = static_cast<size_t>(wide) * 4;
-    pixels.resize(stride * static_cast<size_t>(high));
-    const GLint oldFBO = currentFramebuffer();
-    glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
-    if (_textureCopy) clearTextureCopy();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, wide, high, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFBO));
-
-    if (flipImage) {
-        // The framebuffer's first row is the bottom of the picture.
-        for (int y = 0; y < high / 2; ++y) {
-            unsigned char* top = pixels.data() + stride * static_cast<size_t>(y);
-            unsigned char* bottom = pixels.data() + stride * static_cast<size_t>(high - 1 - y);
-            std::swap_ranges(top, top + stride, bottom);
-        }
-    }
-    *width = wide;
-    *height = high;
-    return true;
-}
-
-Image* RenderTexture::newImage(bool flipImage) {
-    std::vector<unsigned char> pixels;
-    int width = 0;
-    int height = 0;
-    if (!readPixels(pixels, flipImage, &width, &height)) return nullptr;
-    return imageFromPixels(pixels, width, height);
 }
 
 }  // namespace tessel

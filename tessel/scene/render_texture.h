@@ -57,17 +57,25 @@ public:
     // The off-screen pass: begin and end must pair within one frame (they
     // push and pop the director's projection and model-view stacks and the
     // renderer's group stack). A pass begun during the frame's draw is drawn
-    // by the frame's render, in its place among the frame's commands; one
-    // begun at any other time (a touch handler, a scheduler or action
-    // callback, a save callback or a custom command's function during a
-    // render) is drawn when it ends, so that what it visited may be let go
-    // at once and the texture holds the picture as it was.
+    // by the frame's render, in its place among the frame's commands, each
+    // pass of the draw once (two passes of one render texture in one draw
+    // each draw in their own place); one begun at any other time (a touch
+    // handler, a scheduler or action callback, a save callback, or a custom
+    // command's function during a render) is drawn when it ends, so that
+    // what it visited may be let go at once and the texture holds the
+    // picture as it was.
     // A begin while this render texture's own pass is open joins that pass:
     // what is visited until its end goes into the same texture, its clear (if
     // any) and a clearDepth run in their place, and only the outermost end
     // ends the pass. A begin from a command of this render texture's own pass
     // while that pass is being drawn is refused with a log line, and its end
     // ignored.
+    // Passes of several render textures nest: the last begun is ended first.
+    // An end whose pass still holds passes begun inside it and not ended (a
+    // mistake) ends those first, with a log line, and then its own; their
+    // own ends, when they come, are ignored with a log line. Such a pass
+    // holds what was visited until then; the window and every later pass
+    // draw as asked.
     virtual void begin();
     virtual void beginWithClear(float r, float g, float b, float a);
     virtual void beginWithClear(float r, float g, float b, float a, float depth);
@@ -82,24 +90,26 @@ public:
     virtual void clearStencil(int stencil);
 
     // Saves the texture's picture (top row first) as writable path + file
-    // name; the file is written, and the callback hears the outcome, when
-    // the renderer reaches the save in this frame. A file name that is
-    // empty, absolute, holds a separator or is ".." is refused at once:
-    // false, and the callback (when given) is called with an empty path.
+    // name. A file name that is empty, absolute, holds a separator or is
+    // ".." is refused at once: false, and the callback (when given) is
+    // called with an empty path.
     // The file holds the picture as it stood when the save was asked for:
     // outside the frame's draw (a touch handler, a scheduler or action
     // callback, a save callback) the pixels are read at once; during the
     // frame's draw the save reads them in its place among the frame's
     // commands; during a pass of this render texture, as that pass leaves
-    // the texture.
-    // Every save is its own: each tells its own callback once (outside the
-    // frame's draw in the order asked for, during it in the order of the
-    // frame's commands), and each keeps this render texture alive until it
-    // has run. One asked for while
-    // the renderer runs (from a save callback, say) is written by the
-    // renderer's next render (the director's last one of the frame, or the
-    // next frame's). A save the director ends before writing logs a line
-    // and tells its callback an empty path.
+    // the texture. The file is written when the renderer reaches the save:
+    // in this frame's render, or the next frame's when asked for after it.
+    // Every save is its own and keeps this render texture alive until it
+    // has been told. Its callback is called once, after the frame whose
+    // render wrote the file has drawn everything (never while the renderer
+    // walks the frame's commands), in the order the saves were asked for:
+    // it may change the scene as a handler does (close a dialog, let this
+    // render texture go, replace the scene), a pass made there is drawn at
+    // its end and a save asked there reads the texture at once. When the
+    // director ends, every save not yet told is told before the scenes go:
+    // a save written with its path, one never written with an empty path
+    // and a log line.
     bool saveToFile(const std::string& fileName, ImageFormat format = ImageFormat::JPEG, bool keepAlpha = true,
                     const SaveCallback& callback = nullptr);
 
@@ -153,6 +163,13 @@ protected:
     void onClearStep(const ClearStep& step);
     // Adds a clear of the flags, with the stored values, to the open pass.
     void addClearStep(GLbitfield flags);
+    // The commands for a pass joining the frame's: a record no queue holds
+    // any more, or a new one.
+    PassCommands& takeFramePass();
+    // Ends the innermost begin of this render texture's open pass, which is
+    // the innermost open pass of all render textures.
+    void endOpenPass();
+
     // One save asked for: what to write, whom to tell, the picture once
     // read, and the command that writes it.
     struct PendingSave;
@@ -165,17 +182,27 @@ protected:
     // The texture's pixels, tightly packed RGBA, top row first when
     // flipped; false without a texture.
     bool readPixels(std::vector<unsigned char>& pixels, bool flipImage, int* width, int* height);
-    // Writes the file and tells the callback; this render texture stays
-    // until the frame ends, whatever the callback does.
+    // Run by the save's command: writes the file; the save waits to be told.
     void onSaveToFile(PendingSave& save);
-    // The save has ended: its hold on this render texture goes.
+    // Tells the save's callback (the full path when the file was written,
+    // else an empty path) and ends the save.
+    void tellSave(PendingSave& save);
+    // The save has ended: its record may be used again.
     void endSave(PendingSave& save);
     // A spent record, or a new one.
     PendingSave& takeSaveRecord();
-    // When the director ends, the saves still waiting are told they were not
-    // written, first asked first told.
-    static void failWaitingSaves();
-    void failSave(PendingSave& save);
+    // The waiting save asked for first, over all render textures (only the
+    // written ones when asked); null when there is none.
+    static PendingSave* firstWaitingSave(bool writtenOnly, RenderTexture** owner);
+    // Once the frame has drawn everything: the saves its renders wrote are
+    // told, first asked first told.
+    static void tellWrittenSaves();
+    // When the director ends, every save still waiting is told, first asked
+    // first told: no render follows.
+    static void endWaitingSaves();
+    // Drops this render texture from the list of those with waiting saves.
+    void forgetWaitingSaves();
+
     // The director's projection again, shrunk so that the window maps onto the texture.
     void applyOffscreenProjection();
     // Attaches the copy texture, clears it and attaches the texture again.
@@ -199,9 +226,12 @@ protected:
 
     Sprite* _sprite = nullptr;  // retained, and a child
 
-    PassCommands _framePass;  // joins the frame's commands
-    PassCommands _passNow;    // drawn by its end
-    // The pass open now (one of the two), null when none is.
+    // Passes joining the frame's commands, one record a pass of the frame's
+    // draw; a record is used again once its group's queue has been drawn.
+    std::vector<std::unique_ptr<PassCommands>> _framePasses;
+    PassCommands _passNow;  // drawn by its end
+    // The pass open now (a frame pass or the one drawn by its end), null
+    // when none is.
     PassCommands* _openPass = nullptr;
     // Begins of the open pass not yet ended, its own and those that joined it.
     int _openPasses = 0;

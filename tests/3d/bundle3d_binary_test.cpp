@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 
-#include "log_lines.h"
+#include "support/log_lines.h"
 #include "model_files.h"
 #include "support/cpu_growth.h"
 #include "support/scratch_dir.h"

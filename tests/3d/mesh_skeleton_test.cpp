@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "log_lines.h"
+#include "support/log_lines.h"
 #include "support/headless_director.h"
 #include "tessel/3d/attach_node.h"
 #include "tessel/3d/mesh.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render_texture_handlers.h"
+#include "support/log_lines.h"
 #include "support/pixel_checks.h"
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/renderer/custom_command.h"
@@ -211,6 +212,93 @@ INSTANTIATE_TEST_SUITE_P(Rows, RenderTexturePassNesting,
                                             ::testing::Values(Handler::SchedulerCallback, Handler::TouchHandler,
                                                               Handler::FrameDraw)),
                          nestingRowName);
+
+// ---------------------------------------------------------------------------
+// Passes of one render texture, each in one frame
+
+// Two passes of one render texture blend the same half-transparent layer
+// over black: during the frame's draw each pass draws once in its own
+// place, as the same calls do from a handler.
+TEST_F(RenderTexturePassNesting, TwoPassesOfOneRenderTextureInOneFrameGiveTheHandlersPicture) {
+    std::vector<Rgba> centres;
+    for (const Handler handler : {Handler::SchedulerCallback, Handler::TouchHandler, Handler::FrameDraw}) {
+        SCOPED_TRACE(test::handlerName(handler));
+        RenderTexture* target = RenderTexture::create(kSide, kSide);
+        target->retain();
+        const std::string file = std::string(test::handlerName(handler)) + ".png";
+        target->beginWithClear(0, 0, 0, 1);
+        target->end();
+        runFrom(handler, [&] {
+            for (int pass = 0; pass < 2; ++pass) {
+                target->begin();
+                LayerColor::create(ColorRGBA(255, 255, 255, 128), kSide, kSide)->visit();
+                target->end();
+            }
+            EXPECT_TRUE(target->saveToFile(file, RenderTexture::ImageFormat::PNG));
+        });
+        stepFrame();
+        stepFrame();
+        centres.push_back(filePixel(scratch.path(file), kSide / 2, kSide / 2));
+        expectTheWindowDrawsItself();
+        target->release();
+    }
+    expectPixel(centres[1], centres[0], "from a touch, as from a timer");
+    expectPixel(centres[2], centres[0], "during the frame's draw, as from a timer");
+}
+
+// ---------------------------------------------------------------------------
+// Ends out of order
+
+// a's pass, b's pass inside it, then a's end before b's (a mistake): a's end
+// ends b's pass first, with a log line, and b's own end is ignored. Each
+// texture holds its clear; the window, and later passes of every render
+// texture, draw as asked.
+TEST_F(RenderTexturePassNesting, AnEndOutOfOrderEndsTheInnerPassFirstAndTheWindowDrawsItself) {
+    for (const Handler handler : {Handler::SchedulerCallback, Handler::TouchHandler, Handler::FrameDraw}) {
+        SCOPED_TRACE(test::handlerName(handler));
+        RenderTexture* a = RenderTexture::create(kSide, kSide);
+        RenderTexture* b = RenderTexture::create(kSide, kSide);
+        RenderTexture* c = RenderTexture::create(kSide, kSide);
+        a->retain();
+        b->retain();
+        c->retain();
+        size_t outOfOrder = 0;
+        size_t ignored = 0;
+        runFrom(handler, [&] {
+            test::LogLines lines;
+            a->beginWithClear(1, 0, 0, 1);
+            b->beginWithClear(0, 0, 1, 1);
+            a->end();
+            b->end();
+            outOfOrder = lines.count("end out of order");
+            ignored = lines.count("an end without its begin is ignored");
+        });
+        stepFrame();
+        stepFrame();
+        stepFrame();
+        EXPECT_EQ(outOfOrder, 1u);
+        EXPECT_EQ(ignored, 1u);
+        expectTheWindowDrawsItself();
+
+        runFrom(handler, [&] {
+            c->beginWithClear(1, 0, 0, 1);
+            greenSquare()->visit();
+            c->end();
+            EXPECT_TRUE(c->saveToFile("c.png", RenderTexture::ImageFormat::PNG));
+            EXPECT_TRUE(a->saveToFile("a.png", RenderTexture::ImageFormat::PNG));
+            EXPECT_TRUE(b->saveToFile("b.png", RenderTexture::ImageFormat::PNG));
+        });
+        stepFrame();
+        stepFrame();
+        expectFile("c.png", {kGreen, kGreen, kRed, kRed});
+        expectFile("a.png", {kRed, kRed, kRed, kRed});
+        expectFile("b.png", {kBlue, kBlue, kBlue, kBlue});
+        expectTheWindowDrawsItself();
+        a->release();
+        b->release();
+        c->release();
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Passes begun while the renderer draws

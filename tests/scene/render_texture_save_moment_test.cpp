@@ -51,29 +51,23 @@ struct Row {
     const char* name;
     std::vector<Step> steps;
     std::vector<std::pair<std::string, Rgba>> files;  // what each saved file shows
-    // One render texture's passes share its commands: during the frame's
-    // draw it makes one pass a frame.
-    bool onePass;
 };
 
 // Each row starts from a texture drawn blue in an earlier frame.
 const Row kRows[] = {
-    {"APassThenASave", {clearTo(kRed), save("a.png")}, {{"a.png", kRed}}, true},
-    {"ASaveThenAClear", {save("a.png"), clearTo(kClear)}, {{"a.png", kBlue}}, true},
-    {"ASaveThenAnotherPass", {save("a.png"), passOf(kGreen)}, {{"a.png", kBlue}}, true},
+    {"APassThenASave", {clearTo(kRed), save("a.png")}, {{"a.png", kRed}}},
+    {"ASaveThenAClear", {save("a.png"), clearTo(kClear)}, {{"a.png", kBlue}}},
+    {"ASaveThenAnotherPass", {save("a.png"), passOf(kGreen)}, {{"a.png", kBlue}}},
     {"ASaveBeforeAndAfterAPass",
      {save("a.png"), passOf(kGreen), save("b.png")},
-     {{"a.png", kBlue}, {"b.png", kGreen}},
-     true},
-    {"ASaveInsideAPass", {saveInsideAPassOf(kGreen, "a.png")}, {{"a.png", kGreen}}, true},
+     {{"a.png", kBlue}, {"b.png", kGreen}}},
+    {"ASaveInsideAPass", {saveInsideAPassOf(kGreen, "a.png")}, {{"a.png", kGreen}}},
     {"PassSavePassSave",
      {passOf(kRed), save("a.png"), passOf(kGreen), save("b.png")},
-     {{"a.png", kRed}, {"b.png", kGreen}},
-     false},
+     {{"a.png", kRed}, {"b.png", kGreen}}},
     {"ASaveInsideAPassThenAPassAndASave",
      {saveInsideAPassOf(kGreen, "a.png"), clearTo(kRed), save("b.png")},
-     {{"a.png", kGreen}, {"b.png", kRed}},
-     false},
+     {{"a.png", kGreen}, {"b.png", kRed}}},
 };
 
 using test::Handler;
@@ -93,15 +87,17 @@ TEST_P(RenderTextureSaveMoment, EachFileHoldsTheTextureAsItStoodWhenItsSaveWasAs
     stepFrame();
 
     std::vector<std::string> heard;
-    int heardOutsideARender = 0;
+    int heardDuringTheDraw = 0;
     auto runSteps = [&] {
         for (const Step& step : row.steps) {
             auto askSave = [&] {
                 EXPECT_TRUE(target->saveToFile(step.file, RenderTexture::ImageFormat::PNG, true,
                                                [&](RenderTexture*, const std::string& path) {
                                                    heard.push_back(path);
-                                                   if (!director()->getRenderer()->isRendering()) {
-                                                       ++heardOutsideARender;
+                                                   // Heard once the frame has drawn everything.
+                                                   if (director()->getRenderer()->isRendering() ||
+                                                       director()->isDrawingScene()) {
+                                                       ++heardDuringTheDraw;
                                                    }
                                                }));
             };
@@ -140,7 +136,7 @@ TEST_P(RenderTextureSaveMoment, EachFileHoldsTheTextureAsItStoodWhenItsSaveWasAs
     std::vector<std::string> expected;
     for (const auto& file : row.files) expected.push_back(scratch.path(file.first));
     EXPECT_EQ(heard, expected);
-    EXPECT_EQ(heardOutsideARender, 0);
+    EXPECT_EQ(heardDuringTheDraw, 0);
     EXPECT_EQ(test::readPixelsCalls() - readsBefore, static_cast<int>(row.files.size()))
         << "one read of the texture a save";
     for (const auto& file : row.files) {
@@ -161,7 +157,7 @@ std::vector<std::tuple<int, Handler>> allRows() {
     std::vector<std::tuple<int, Handler>> rows;
     for (int row = 0; row < static_cast<int>(std::size(kRows)); ++row) {
         for (Handler handler : {Handler::SchedulerCallback, Handler::TouchHandler, Handler::FrameDraw}) {
-            if (handler != Handler::FrameDraw || kRows[row].onePass) rows.emplace_back(row, handler);
+            rows.emplace_back(row, handler);
         }
     }
     return rows;
@@ -220,13 +216,9 @@ TEST_P(RenderTextureNestedSaves, EachSaveInsideNestedPassesIsWrittenOnceAsItsPas
 
     // A touch comes between frames: the end comes before any render.
     const bool written = !(then == NestedThen::DirectorEnded && handler == Handler::TouchHandler);
-    // Outside the draw the saves are told in the order asked for; during it,
-    // in the order of the frame's commands: the inner ones are queued inside
-    // the outer pass, the outer one after it.
-    const std::vector<std::string> files =
-        handler == Handler::FrameDraw
-            ? std::vector<std::string>{"inner-first.png", "inner-second.png", "outer.png"}
-            : std::vector<std::string>{"outer.png", "inner-first.png", "inner-second.png"};
+    // Told in the order asked for, also during the draw, where the inner
+    // ones are written inside the outer pass and the outer one after it.
+    const std::vector<std::string> files{"outer.png", "inner-first.png", "inner-second.png"};
     std::vector<std::string> expected;
     for (const std::string& file : files) expected.push_back(file + " " + (written ? scratch.path(file) : ""));
     EXPECT_EQ(heard, expected);

@@ -308,8 +308,10 @@ TEST_F(RenderTextureTest, ASaveStartedFromASaveCallbackIsWrittenByTheNextRender)
     auto hear = [&heard](const char* what) {
         return [&heard, what](RenderTexture*, const std::string& path) { heard.push_back(what + (" " + path)); };
     };
-    // The full picture, then from its callback a thumbnail, whose callback
-    // drops the capture, and a third save: both wait for the next render.
+    // The full picture, then from its callback (heard once the frame has
+    // drawn everything) a thumbnail, whose callback drops the capture, and a
+    // third save: both read the texture at once and are written by the next
+    // frame's render.
     target->saveToFile("full.png", RenderTexture::ImageFormat::PNG, true,
                        [&, level](RenderTexture* saved, const std::string& path) {
                            heard.push_back("full " + path);
@@ -323,7 +325,9 @@ TEST_F(RenderTextureTest, ASaveStartedFromASaveCallbackIsWrittenByTheNextRender)
                                saved->saveToFile("extra.png", RenderTexture::ImageFormat::PNG, true, hear("extra"));
                            heard.push_back(std::to_string(thumb) + std::to_string(extra) + " " + level);
                        });
-    stepFrame();  // the director renders once more after the scene's render
+    stepFrame();
+    EXPECT_EQ(heard, (std::vector<std::string>{"full " + scratch.path("full.png"), "11 " + level}));
+    stepFrame();
     EXPECT_EQ(heard, (std::vector<std::string>{"full " + scratch.path("full.png"), "11 " + level,
                                                "thumb " + scratch.path("thumb.png"),
                                                "extra " + scratch.path("extra.png")}));
@@ -423,7 +427,7 @@ TEST_F(RenderTextureTest, ASaveAskedForAsTheRenderTextureIsDestroyedIsRefused) {
     EXPECT_TRUE(testing::ScratchDir::read(scratch.path("last.png")).empty());
 }
 
-enum class AskedFrom { OutsideARender, ASaveCallbackInTheLastRender, ACommandInTheRender };
+enum class AskedFrom { OutsideARender, ASaveCallback, ACommandInTheRender };
 enum class Then { Nothing, LetGo, SceneReplaced, DirectorEnded };
 using SaveRow = std::tuple<int, AskedFrom, Then>;
 
@@ -463,20 +467,15 @@ TEST_P(RenderTextureSaves, EachSaveIsWrittenOnceOrToldItWasNotAndTheHoldsGo) {
     std::vector<std::string> expected;
     switch (from) {
         case AskedFrom::OutsideARender: askSaves(); break;
-        case AskedFrom::ASaveCallbackInTheLastRender:
-            // The first runs in the scene's render, so the second runs in the
-            // director's last render of the frame: saves asked from its
-            // callback wait for the next frame.
+        case AskedFrom::ASaveCallback:
+            // Heard once the frame has drawn everything: saves asked from the
+            // callback are written by the next frame's render.
             target->saveToFile("trigger.png", RenderTexture::ImageFormat::PNG, true,
-                               [&](RenderTexture* t, const std::string& path) {
+                               [&](RenderTexture*, const std::string& path) {
                                    heard.push_back("trigger " + path);
-                                   t->saveToFile("relay.png", RenderTexture::ImageFormat::PNG, true,
-                                                 [&](RenderTexture*, const std::string& relayPath) {
-                                                     heard.push_back("relay " + relayPath);
-                                                     askSaves();
-                                                 });
+                                   askSaves();
                                });
-            expected = {"trigger " + scratch.path("trigger.png"), "relay " + scratch.path("relay.png")};
+            expected = {"trigger " + scratch.path("trigger.png")};
             break;
         case AskedFrom::ACommandInTheRender: asking.queue(director()->getRenderer()); break;
     }
@@ -510,7 +509,7 @@ TEST_P(RenderTextureSaves, EachSaveIsWrittenOnceOrToldItWasNotAndTheHoldsGo) {
 }
 
 std::string saveRowName(const ::testing::TestParamInfo<SaveRow>& info) {
-    static const char* const froms[] = {"Outside", "FromALastRenderCallback", "FromACommand"};
+    static const char* const froms[] = {"Outside", "FromASaveCallback", "FromACommand"};
     static const char* const thens[] = {"ThenNothing", "ThenLetGo", "ThenSceneReplaced", "ThenDirectorEnded"};
     return std::to_string(std::get<0>(info.param)) + "Saves" + froms[static_cast<int>(std::get<1>(info.param))] +
            thens[static_cast<int>(std::get<2>(info.param))];
@@ -519,7 +518,7 @@ std::string saveRowName(const ::testing::TestParamInfo<SaveRow>& info) {
 INSTANTIATE_TEST_SUITE_P(Rows, RenderTextureSaves,
                          ::testing::Combine(::testing::Values(1, 2, 3),
                                             ::testing::Values(AskedFrom::OutsideARender,
-                                                              AskedFrom::ASaveCallbackInTheLastRender,
+                                                              AskedFrom::ASaveCallback,
                                                               AskedFrom::ACommandInTheRender),
                                             ::testing::Values(Then::Nothing, Then::LetGo, Then::SceneReplaced,
                                                               Then::DirectorEnded)),
