@@ -377,6 +377,53 @@ TEST_F(RenderTextureTest, FramesWithNoSaveWaitingAllocateNothing) {
     picture->release();
 }
 
+// Fills its render texture twice as the frame's draw visits it: each pass
+// has commands of its own, used again once drawn.
+class TwoPassesInTheDraw : public Node {
+public:
+    static TwoPassesInTheDraw* create(RenderTexture* target, Node* picture) {
+        auto* node = new TwoPassesInTheDraw(target, picture);
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override {
+        for (int pass = 0; pass < 2; ++pass) {
+            _target->beginWithClear(0, 0, 0, 0);
+            _picture->visit();
+            _target->end();
+        }
+        Node::visit(renderer, parentTransform, parentFlags);
+    }
+    using Node::visit;
+
+private:
+    TwoPassesInTheDraw(RenderTexture* target, Node* picture) : _target(target), _picture(picture) {}
+    RenderTexture* _target;
+    Node* _picture;
+};
+
+TEST_F(RenderTextureTest, PassesInTheFrameDrawAllocateNothingOnceWarm) {
+    RenderTexture* target = RenderTexture::create(16, 16);
+    scene->addChild(target);
+    Node* picture = makePicture();
+    picture->retain();  // drawn only into the texture
+    scene->addChild(TwoPassesInTheDraw::create(target, picture), -1);
+    for (int frame = 0; frame < 3; ++frame) stepFrame();
+    test::GLCallCounter::setRecording(false);
+    long allocations = 0;
+    for (int frame = 0; frame < 5; ++frame) {
+        clock().advance(1.0 / 60);
+        view()->makeCurrent();
+        test::AllocationCounter counter;
+        director()->mainLoop();
+        allocations += counter.count();
+    }
+    test::GLCallCounter::setRecording(true);
+    EXPECT_EQ(allocations, 0);
+    picture->release();
+}
+
 // A render texture that counts its destructions.
 class CountedRenderTexture : public RenderTexture {
 public:
