@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "log_lines.h"
+#include "support/log_lines.h"
 #include "support/scratch_dir.h"
 #include "tessel/3d/bundle3d.h"
 
