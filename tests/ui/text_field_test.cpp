@@ -319,9 +319,15 @@ TEST_P(TextFieldLeavingTest, AFieldThatLeavesWithTheKeyboardGivesItBack) {
     keyboard->release();
 }
 
+std::string nameOf(const ::testing::TestParamInfo<Leaving>& info) {
+    static const char* const names[] = {"Stays", "Removed", "SceneReplaced", "DirectorEnded"};
+    return names[static_cast<int>(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, TextFieldLeavingTest,
                          ::testing::Values(Leaving::Stays, Leaving::Removed, Leaving::SceneReplaced,
-                                           Leaving::DirectorEnded));
+                                           Leaving::DirectorEnded),
+                         nameOf);
 
 }  // namespace
 }  // namespace ui
