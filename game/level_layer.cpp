@@ -28,7 +28,8 @@
 namespace {
 
 constexpr int kLevelsPerArea = 9;
-constexpr int kSpriteFrame = 1;  // background images come from the sprite-frame cache
+// Background images come from the sprite-frame cache.
+constexpr auto kSpriteFrame = tessel::ui::TextureResType::PLIST;
 
 int classOpen() {
     const ParamVo* param = DataUtil::getInstance()->getParam();

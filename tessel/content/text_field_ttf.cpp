@@ -4,6 +4,7 @@
 
 #include "tessel/core/director.h"
 #include "tessel/core/gl_view.h"
+#include "tessel/core/ime_dispatcher.h"
 
 namespace tessel {
 
@@ -82,7 +83,18 @@ bool TextFieldTTF::canAttachWithIME() {
 bool TextFieldTTF::canDetachWithIME() {
     if (!_delegate) return true;
     holdForFrame(this);
-    return !_delegate->onTextFieldDetach(this);
+    const bool refused = _delegate->onTextFieldDetach(this);
+    return !refused || _leavingScene;
+}
+
+void TextFieldTTF::onExit() {
+    Label::onExit();
+    // Typing into a field that is no longer shown would go nowhere, and no
+    // touch on it could ever close the keyboard again.
+    if (IMEDispatcher::getInstance()->getAttachedDelegate() != this) return;
+    _leavingScene = true;
+    TextFieldTTF::detachWithIME();
+    _leavingScene = false;
 }
 
 void TextFieldTTF::insertText(const char* text, size_t length) {

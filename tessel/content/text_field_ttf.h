@@ -74,6 +74,9 @@ public:
 
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     using Label::visit;
+    // A field that leaves the scene while attached detaches and closes the
+    // keyboard; its delegate hears of it but cannot refuse.
+    void onExit() override;
 
 private:
     void showPlaceholder();
@@ -85,6 +88,8 @@ private:
     ColorRGBA _colorSpaceHolder = ColorRGBA(127, 127, 127, 255);
     ColorRGBA _colorText = ColorRGBA::WHITE;
     bool _secureTextEntry = false;
+    // Set while the field gives the keyboard back on leaving the scene.
+    bool _leavingScene = false;
 };
 
 }  // namespace tessel

@@ -272,6 +272,10 @@ void TMXMapInfo::startData(const ValueMap& attributes) {
         } else if (compression == "zlib") {
             _layerAttribs |= kAttribZlib;
         }
+    } else {
+        // Comma-separated data ("csv", the map editor's default) among others.
+        log("TMX: layer '%s' data in encoding '%s' is not read; the layer stays empty", layer->getName().c_str(),
+            encoding.c_str());
     }
 }
 

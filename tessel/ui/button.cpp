@@ -77,7 +77,7 @@ void Button::loadTextures(const std::string& normal, const std::string& selected
     loadTextureDisabled(disabled, texType);
 }
 
-void Button::loadInto(Scale9Sprite* renderer, const std::string& name, TextureResType texType) {
+void Button::loadInto(Scale9Sprite* renderer, const std::string& name, TextureResType texType, const char* call) {
     switch (texType) {
     case TextureResType::LOCAL:
         renderer->initWithFile(name);
@@ -86,25 +86,26 @@ void Button::loadInto(Scale9Sprite* renderer, const std::string& name, TextureRe
         renderer->initWithSpriteFrameName(name);
         break;
     default:
+        logUnknownTextureType(call, texType, name);
         break;
     }
 }
 
 void Button::loadTextureNormal(const std::string& normal, TextureResType texType) {
     if (normal.empty()) return;
-    loadInto(_buttonNormalRenderer, normal, texType);
+    loadInto(_buttonNormalRenderer, normal, texType, "Button::loadTextureNormal");
     setupNormalTexture(true);
 }
 
 void Button::loadTexturePressed(const std::string& selected, TextureResType texType) {
     if (selected.empty()) return;
-    loadInto(_buttonClickedRenderer, selected, texType);
+    loadInto(_buttonClickedRenderer, selected, texType, "Button::loadTexturePressed");
     setupPressedTexture(true);
 }
 
 void Button::loadTextureDisabled(const std::string& disabled, TextureResType texType) {
     if (disabled.empty()) return;
-    loadInto(_buttonDisabledRenderer, disabled, texType);
+    loadInto(_buttonDisabledRenderer, disabled, texType, "Button::loadTextureDisabled");
     setupDisabledTexture(true);
 }
 

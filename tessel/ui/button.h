@@ -22,9 +22,6 @@ class Scale9Sprite;
 // the zoom scale.
 class Button : public Widget {
 public:
-    // How an image name is read: a file, or a frame of the sprite-frame cache.
-    enum class TextureResType : int { LOCAL = 0, PLIST = 1 };
-
     static Button* create();
     static Button* create(const std::string& normalImage, const std::string& selectedImage = "",
                           const std::string& disableImage = "", TextureResType texType = TextureResType::LOCAL);
@@ -104,7 +101,7 @@ protected:
     void setupNormalTexture(bool textureLoaded);
     void setupPressedTexture(bool textureLoaded);
     void setupDisabledTexture(bool textureLoaded);
-    void loadInto(Scale9Sprite* renderer, const std::string& name, TextureResType texType);
+    void loadInto(Scale9Sprite* renderer, const std::string& name, TextureResType texType, const char* call);
     // Fits one renderer to the content size; the disabled one keeps no scale.
     void fitRenderer(Scale9Sprite* renderer, const Size& textureSize, float* scaleX, float* scaleY);
     void updateContentSize();

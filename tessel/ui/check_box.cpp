@@ -24,7 +24,7 @@ CheckBox* CheckBox::create() {
 
 CheckBox* CheckBox::create(const std::string& backGround, const std::string& backGroundSelected,
                            const std::string& cross, const std::string& backGroundDisabled,
-                           const std::string& frontCrossDisabled, int texType) {
+                           const std::string& frontCrossDisabled, TextureResType texType) {
     auto* box = new (std::nothrow) CheckBox();
     if (box && box->init(backGround, backGroundSelected, cross, backGroundDisabled, frontCrossDisabled, texType)) {
         box->autorelease();
@@ -45,7 +45,8 @@ bool CheckBox::init() {
 }
 
 bool CheckBox::init(const std::string& backGround, const std::string& backGroundSelected, const std::string& cross,
-                    const std::string& backGroundDisabled, const std::string& frontCrossDisabled, int texType) {
+                    const std::string& backGroundDisabled, const std::string& frontCrossDisabled,
+                    TextureResType texType) {
     if (!Widget::init()) return false;
     setSelected(false);
     loadTextures(backGround, backGroundSelected, cross, backGroundDisabled, frontCrossDisabled, texType);
@@ -72,7 +73,7 @@ void CheckBox::createRenderers() {
 
 void CheckBox::loadTextures(const std::string& backGround, const std::string& backGroundSelected,
                             const std::string& cross, const std::string& backGroundDisabled,
-                            const std::string& frontCrossDisabled, int texType) {
+                            const std::string& frontCrossDisabled, TextureResType texType) {
     loadTextureBackGroundBox(backGround, texType);
     loadTextureBackGroundBoxSelected(backGroundSelected, texType);
     loadTextureFrontCross(cross, texType);
@@ -80,45 +81,52 @@ void CheckBox::loadTextures(const std::string& backGround, const std::string& ba
     loadTextureFrontCrossDisabled(frontCrossDisabled, texType);
 }
 
-bool CheckBox::loadInto(Slot& slot, const std::string& name, int texType) {
+bool CheckBox::loadInto(Slot& slot, const std::string& name, TextureResType texType, const char* call) {
     if (name.empty() || (name == slot.fileName && texType == slot.texType)) return false;
     slot.fileName = name;
     slot.texType = texType;
     switch (texType) {
-    case 0:
+    case TextureResType::LOCAL:
         slot.renderer->setTextureFile(name);
         break;
-    case 1:
+    case TextureResType::PLIST:
         // A frame the cache does not hold leaves the sprite as it was.
         slot.renderer->setFrameByName(name);
         break;
     default:
+        logUnknownTextureType(call, texType, name);
         break;
     }
     refreshColorAndOpacity();
     return true;
 }
 
-void CheckBox::loadTextureBackGroundBox(const std::string& name, int texType) {
-    if (!loadInto(_box, name, texType)) return;
+void CheckBox::loadTextureBackGroundBox(const std::string& name, TextureResType texType) {
+    if (!loadInto(_box, name, texType, "CheckBox::loadTextureBackGroundBox")) return;
     applyRendererSize(_backGroundBoxRenderer->getContentSize());
     _box.adaptDirty = true;
 }
 
-void CheckBox::loadTextureBackGroundBoxSelected(const std::string& name, int texType) {
-    if (loadInto(_boxSelected, name, texType)) _boxSelected.adaptDirty = true;
+void CheckBox::loadTextureBackGroundBoxSelected(const std::string& name, TextureResType texType) {
+    if (loadInto(_boxSelected, name, texType, "CheckBox::loadTextureBackGroundBoxSelected")) {
+        _boxSelected.adaptDirty = true;
+    }
 }
 
-void CheckBox::loadTextureFrontCross(const std::string& name, int texType) {
-    if (loadInto(_cross, name, texType)) _cross.adaptDirty = true;
+void CheckBox::loadTextureFrontCross(const std::string& name, TextureResType texType) {
+    if (loadInto(_cross, name, texType, "CheckBox::loadTextureFrontCross")) _cross.adaptDirty = true;
 }
 
-void CheckBox::loadTextureBackGroundBoxDisabled(const std::string& name, int texType) {
-    if (loadInto(_boxDisabled, name, texType)) _boxDisabled.adaptDirty = true;
+void CheckBox::loadTextureBackGroundBoxDisabled(const std::string& name, TextureResType texType) {
+    if (loadInto(_boxDisabled, name, texType, "CheckBox::loadTextureBackGroundBoxDisabled")) {
+        _boxDisabled.adaptDirty = true;
+    }
 }
 
-void CheckBox::loadTextureFrontCrossDisabled(const std::string& name, int texType) {
-    if (loadInto(_crossDisabled, name, texType)) _crossDisabled.adaptDirty = true;
+void CheckBox::loadTextureFrontCrossDisabled(const std::string& name, TextureResType texType) {
+    if (loadInto(_crossDisabled, name, texType, "CheckBox::loadTextureFrontCrossDisabled")) {
+        _crossDisabled.adaptDirty = true;
+    }
 }
 
 // Selection

@@ -22,7 +22,7 @@ public:
     static CheckBox* create();
     static CheckBox* create(const std::string& backGround, const std::string& backGroundSelected,
                             const std::string& cross, const std::string& backGroundDisabled,
-                            const std::string& frontCrossDisabled, int texType = 0);
+                            const std::string& frontCrossDisabled, TextureResType texType = TextureResType::LOCAL);
 
     ~CheckBox() override;
 
@@ -31,17 +31,17 @@ public:
     bool init() override;
     virtual bool init(const std::string& backGround, const std::string& backGroundSelected,
                       const std::string& cross, const std::string& backGroundDisabled,
-                      const std::string& frontCrossDisabled, int texType = 0);
+                      const std::string& frontCrossDisabled, TextureResType texType = TextureResType::LOCAL);
 
     void loadTextures(const std::string& backGround, const std::string& backGroundSelected, const std::string& cross,
                       const std::string& backGroundDisabled, const std::string& frontCrossDisabled,
-                      int texType = 0);
+                      TextureResType texType = TextureResType::LOCAL);
     // Each loader ignores an empty name and a name and type already loaded.
-    void loadTextureBackGroundBox(const std::string& name, int texType = 0);
-    void loadTextureBackGroundBoxSelected(const std::string& name, int texType = 0);
-    void loadTextureFrontCross(const std::string& name, int texType = 0);
-    void loadTextureBackGroundBoxDisabled(const std::string& name, int texType = 0);
-    void loadTextureFrontCrossDisabled(const std::string& name, int texType = 0);
+    void loadTextureBackGroundBox(const std::string& name, TextureResType texType = TextureResType::LOCAL);
+    void loadTextureBackGroundBoxSelected(const std::string& name, TextureResType texType = TextureResType::LOCAL);
+    void loadTextureFrontCross(const std::string& name, TextureResType texType = TextureResType::LOCAL);
+    void loadTextureBackGroundBoxDisabled(const std::string& name, TextureResType texType = TextureResType::LOCAL);
+    void loadTextureFrontCrossDisabled(const std::string& name, TextureResType texType = TextureResType::LOCAL);
 
     // Shows or hides the cross; sends no event.
     void setSelected(bool selected);
@@ -76,11 +76,11 @@ protected:
     struct Slot {
         Sprite* renderer = nullptr;
         std::string fileName;
-        int texType = 0;
+        TextureResType texType = TextureResType::LOCAL;
         bool adaptDirty = true;
     };
     // False when the name is empty or already loaded.
-    bool loadInto(Slot& slot, const std::string& name, int texType);
+    bool loadInto(Slot& slot, const std::string& name, TextureResType texType, const char* call);
     void fit(Slot& slot, bool isBox);
     void selectedEvent(EventType type);
 

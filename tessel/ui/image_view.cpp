@@ -23,7 +23,7 @@ ImageView* ImageView::create() {
     return nullptr;
 }
 
-ImageView* ImageView::create(const std::string& imageFileName, int texType) {
+ImageView* ImageView::create(const std::string& imageFileName, TextureResType texType) {
     auto* view = new (std::nothrow) ImageView();
     if (view && view->init(imageFileName, texType)) {
         view->autorelease();
@@ -39,11 +39,11 @@ ImageView::~ImageView() = default;
 
 bool ImageView::init() {
     if (!Widget::init()) return false;
-    _imageTexType = 0;
+    _imageTexType = TextureResType::LOCAL;
     return true;
 }
 
-bool ImageView::init(const std::string& imageFileName, int texType) {
+bool ImageView::init(const std::string& imageFileName, TextureResType texType) {
     if (!Widget::init()) return false;
     loadTexture(imageFileName, texType);
     return true;
@@ -55,18 +55,19 @@ void ImageView::createRenderers() {
     addProtectedChild(_imageRenderer, kRendererZ, kRendererTag);
 }
 
-void ImageView::loadTexture(const std::string& fileName, int texType) {
+void ImageView::loadTexture(const std::string& fileName, TextureResType texType) {
     if (fileName.empty() || (fileName == _textureFile && texType == _imageTexType)) return;
     _textureFile = fileName;
     _imageTexType = texType;
     switch (texType) {
-    case 0:
+    case TextureResType::LOCAL:
         _imageRenderer->initWithFile(fileName);
         break;
-    case 1:
+    case TextureResType::PLIST:
         _imageRenderer->initWithSpriteFrameName(fileName);
         break;
     default:
+        logUnknownTextureType("ImageView::loadTexture", texType, fileName);
         break;
     }
     _imageTextureSize = _imageRenderer->getContentSize();

@@ -16,19 +16,19 @@ class Scale9Sprite;
 class ImageView : public Widget {
 public:
     static ImageView* create();
-    static ImageView* create(const std::string& imageFileName, int texType = 0);
+    static ImageView* create(const std::string& imageFileName, TextureResType texType = TextureResType::LOCAL);
 
     ~ImageView() override;
 
     std::string getDescription() const override { return "ImageView"; }
 
     bool init() override;
-    virtual bool init(const std::string& imageFileName, int texType = 0);
+    virtual bool init(const std::string& imageFileName, TextureResType texType = TextureResType::LOCAL);
 
     // The same name and type again load nothing.
-    void loadTexture(const std::string& fileName, int texType = 0);
+    void loadTexture(const std::string& fileName, TextureResType texType = TextureResType::LOCAL);
     const std::string& getTextureFile() const { return _textureFile; }
-    int getResourceType() const { return _imageTexType; }
+    TextureResType getResourceType() const { return _imageTexType; }
 
     void setScale9Enabled(bool enabled);
     bool isScale9Enabled() const { return _scale9Enabled; }
@@ -55,7 +55,7 @@ protected:
     Rect _capInsets;
     Scale9Sprite* _imageRenderer = nullptr;
     std::string _textureFile;
-    int _imageTexType = 0;
+    TextureResType _imageTexType = TextureResType::LOCAL;
     Size _imageTextureSize;
     bool _imageRendererAdaptDirty = true;
 };

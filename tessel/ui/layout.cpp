@@ -166,7 +166,7 @@ void Layout::addBackGroundImageRenderer() {
     _backGroundImage->setPosition(_contentSize.width / 2, _contentSize.height / 2);
 }
 
-void Layout::setBackGroundImage(const std::string& fileName, int texType) {
+void Layout::setBackGroundImage(const std::string& fileName, TextureResType texType) {
     if (fileName.empty()) return;
     if (!_backGroundImage) {
         addBackGroundImageRenderer();
@@ -175,13 +175,14 @@ void Layout::setBackGroundImage(const std::string& fileName, int texType) {
     _backGroundImageFileName = fileName;
     _bgImageTexType = texType;
     switch (texType) {
-    case 0:
+    case TextureResType::LOCAL:
         _backGroundImage->initWithFile(fileName);
         break;
-    case 1:
+    case TextureResType::PLIST:
         _backGroundImage->initWithSpriteFrameName(fileName);
         break;
     default:
+        logUnknownTextureType("Layout::setBackGroundImage", texType, fileName);
         break;
     }
     if (_backGroundScale9Enabled) _backGroundImage->setPreferredSize(_contentSize);

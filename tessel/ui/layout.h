@@ -47,7 +47,7 @@ public:
     std::string getDescription() const override { return "Layout"; }
 
     // Background image.
-    void setBackGroundImage(const std::string& fileName, int texType = 0);
+    void setBackGroundImage(const std::string& fileName, TextureResType texType = TextureResType::LOCAL);
     const std::string& getBackGroundImageFile() const { return _backGroundImageFileName; }
     void setBackGroundImageScale9Enabled(bool enabled);
     bool isBackGroundImageScale9Enabled() const { return _backGroundScale9Enabled; }
@@ -166,7 +166,7 @@ protected:
     std::string _backGroundImageFileName;
     Rect _backGroundImageCapInsets;
     BackGroundColorType _colorType = BackGroundColorType::NONE;
-    int _bgImageTexType = 0;
+    TextureResType _bgImageTexType = TextureResType::LOCAL;
     Size _backGroundImageTextureSize;
     ColorRGB _backGroundImageColor = ColorRGB::WHITE;
     uint8_t _backGroundImageOpacity = 255;

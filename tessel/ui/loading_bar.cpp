@@ -25,10 +25,10 @@ LoadingBar* LoadingBar::create() {
 }
 
 LoadingBar* LoadingBar::create(const std::string& textureName, float percentage) {
-    return create(textureName, 0, percentage);
+    return create(textureName, TextureResType::LOCAL, percentage);
 }
 
-LoadingBar* LoadingBar::create(const std::string& textureName, int texType, float percentage) {
+LoadingBar* LoadingBar::create(const std::string& textureName, TextureResType texType, float percentage) {
     LoadingBar* bar = create();
     if (!bar) return nullptr;
     bar->loadTexture(textureName, texType);
@@ -79,18 +79,19 @@ void LoadingBar::setDirection(int direction) {
     applyDirectionLook();
 }
 
-void LoadingBar::loadTexture(const std::string& texture, int texType) {
+void LoadingBar::loadTexture(const std::string& texture, TextureResType texType) {
     if (texture.empty()) return;
     _renderBarTexType = texType;
     _textureFile = texture;
     switch (texType) {
-    case 0:
+    case TextureResType::LOCAL:
         _barRenderer->initWithFile(texture);
         break;
-    case 1:
+    case TextureResType::PLIST:
         _barRenderer->initWithSpriteFrameName(texture);
         break;
     default:
+        logUnknownTextureType("LoadingBar::loadTexture", texType, texture);
         break;
     }
     _barRendererTextureSize = _barRenderer->getContentSize();

@@ -19,7 +19,7 @@ public:
 
     static LoadingBar* create();
     static LoadingBar* create(const std::string& textureName, float percentage = 0.0f);
-    static LoadingBar* create(const std::string& textureName, int texType, float percentage = 0.0f);
+    static LoadingBar* create(const std::string& textureName, TextureResType texType, float percentage = 0.0f);
 
     ~LoadingBar() override;
 
@@ -31,9 +31,9 @@ public:
     void setDirection(Direction direction) { setDirection(static_cast<int>(direction)); }
     int getDirection() const { return _direction; }
 
-    void loadTexture(const std::string& texture, int texType = 0);
+    void loadTexture(const std::string& texture, TextureResType texType = TextureResType::LOCAL);
     const std::string& getTextureFile() const { return _textureFile; }
-    int getResourceType() const { return _renderBarTexType; }
+    TextureResType getResourceType() const { return _renderBarTexType; }
 
     // Clamped to 0..100.
     void setPercent(float percent);
@@ -68,7 +68,7 @@ protected:
     float _percent = 100.0f;
     float _totalLength = 0.0f;
     Scale9Sprite* _barRenderer = nullptr;
-    int _renderBarTexType = 0;
+    TextureResType _renderBarTexType = TextureResType::LOCAL;
     Size _barRendererTextureSize;
     bool _scale9Enabled = false;
     bool _prevIgnoreSize = true;

@@ -57,24 +57,26 @@ void Slider::createRenderers() {
 
 // Images
 
-void Slider::loadImage(Scale9Sprite* renderer, const std::string& fileName, int texType) {
+void Slider::loadImage(Scale9Sprite* renderer, const std::string& fileName, TextureResType texType,
+                       const char* call) {
     switch (texType) {
-    case 0:
+    case TextureResType::LOCAL:
         renderer->initWithFile(fileName);
         break;
-    case 1:
+    case TextureResType::PLIST:
         renderer->initWithSpriteFrameName(fileName);
         break;
     default:
+        logUnknownTextureType(call, texType, fileName);
         break;
     }
 }
 
-void Slider::loadBarTexture(const std::string& fileName, int texType) {
+void Slider::loadBarTexture(const std::string& fileName, TextureResType texType) {
     if (fileName.empty()) return;
     _textureFile = fileName;
     _barTexType = texType;
-    loadImage(_barRenderer, fileName, texType);
+    loadImage(_barRenderer, fileName, texType, "Slider::loadBarTexture");
     refreshColorAndOpacity();
     _barRendererAdaptDirty = true;
     _progressBarRendererDirty = true;
@@ -82,58 +84,60 @@ void Slider::loadBarTexture(const std::string& fileName, int texType) {
     _barTextureSize = _barRenderer->getContentSize();
 }
 
-void Slider::loadProgressBarTexture(const std::string& fileName, int texType) {
+void Slider::loadProgressBarTexture(const std::string& fileName, TextureResType texType) {
     if (fileName.empty()) return;
     _progressBarTextureFile = fileName;
     _progressBarTexType = texType;
-    loadImage(_progressBarRenderer, fileName, texType);
+    loadImage(_progressBarRenderer, fileName, texType, "Slider::loadProgressBarTexture");
     refreshColorAndOpacity();
     _progressBarRenderer->setAnchorPoint(Vec2(0.0f, 0.5f));
     _progressBarTextureSize = _progressBarRenderer->getContentSize();
     _progressBarRendererDirty = true;
 }
 
-void Slider::loadBallImage(Sprite* renderer, const std::string& fileName, int texType) {
+void Slider::loadBallImage(Sprite* renderer, const std::string& fileName, TextureResType texType,
+                           const char* call) {
     switch (texType) {
-    case 0:
+    case TextureResType::LOCAL:
         renderer->setTextureFile(fileName);
         break;
-    case 1:
+    case TextureResType::PLIST:
         // A frame the cache does not hold leaves the sprite as it was.
         renderer->setFrameByName(fileName);
         break;
     default:
+        logUnknownTextureType(call, texType, fileName);
         break;
     }
     refreshColorAndOpacity();
 }
 
 void Slider::loadSlidBallTextures(const std::string& normal, const std::string& pressed,
-                                  const std::string& disabled, int texType) {
+                                  const std::string& disabled, TextureResType texType) {
     loadBallNormalTexture(normal, texType);
     loadBallPressedTexture(pressed, texType);
     loadBallDisabledTexture(disabled, texType);
 }
 
-void Slider::loadBallNormalTexture(const std::string& normal, int texType) {
+void Slider::loadBallNormalTexture(const std::string& normal, TextureResType texType) {
     if (normal.empty()) return;
     _slidBallNormalTextureFile = normal;
     _ballNTexType = texType;
-    loadBallImage(_slidBallNormalRenderer, normal, texType);
+    loadBallImage(_slidBallNormalRenderer, normal, texType, "Slider::loadBallNormalTexture");
 }
 
-void Slider::loadBallPressedTexture(const std::string& pressed, int texType) {
+void Slider::loadBallPressedTexture(const std::string& pressed, TextureResType texType) {
     if (pressed.empty()) return;
     _slidBallPressedTextureFile = pressed;
     _ballPTexType = texType;
-    loadBallImage(_slidBallPressedRenderer, pressed, texType);
+    loadBallImage(_slidBallPressedRenderer, pressed, texType, "Slider::loadBallPressedTexture");
 }
 
-void Slider::loadBallDisabledTexture(const std::string& disabled, int texType) {
+void Slider::loadBallDisabledTexture(const std::string& disabled, TextureResType texType) {
     if (disabled.empty()) return;
     _slidBallDisabledTextureFile = disabled;
     _ballDTexType = texType;
-    loadBallImage(_slidBallDisabledRenderer, disabled, texType);
+    loadBallImage(_slidBallDisabledRenderer, disabled, texType, "Slider::loadBallDisabledTexture");
 }
 
 // Nine-slice mode

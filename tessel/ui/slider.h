@@ -30,13 +30,13 @@ public:
 
     bool init() override;
 
-    void loadBarTexture(const std::string& fileName, int texType = 0);
-    void loadProgressBarTexture(const std::string& fileName, int texType = 0);
+    void loadBarTexture(const std::string& fileName, TextureResType texType = TextureResType::LOCAL);
+    void loadProgressBarTexture(const std::string& fileName, TextureResType texType = TextureResType::LOCAL);
     void loadSlidBallTextures(const std::string& normal, const std::string& pressed, const std::string& disabled,
-                              int texType = 0);
-    void loadBallNormalTexture(const std::string& normal, int texType = 0);
-    void loadBallPressedTexture(const std::string& pressed, int texType = 0);
-    void loadBallDisabledTexture(const std::string& disabled, int texType = 0);
+                              TextureResType texType = TextureResType::LOCAL);
+    void loadBallNormalTexture(const std::string& normal, TextureResType texType = TextureResType::LOCAL);
+    void loadBallPressedTexture(const std::string& pressed, TextureResType texType = TextureResType::LOCAL);
+    void loadBallDisabledTexture(const std::string& disabled, TextureResType texType = TextureResType::LOCAL);
 
     void setScale9Enabled(bool enabled);
     bool isScale9Enabled() const { return _scale9Enabled; }
@@ -83,8 +83,8 @@ protected:
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
 
-    void loadImage(Scale9Sprite* renderer, const std::string& fileName, int texType);
-    void loadBallImage(Sprite* renderer, const std::string& fileName, int texType);
+    void loadImage(Scale9Sprite* renderer, const std::string& fileName, TextureResType texType, const char* call);
+    void loadBallImage(Sprite* renderer, const std::string& fileName, TextureResType texType, const char* call);
     void fitBar();
     void fitProgressBar();
     int percentFromWorldPoint(const Vec2& worldPoint) const;
@@ -108,11 +108,11 @@ protected:
     std::string _slidBallNormalTextureFile;
     std::string _slidBallPressedTextureFile;
     std::string _slidBallDisabledTextureFile;
-    int _barTexType = 0;
-    int _progressBarTexType = 0;
-    int _ballNTexType = 0;
-    int _ballPTexType = 0;
-    int _ballDTexType = 0;
+    TextureResType _barTexType = TextureResType::LOCAL;
+    TextureResType _progressBarTexType = TextureResType::LOCAL;
+    TextureResType _ballNTexType = TextureResType::LOCAL;
+    TextureResType _ballPTexType = TextureResType::LOCAL;
+    TextureResType _ballDTexType = TextureResType::LOCAL;
     Rect _capInsetsBarRenderer;
     Rect _capInsetsProgressBarRenderer;
     HeldCallback<void(Ref*, EventType)> _sliderEventCallback;

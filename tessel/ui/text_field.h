@@ -12,9 +12,10 @@ namespace ui {
 class UITextFieldRenderer;
 
 // The text-entry widget. A touch that begins on it opens the keyboard for
-// it; a touch that begins anywhere else closes it. What the keyboard did
-// (attach, detach, insert, delete) is reported as events in the next frame,
-// always in that fixed order: detach, attach, insert, delete.
+// it; a touch that begins anywhere else closes it, and so does the field
+// leaving the scene. What the keyboard did (attach, detach, insert, delete)
+// is reported as events in the next frame the field runs, always in that
+// fixed order: detach, attach, insert, delete.
 class TextField : public Widget {
 public:
     enum class EventType : int { ATTACH_WITH_IME = 0, DETACH_WITH_IME = 1, INSERT_TEXT = 2, DELETE_BACKWARD = 3 };

@@ -11,6 +11,7 @@
 #include "tessel/math/vec2.h"
 #include "tessel/scene/protected_node.h"
 #include "tessel/ui/layout_parameter.h"
+#include "tessel/ui/texture_res_type.h"
 
 namespace tessel {
 
@@ -38,6 +39,8 @@ public:
     enum class PositionType : int { ABSOLUTE = 0, PERCENT = 1 };
     enum class BrightStyle : int { NONE = -1, NORMAL = 0, HIGHLIGHT = 1 };
     enum class FocusDirection : int { LEFT = 0, RIGHT = 1, UP = 2, DOWN = 3 };
+    // Every widget that loads images names their kind the same way.
+    using TextureResType = ui::TextureResType;
 
     using TouchCallback = std::function<void(Ref*, TouchEventType)>;
     using ClickCallback = std::function<void(Ref*)>;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 
-#include "support/log_lines.h"
 #include "model_files.h"
 #include "support/cpu_growth.h"
+#include "support/log_lines.h"
 #include "support/scratch_dir.h"
 #include "tessel/3d/bundle3d.h"
 #include "tessel/3d/mesh_skin.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <sys/stat.h>
 
-#include "support/log_lines.h"
 #include "model_files.h"
+#include "support/log_lines.h"
 #include "support/scratch_dir.h"
 #include "tessel/3d/bundle3d.h"
 

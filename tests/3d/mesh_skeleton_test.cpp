@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/log_lines.h"
 #include "support/headless_director.h"
+#include "support/log_lines.h"
 #include "tessel/3d/attach_node.h"
 #include "tessel/3d/mesh.h"
 #include "tessel/3d/mesh_skin.h"

@@ -239,6 +239,64 @@ TEST_F(TextFieldTest, ASecondFieldAttachesWhileTheFirstOnesDetachHandlerClosesIt
     dialog->release();
 }
 
+// Refuses to let the keyboard go, and counts how often it is asked.
+struct KeepingDelegate : TextFieldDelegate {
+    int detachAsked = 0;
+    bool onTextFieldDetach(TextFieldTTF*) override {
+        ++detachAsked;
+        return true;
+    }
+};
+
+TEST_F(TextFieldTest, AFieldLeavingTheSceneGivesTheKeyboardBackAndOneThatStaysKeepsIt) {
+    struct Case {
+        const char* what;
+        bool refusesDetach;
+        bool leaves;
+        bool otherHoldsTheKeyboard;  // a second field, left in the scene, is attached instead
+    };
+    const Case cases[] = {
+        {"stays", false, false, false},
+        {"stays, keeping", true, false, false},
+        {"leaves", false, true, false},
+        {"leaves, keeping", true, true, false},
+        {"leaves, another attached", false, true, true},
+    };
+    IMEDispatcher* ime = IMEDispatcher::getInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeepingDelegate keeper;
+        TextFieldTTF* f = field();
+        TextFieldTTF* other = field();
+        f->retain();  // outlives its removal
+        scene()->addChild(f);
+        scene()->addChild(other);
+        if (c.refusesDetach) f->setDelegate(&keeper);
+        ASSERT_TRUE((c.otherHoldsTheKeyboard ? other : f)->attachWithIME());
+        ASSERT_TRUE(view()->isKeyboardShown());
+        stepFrame();
+
+        if (c.leaves) f->removeFromParent();
+        IMEDelegate* holder = c.otherHoldsTheKeyboard ? other : (c.leaves ? nullptr : f);
+        EXPECT_EQ(ime->getAttachedDelegate(), holder);
+        EXPECT_EQ(view()->isKeyboardShown(), holder != nullptr);
+        // The delegate hears of the detach; its refusal keeps only a field that stays.
+        EXPECT_EQ(keeper.detachAsked, c.refusesDetach && c.leaves ? 1 : 0);
+        stepFrame();
+
+        // Back in the scene, it takes the keyboard as before.
+        if (c.leaves) scene()->addChild(f);
+        f->setDelegate(nullptr);
+        EXPECT_TRUE(f->attachWithIME());
+        EXPECT_TRUE(view()->isKeyboardShown());
+        EXPECT_TRUE(f->detachWithIME());
+        f->removeFromParent();
+        f->release();
+        other->removeFromParent();
+        stepFrame();
+    }
+}
+
 TEST_F(TextFieldTest, TypedTextIsDrawn) {
     TextFieldTTF* f = field();
     f->setPosition(Vec2(kWidth / 2.0f, kHeight / 2.0f));

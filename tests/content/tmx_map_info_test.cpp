@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/log_lines.h"
 #include "support/scratch_dir.h"
 #include "tessel/content/tmx_map_info.h"
 #include "tessel/core/autorelease_pool.h"
@@ -53,6 +54,41 @@ TEST_F(TMXMapInfoTest, CommaSeparatedDataIsNotReadAndLeavesTheLayerWithoutCells)
     TMXMapInfo* info = TMXMapInfo::createWithXML(text, "");
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->getLayers().at(0)->getTiles(), nullptr);
+}
+
+TEST_F(TMXMapInfoTest, ALayerInAnEncodingNotReadStaysEmptyAndSaysWhichLayerAndEncoding) {
+    const std::vector<uint32_t> gids{1, 2, 3, 4};
+    const struct {
+        const char* layer;
+        TmxEncoding written;
+        const char* encoding;  // as the file names it
+        bool read;
+    } cases[] = {
+        {"ground", TmxEncoding::Base64, "base64", true},
+        {"trees", TmxEncoding::Csv, "csv", false},
+        {"roofs", TmxEncoding::Base64, "hex", false},
+    };
+    std::string layers;
+    for (const auto& c : cases) {
+        std::string layer = tmxLayer(c.layer, 2, 2, gids, c.written);
+        const std::string base64 = "encoding=\"base64\"";
+        if (c.encoding != std::string("base64") && layer.find(base64) != std::string::npos) {
+            layer.replace(layer.find(base64), base64.size(), "encoding=\"" + std::string(c.encoding) + "\"");
+        }
+        layers += layer;
+    }
+    test::LogLines log;
+    TMXMapInfo* info = TMXMapInfo::createWithXML(tmxMap("orthogonal", 2, 2, 8, 8, layers), "");
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->getLayers().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.layer);
+        EXPECT_EQ(gidsOf(info->getLayers().at(i)), c.read ? gids : std::vector<uint32_t>{});
+        const std::string line = std::string("layer '") + c.layer + "' data in encoding '" + c.encoding + "'";
+        EXPECT_EQ(log.count(line), c.read ? 0u : 1u);
+    }
+    EXPECT_EQ(log.total(), 2u);
 }
 
 TEST_F(TMXMapInfoTest, EachLayerReadsItsOwnEncoding) {

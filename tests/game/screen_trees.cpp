@@ -21,6 +21,9 @@ using tessel::Vec2;
 using tessel::ui::Button;
 using tessel::ui::Layout;
 
+// Background images come from the sprite-frame cache.
+constexpr auto kSpriteFrame = tessel::ui::TextureResType::PLIST;
+
 template <class T>
 T* named(T* node, const std::string& name, tessel::Node* parent, float x, float y) {
     node->setName(name);
@@ -44,7 +47,7 @@ Layout* panel(const std::string& name, tessel::Node* parent, float x, float y, f
 Layout* dialog(tessel::Node* root, float w, float h) {
     auto* bg = panel("bg", root, 384 - w / 2, 512 - h / 2, w, h);
     bg->setBackGroundImageScale9Enabled(true);
-    bg->setBackGroundImage("dialog.png", 1);
+    bg->setBackGroundImage("dialog.png", kSpriteFrame);
     return bg;
 }
 
@@ -151,7 +154,7 @@ tessel::Node* levelList() {
     tabs->setContentSize(tessel::Size(600, 100));
     named(tabs, "listView", list, 0, 0);
     Layout* tab = panel("listPage", r, -500, 0, 120, 100);
-    tab->setBackGroundImage("page_1.png", 1);
+    tab->setBackGroundImage("page_1.png", kSpriteFrame);
     for (const char* label : {"page", "page2", "page3"})
         named(tessel::ui::TextAtlas::create("0", "number_small.png", 18, 28, "0"), label, tab, 60, 50);
     button("btn_main", r, 80, 60, "btn_home.png");

@@ -85,10 +85,11 @@ TEST_F(CheckBoxTest, TheSameNameAndTypeAreNotLoadedAgain) {
     CheckBox* box = boxWithCross();
     Sprite* renderer = box->getRendererBackground();
     renderer->setTextureRect(Rect(0, 0, 2, 2));
-    box->loadTextureBackGroundBox("/ui-test/box.png", 0);
+    box->loadTextureBackGroundBox("/ui-test/box.png", TextureResType::LOCAL);
     EXPECT_EQ(renderer->getTextureRect(), Rect(0, 0, 2, 2));
-    box->loadTextureBackGroundBox("/ui-test/box.png", 7);  // another type: recorded, loads nothing
-    box->loadTextureBackGroundBox("/ui-test/box.png", 0);
+    // Another type: recorded, loads nothing.
+    box->loadTextureBackGroundBox("/ui-test/box.png", static_cast<TextureResType>(7));
+    box->loadTextureBackGroundBox("/ui-test/box.png", TextureResType::LOCAL);
     EXPECT_EQ(renderer->getTextureRect(), Rect(0, 0, 10, 10));
 }
 

@@ -111,9 +111,9 @@ TEST_F(ImageViewTest, TheSameNameIsNotLoadedAgainButAnotherTypeIs) {
     first->setTextureRect(Rect(0, 0, 3, 3));
     view->loadTexture("/ui-test/stripes.png");
     EXPECT_EQ(renderer->getSprite()->getTextureRect(), Rect(0, 0, 3, 3));
-    view->loadTexture("/ui-test/stripes.png", 5);  // unknown type: records, loads nothing
-    EXPECT_EQ(view->getResourceType(), 5);
-    view->loadTexture("/ui-test/stripes.png", 0);
+    view->loadTexture("/ui-test/stripes.png", static_cast<TextureResType>(5));  // unknown: records, loads nothing
+    EXPECT_EQ(view->getResourceType(), static_cast<TextureResType>(5));
+    view->loadTexture("/ui-test/stripes.png", TextureResType::LOCAL);
     EXPECT_EQ(renderer->getSprite()->getTextureRect(), before);
 }
 

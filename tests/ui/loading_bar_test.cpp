@@ -68,6 +68,24 @@ TEST_F(LoadingBarTest, PercentIsClampedAndTheSameValueChangesNothing) {
     EXPECT_FLOAT_EQ(image->getTextureRect().size.width, 3.0f);
 }
 
+TEST_F(LoadingBarTest, APercentGivenAsAWholeNumberIsAPercent) {
+    // The percent as written, whole or not, and after a texture type.
+    LoadingBar* bars[] = {
+        LoadingBar::create("/ui-test/bar.png", 50.0f),
+        LoadingBar::create("/ui-test/bar.png", 50),
+        LoadingBar::create("/ui-test/bar.png", LoadingBar::TextureResType::LOCAL, 50),
+    };
+    for (LoadingBar* b : bars) {
+        ASSERT_NE(b, nullptr);
+        EXPECT_FLOAT_EQ(b->getPercent(), 50.0f);
+        EXPECT_EQ(b->getRendererSize(), Size(20, 10));
+        EXPECT_EQ(b->getResourceType(), TextureResType::LOCAL);
+        Sprite* image = static_cast<Scale9Sprite*>(b->getRenderer())->getSprite();
+        ASSERT_NE(image, nullptr);
+        EXPECT_FLOAT_EQ(image->getTextureRect().size.width, 10.0f);
+    }
+}
+
 TEST_F(LoadingBarTest, PlainModeCutsTheImageFromTheLeftEnd) {
     bar(0, 25);
     testing::saveFramePng("loading_bar_left_25.png", kWidth, kHeight);

@@ -5,6 +5,8 @@
 
 #include "support/frame_capture.h"
 #include "tessel/content/label.h"
+#include "tessel/core/ime_dispatcher.h"
+#include "tessel/scene/scene.h"
 #include "tessel/ui/text_field.h"
 #include "tessel/ui/text_field_renderer.h"
 #include "text_widget_fixture.h"
@@ -274,6 +276,58 @@ TEST_F(TextFieldTest, AFieldThatRemovesItselfInItsCallbackSurvivesTheCall) {
     type("a");
     EXPECT_EQ(nextFrameEvents(), (Events{0, 2}));
 }
+
+// What the field's INSERT_TEXT listener does ("type your name; the dialog
+// closes"), or what follows that frame.
+enum class Leaving { Stays, Removed, SceneReplaced, DirectorEnded };
+
+class TextFieldLeavingTest : public TextFieldTest, public ::testing::WithParamInterface<Leaving> {};
+
+TEST_P(TextFieldLeavingTest, AFieldThatLeavesWithTheKeyboardGivesItBack) {
+    const Leaving leaving = GetParam();
+    field->addEventListener([this, leaving](Ref*, TextField::EventType type) {
+        events.push_back(static_cast<int>(type));
+        if (type != TextField::EventType::INSERT_TEXT) return;
+        if (leaving == Leaving::Removed) field->removeFromParent();
+        if (leaving == Leaving::SceneReplaced) director()->replaceScene(Scene::create());
+    });
+    // The field may be gone below: only its address is compared.
+    const IMEDelegate* receiver = renderer();
+    GLViewImpl* keyboard = view();
+    keyboard->retain();
+    tapField();
+    ASSERT_TRUE(keyboard->isKeyboardShown());
+    type("Ann");
+    EXPECT_EQ(nextFrameEvents(), (Events{0, 2}));
+    if (leaving == Leaving::SceneReplaced) stepFrame();  // the new scene runs from the next frame
+    if (leaving == Leaving::DirectorEnded) endDirector();
+
+    const bool stays = leaving == Leaving::Stays;
+    EXPECT_EQ(keyboard->isKeyboardShown(), stays);
+    EXPECT_EQ(IMEDispatcher::getInstance()->getAttachedDelegate(), stays ? receiver : nullptr);
+    if (leaving != Leaving::DirectorEnded) {
+        type("e");
+        if (stays) {
+            EXPECT_EQ(field->getString(), "Anne");
+        }
+        // A touch elsewhere closes the keyboard of a field that stayed, and
+        // finds it closed otherwise.
+        tap(60, 4);
+        EXPECT_FALSE(keyboard->isKeyboardShown());
+        EXPECT_EQ(IMEDispatcher::getInstance()->getAttachedDelegate(), nullptr);
+    }
+    keyboard->release();
+}
+
+std::string nameOf(const ::testing::TestParamInfo<Leaving>& info) {
+    static const char* const names[] = {"Stays", "Removed", "SceneReplaced", "DirectorEnded"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TextFieldLeavingTest,
+                         ::testing::Values(Leaving::Stays, Leaving::Removed, Leaving::SceneReplaced,
+                                           Leaving::DirectorEnded),
+                         nameOf);
 
 }  // namespace
 }  // namespace ui

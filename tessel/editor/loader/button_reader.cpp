@@ -102,8 +102,6 @@ ButtonValues readButton(const tinyxml2::XMLElement* objectData) {
     return v;
 }
 
-Button::TextureResType resType(int type) { return static_cast<Button::TextureResType>(type); }
-
 }  // namespace
 
 ButtonReader* ButtonReader::getInstance() { return sharedReader<ButtonReader>(); }
@@ -133,11 +131,15 @@ void ButtonReader::applyOptions(tessel::Node* node, const flatbuffers::Table* op
 
     button->setScale9Enabled(o->scale9Enabled());
     loadWidgetResource(button, o->normalData(), /*skipEmptyPath=*/true,
-                       [button](const std::string& name, int type) { button->loadTextureNormal(name, resType(type)); });
+                       [button](const std::string& name, int type) {
+                           button->loadTextureNormal(name, textureResType(type));
+                       });
     loadWidgetResource(button, o->pressedData(), true,
-                       [button](const std::string& name, int type) { button->loadTexturePressed(name, resType(type)); });
+                       [button](const std::string& name, int type) {
+                           button->loadTexturePressed(name, textureResType(type));
+                       });
     loadWidgetResource(button, o->disabledData(), true, [button](const std::string& name, int type) {
-        button->loadTextureDisabled(name, resType(type));
+        button->loadTextureDisabled(name, textureResType(type));
     });
     button->setTitleText(o->text() ? o->text()->str() : std::string());
     if (const CsbColor* c = o->textColor()) button->setTitleColor(tessel::ColorRGB(c->r(), c->g(), c->b()));
@@ -198,13 +200,13 @@ void ButtonReader::applyJsonProperties(tessel::ui::Widget* widget, const rapidjs
 
     const rapidjson::Value& normal = j.getObjectValue(options, "normalData");
     const int normalType = j.getIntValue(normal, "resourceType", 0);
-    button->loadTextureNormal(getResourcePath(normal, "path", normalType), resType(normalType));
+    button->loadTextureNormal(getResourcePath(normal, "path", normalType), textureResType(normalType));
     const rapidjson::Value& pressed = j.getObjectValue(options, "pressedData");
     const int pressedType = j.getIntValue(pressed, "resourceType", 0);
-    button->loadTexturePressed(getResourcePath(pressed, "path", pressedType), resType(pressedType));
+    button->loadTexturePressed(getResourcePath(pressed, "path", pressedType), textureResType(pressedType));
     const rapidjson::Value& disabled = j.getObjectValue(options, "disabledData");
     const int disabledType = j.getIntValue(disabled, "resourceType", 0);
-    button->loadTextureDisabled(getResourcePath(disabled, "path", disabledType), resType(disabledType));
+    button->loadTextureDisabled(getResourcePath(disabled, "path", disabledType), textureResType(disabledType));
 
     if (scale9) {
         button->setCapInsets(tessel::Rect(j.getFloatValue(options, "capInsetsX", 0), j.getFloatValue(options, "capInsetsY", 0),

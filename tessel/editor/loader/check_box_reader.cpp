@@ -23,7 +23,7 @@ namespace {
 struct CheckBoxImage {
     const char* element;
     const char* key;
-    void (CheckBox::*load)(const std::string&, int);
+    void (CheckBox::*load)(const std::string&, tessel::ui::TextureResType);
 };
 
 const CheckBoxImage kImages[] = {
@@ -81,7 +81,9 @@ void CheckBoxReader::applyOptions(tessel::Node* node, const flatbuffers::Table* 
     for (size_t i = 0; i < 5; ++i) {
         auto load = kImages[i].load;
         loadWidgetResource(box, resources[i], /*skipEmptyPath=*/false,
-                           [box, load](const std::string& name, int type) { (box->*load)(name, type); });
+                           [box, load](const std::string& name, int type) {
+                               (box->*load)(name, textureResType(type));
+                           });
     }
     box->setSelected(o->selectedState());
     box->setBright(o->displayState());
@@ -107,7 +109,7 @@ void CheckBoxReader::applyJsonProperties(tessel::ui::Widget* widget, const rapid
     for (const CheckBoxImage& image : kImages) {
         const rapidjson::Value& data = j.getObjectValue(options, image.key);
         const int type = j.getIntValue(data, "resourceType", 0);
-        (box->*image.load)(getResourcePath(data, "path", type), type);
+        (box->*image.load)(getResourcePath(data, "path", type), textureResType(type));
     }
     applyJsonColorProperties(box, options);
 }

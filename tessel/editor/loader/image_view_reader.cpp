@@ -56,7 +56,9 @@ void ImageViewReader::applyOptions(tessel::Node* node, const flatbuffers::Table*
     if (!view || !o) return;
     // An empty path is looked up like any other and reported.
     loadWidgetResource(view, o->fileNameData(), /*skipEmptyPath=*/false,
-                       [view](const std::string& name, int type) { view->loadTexture(name, type); });
+                       [view](const std::string& name, int type) {
+                           view->loadTexture(name, textureResType(type));
+                       });
     view->setScale9Enabled(o->scale9Enabled());
     const CsbCommonOptions* common = o->nodeOptions();
     WidgetReader::getInstance()->applyOptions(view, untyped(common));
@@ -90,7 +92,7 @@ void ImageViewReader::applyJsonProperties(tessel::ui::Widget* widget, const rapi
     const rapidjson::Value& image = j.getObjectValue(options, "fileNameData");
     const int type = j.getIntValue(image, "resourceType", 0);
     const char* path = j.getStringValue(image, "path", nullptr);
-    if (path && *path) view->loadTexture(getResourcePath(image, "path", type), type);
+    if (path && *path) view->loadTexture(getResourcePath(image, "path", type), textureResType(type));
 
     const bool scale9 = j.getBoolValue(options, "scale9Enable", false);
     view->setScale9Enabled(scale9);

@@ -162,7 +162,7 @@ void LayoutReader::applyJsonProperties(tessel::ui::Widget* widget, const rapidjs
 
     const rapidjson::Value& image = j.getObjectValue(options, "backGroundImageData");
     const int type = j.getIntValue(image, "resourceType", 0);
-    panel->setBackGroundImage(getResourcePath(image, "path", type), type);
+    panel->setBackGroundImage(getResourcePath(image, "path", type), textureResType(type));
 
     if (scale9) {
         panel->setBackGroundImageCapInsets(tessel::Rect(

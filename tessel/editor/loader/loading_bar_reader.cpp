@@ -51,7 +51,9 @@ void LoadingBarReader::applyOptions(tessel::Node* node, const flatbuffers::Table
     if (!bar || !o) return;
     // An empty path is looked up like any other and reported.
     loadWidgetResource(bar, o->textureData(), /*skipEmptyPath=*/false,
-                       [bar](const std::string& name, int type) { bar->loadTexture(name, type); });
+                       [bar](const std::string& name, int type) {
+                           bar->loadTexture(name, textureResType(type));
+                       });
     bar->setDirection(o->direction());
     bar->setPercent(static_cast<float>(o->percent()));
     WidgetReader::getInstance()->applyOptions(bar, untyped(o->nodeOptions()));
@@ -74,7 +76,7 @@ void LoadingBarReader::applyJsonProperties(tessel::ui::Widget* widget, const rap
     const JsonValueHelper& j = *JsonValueHelper::getInstance();
     const rapidjson::Value& image = j.getObjectValue(options, "textureData");
     const int type = j.getIntValue(image, "resourceType", 0);
-    bar->loadTexture(getResourcePath(image, "path", type), type);
+    bar->loadTexture(getResourcePath(image, "path", type), textureResType(type));
     const bool scale9 = j.getBoolValue(options, "scale9Enable", false);
     bar->setScale9Enabled(scale9);
     const tessel::Rect capInsets(j.getFloatValue(options, "capInsetsX", 0), j.getFloatValue(options, "capInsetsY", 0),
@@ -106,7 +108,7 @@ void LoadingBarReader::applyBinaryProperties(tessel::ui::Widget* widget, BinaryJ
             bar->setScale9Enabled(stringToBool(value));
         } else if (key == "textureData") {
             const int type = stringToInt(child.getChild(document, 2).getValue(document));
-            bar->loadTexture(getResourcePath(document, &child, type), type);
+            bar->loadTexture(getResourcePath(document, &child, type), textureResType(type));
         } else if (key == "capInsetsX") {
             capX = stringToFloat(value);
         } else if (key == "capInsetsY") {

@@ -80,7 +80,9 @@ void applyPanelBackground(tessel::ui::Layout* panel, const Options* o) {
     if (o->bgColor()) panel->setBackGroundColor(rgbOf(*o->bgColor()));
     panel->setBackGroundColorOpacity(o->bgColorOpacity());
     loadWidgetResource(panel, o->backGroundImageData(), /*skipEmptyPath=*/true,
-                       [panel](const std::string& name, int type) { panel->setBackGroundImage(name, type); });
+                       [panel](const std::string& name, int type) {
+                           panel->setBackGroundImage(name, textureResType(type));
+                       });
     const CsbCommonOptions* common = o->nodeOptions();
     if (const CsbColor* c = common ? common->color() : nullptr) panel->setColor(rgbOf(*c));
     if (common) panel->setOpacity(common->alpha());

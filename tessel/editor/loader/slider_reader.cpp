@@ -24,7 +24,7 @@ namespace {
 struct SliderImage {
     const char* element;
     const char* key;
-    void (Slider::*load)(const std::string&, int);
+    void (Slider::*load)(const std::string&, tessel::ui::TextureResType);
 };
 
 const SliderImage kImages[] = {
@@ -86,7 +86,9 @@ void SliderReader::applyOptions(tessel::Node* node, const flatbuffers::Table* op
         // An empty path is looked up like any other and reported.
         auto load = kImages[i].load;
         loadWidgetResource(slider, imageOf(o, i), /*skipEmptyPath=*/false,
-                           [slider, load](const std::string& name, int type) { (slider->*load)(name, type); });
+                           [slider, load](const std::string& name, int type) {
+                               (slider->*load)(name, textureResType(type));
+                           });
     }
     slider->setBright(o->displayState());
     slider->setEnabled(o->displayState());
@@ -115,7 +117,7 @@ void SliderReader::applyJsonProperties(tessel::ui::Widget* widget, const rapidjs
     auto loadImage = [&](size_t index) {
         const rapidjson::Value& image = j.getObjectValue(options, kImages[index].key);
         const int type = j.getIntValue(image, "resourceType", 0);
-        (slider->*kImages[index].load)(getResourcePath(image, "path", type), type);
+        (slider->*kImages[index].load)(getResourcePath(image, "path", type), textureResType(type));
     };
     loadImage(0);
     if (scale9) slider->setContentSize(tessel::Size(length, slider->getContentSize().height));
@@ -146,7 +148,7 @@ void SliderReader::applyBinaryProperties(tessel::ui::Widget* widget, BinaryJsonD
             for (const SliderImage& image : kImages) {
                 if (key != image.key) continue;
                 const int type = stringToInt(child.getChild(document, 2).getValue(document));
-                (slider->*image.load)(getResourcePath(document, &child, type), type);
+                (slider->*image.load)(getResourcePath(document, &child, type), textureResType(type));
             }
         }
     }

@@ -9,6 +9,7 @@
 #include "tessel/editor/loader/check_box_reader.h"
 #include "tessel/editor/loader/image_view_reader.h"
 #include "tessel/editor/loader/layout_readers.h"
+#include "tessel/editor/loader/widget_resources.h"
 #include "tessel/ui/button.h"
 #include "tessel/ui/check_box.h"
 #include "tessel/ui/image_view.h"
@@ -71,7 +72,7 @@ void LayoutReader::applyBinaryProperties(Widget* widget, BinaryJsonDocument* doc
         else if (is(key, "backGroundImageData")) {
             if (child.getChildNum(document) > 0) {
                 const int type = binaryResourceType(document, &child);
-                panel->setBackGroundImage(getResourcePath(document, &child, type), type);
+                panel->setBackGroundImage(getResourcePath(document, &child, type), textureResType(type));
             }
         } else if (is(key, "capInsetsX")) capX = stringToFloat(value);
         else if (is(key, "capInsetsY")) capY = stringToFloat(value);
@@ -138,7 +139,7 @@ void ButtonReader::applyBinaryProperties(Widget* widget, BinaryJsonDocument* doc
         } else if (is(key, "normalData") || is(key, "pressedData") || is(key, "disabledData")) {
             const int type = binaryResourceType(document, &child);
             const std::string path = getResourcePath(document, &child, type);
-            const auto resType = static_cast<Button::TextureResType>(type);
+            const auto resType = textureResType(type);
             if (is(key, "normalData")) button->loadTextureNormal(path, resType);
             else if (is(key, "pressedData")) button->loadTexturePressed(path, resType);
             else button->loadTextureDisabled(path, resType);
@@ -172,7 +173,7 @@ void CheckBoxReader::applyBinaryProperties(Widget* widget, BinaryJsonDocument* d
     beginBinaryProperties(box);
     forEachKey(document, node, [&](BinaryJsonNode& child, const char* key) {
         if (applyCommonBinaryKey(box, document, &child, /*colorKeys=*/true)) return;
-        void (CheckBox::*load)(const std::string&, int) = nullptr;
+        void (CheckBox::*load)(const std::string&, tessel::ui::TextureResType) = nullptr;
         if (is(key, "backGroundBoxData")) load = &CheckBox::loadTextureBackGroundBox;
         else if (is(key, "backGroundBoxSelectedData")) load = &CheckBox::loadTextureBackGroundBoxSelected;
         else if (is(key, "frontCrossData")) load = &CheckBox::loadTextureFrontCross;
@@ -180,7 +181,7 @@ void CheckBoxReader::applyBinaryProperties(Widget* widget, BinaryJsonDocument* d
         else if (is(key, "frontCrossDisabledData")) load = &CheckBox::loadTextureFrontCrossDisabled;
         if (!load) return;
         const int type = binaryResourceType(document, &child);
-        (box->*load)(getResourcePath(document, &child, type), type);
+        (box->*load)(getResourcePath(document, &child, type), textureResType(type));
     });
     endBinaryProperties(box);
 }
@@ -199,7 +200,7 @@ void ImageViewReader::applyBinaryProperties(Widget* widget, BinaryJsonDocument* 
             view->setScale9Enabled(stringToBool(value));
         } else if (is(key, "fileNameData")) {
             const int type = binaryResourceType(document, &child);
-            view->loadTexture(getResourcePath(document, &child, type), type);
+            view->loadTexture(getResourcePath(document, &child, type), textureResType(type));
         } else if (is(key, "scale9Width")) {
             view->setContentSize(tessel::Size(stringToFloat(value), view->getContentSize().height));
         } else if (is(key, "scale9Height")) {

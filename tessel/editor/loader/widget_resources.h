@@ -6,6 +6,7 @@
 #include <flatbuffers/flatbuffers.h>
 
 #include "tessel/editor/loader/common_options.h"
+#include "tessel/ui/texture_res_type.h"
 
 namespace tinyxml2 {
 class XMLElement;
@@ -34,6 +35,11 @@ void readResourceElement(const tinyxml2::XMLElement* element, ResourceValues& in
 // True when the image was handed to `load`.
 bool loadWidgetResource(tessel::Node* widget, const CsbResource* resource, bool skipEmptyPath,
                         const std::function<void(const std::string& name, int resourceType)>& load);
+
+// A resource type as scene files store it, for the widgets' loaders.
+inline tessel::ui::TextureResType textureResType(int stored) {
+    return static_cast<tessel::ui::TextureResType>(stored);
+}
 
 // The font file of a resource table: true with `fontFile` set when its path
 // names an existing file; a path that does not exist adds the "%s missed"

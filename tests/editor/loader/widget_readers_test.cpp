@@ -485,14 +485,14 @@ TEST_F(WidgetReadersTest, ImageViewsRoundTrip) {
         {"file", "", R"(<FileData Type="Normal" Path="1.png"/><Size X="50" Y="50"/>)",
          [](ImageView* v) {
              EXPECT_EQ(v->getTextureFile(), "1.png");
-             EXPECT_EQ(v->getResourceType(), 0);
+             EXPECT_EQ(v->getResourceType(), tessel::ui::TextureResType::LOCAL);
              EXPECT_EQ(v->getRendererSize(), Size(50, 50));
              EXPECT_TRUE(missed(v).empty());
          }},
         {"frame", "", R"(<FileData Type="PlistSubImage" Path="blank.png" Plist="allPng.plist"/>)",
          [](ImageView* v) {
              EXPECT_EQ(v->getTextureFile(), "blank.png");
-             EXPECT_EQ(v->getResourceType(), 1);
+             EXPECT_EQ(v->getResourceType(), tessel::ui::TextureResType::PLIST);
              EXPECT_TRUE(missed(v).empty());
          }},
         {"nine-slice", R"(Scale9Enable="True" Scale9OriginX="5" Scale9Width="10")",
