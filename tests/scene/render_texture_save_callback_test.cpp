@@ -33,7 +33,6 @@ using test::Handler;
 using test::imagePixel;
 using test::Rgba;
 
-const Rgba kRed{255, 0, 0, 255};
 const Rgba kGreen{0, 255, 0, 255};
 const Rgba kBlue{0, 0, 255, 255};
 const Rgba kWhite{255, 255, 255, 255};
