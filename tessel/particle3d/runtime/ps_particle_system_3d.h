@@ -50,6 +50,9 @@ public:
     void stopParticleSystem() override;
     void pauseParticleSystem() override;
     void resumeParticleSystem() override;
+    // The live particles of this technique's pools, with those of the
+    // techniques they carry; for a system, the sum over its techniques (what
+    // to poll to know an effect is over).
     uint32_t getAliveParticleCount() const override;
     // An autoreleased copy with copies of every child technique.
     virtual PSParticleSystem3D* clone();
@@ -159,6 +162,9 @@ protected:
     bool init() override;
 
 private:
+    // The live particles of this object's own pools and of the techniques
+    // they carry; 0 for a system, whose particles live in its techniques.
+    uint64_t ownAliveParticleCount() const;
     void emitIntoPool(ParticlePool& pool, PSEmitter* emitter, uint32_t requested, float elapsedTime);
     // True (logged) when the technique is in its walk.
     bool walkRefused() const;
