@@ -515,6 +515,10 @@ TEST_F(ScriptObjectsTest, ScriptsLoadFromTheCachedTreeIntoSystemsOfTheirOwn) {
     EXPECT_GT(techniques(second)[0]->getAliveParticleCount(), 0u);
 
     EXPECT_EQ(PSParticleSystem3D::create(dir.path("scripts/missing.pu")), nullptr);
+    // A file that holds no system gives a system without techniques.
+    PSParticleSystem3D* prose = PSParticleSystem3D::create(dir.write("scripts/prose.pu", "not a script at all\n"));
+    ASSERT_NE(prose, nullptr);
+    EXPECT_TRUE(techniques(prose).empty());
 }
 
 // Values the runtime bounds, written in scripts: every one loads and runs

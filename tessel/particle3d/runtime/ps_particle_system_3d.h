@@ -36,7 +36,9 @@ struct PSParticleBudget {
 class PSParticleSystem3D : public ParticleSystem3D {
 public:
     static PSParticleSystem3D* create();
-    // A system filled from a particle script, or null.
+    // A system filled from a particle script. Null, unlogged, for a missing
+    // or empty file (and in a program without the script translators); a
+    // file that holds no particle system gives a system without techniques.
     static PSParticleSystem3D* create(const std::string& filePath);
 
     ~PSParticleSystem3D() override;
