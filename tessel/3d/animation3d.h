@@ -25,7 +25,7 @@ public:
     };
 
     // The cached animation of the file and name, else a new one; null when
-    // the file holds no such animation.
+    // the file is missing, cannot be read or holds no such animation.
     static Animation3D* create(const std::string& filename, const std::string& animationName = "");
     ~Animation3D() override = default;
 

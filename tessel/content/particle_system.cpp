@@ -149,8 +149,13 @@ void ParticleSystem::onExit() {
     Node::onExit();
 }
 
+void ParticleSystem::removeOnFinish() {
+    unscheduleUpdate();
+    if (_parent) _parent->removeChild(this, true);
+}
+
 void ParticleSystem::update(float dt) {
-    if (_isActive && _emissionRate != 0) {
+    if (isEmitting()) {
         const float rate = 1.0f / _emissionRate;
         if (_particleCount < _totalParticles) _emitCounter += dt;
         while (_particleCount < _totalParticles && _emitCounter > rate) {
@@ -159,6 +164,12 @@ void ParticleSystem::update(float dt) {
         }
         _elapsed += dt;
         if (_duration != DURATION_INFINITY && _duration < _elapsed) stopSystem();
+    }
+    // Stopped while no particle was alive (in a gap of a slow loop): no
+    // death is left to end it.
+    if (_particleCount == 0 && _isAutoRemoveOnFinish && !_isActive) {
+        removeOnFinish();
+        return;
     }
 
     _particleIdx = 0;
@@ -217,10 +228,10 @@ void ParticleSystem::update(float dt) {
                 if (_batchNode) _particles[static_cast<size_t>(_particleCount - 1)].atlasIndex = atlasIndex;
             }
             --_particleCount;
-            if (_particleCount == 0 && _isAutoRemoveOnFinish) {
-                unscheduleUpdate();
-                // The parent may hold the last reference: nothing after this.
-                if (_parent) _parent->removeChild(this, true);
+            // A system still emitting is only between particles (after a
+            // reset, or in a gap of a slow loop): it stays.
+            if (_particleCount == 0 && _isAutoRemoveOnFinish && !isEmitting()) {
+                removeOnFinish();
                 return;
             }
         }

@@ -80,6 +80,9 @@ public:
     virtual void postStep();
     virtual void updateWithNoTime();
 
+    // With auto-remove the system leaves its parent once emission has
+    // stopped (stopSystem, or the duration over) and no particle is left; a
+    // system still emitting stays through moments with no particle alive.
     virtual bool isAutoRemoveOnFinish() const { return _isAutoRemoveOnFinish; }
     virtual void setAutoRemoveOnFinish(bool value) { _isAutoRemoveOnFinish = value; }
 
@@ -211,6 +214,11 @@ protected:
     virtual void updateBlendFunc();
     // The spread of one randomised value: [-1, 1).
     static float randomMinus1To1();
+    // Whether the update adds particles of its own accord.
+    bool isEmitting() const { return _isActive && _emissionRate != 0; }
+    // Unschedules and leaves the parent, which may hold the last reference:
+    // the caller touches nothing of the system afterwards.
+    void removeOnFinish();
 
     bool _isAutoRemoveOnFinish = false;
     std::string _plistFile;

@@ -20,7 +20,12 @@ class ParticleSystemQuad : public ParticleSystem {
 public:
     // 150 particles, no texture.
     static ParticleSystemQuad* create();
-    // Configured from a particle property list; null when that fails.
+    // Configured from a particle property list. A missing file gives an
+    // empty system (no particles, no texture) and a log line naming it; a
+    // file that does not read as a property list gives the same empty system
+    // without one. Null, logged, when the list asks for an impossible particle
+    // count, names an unknown emitter type or embeds a texture that does not
+    // decode.
     static ParticleSystemQuad* create(const std::string& plistFile);
     static ParticleSystemQuad* createWithTotalParticles(int numberOfParticles);
 

@@ -150,8 +150,11 @@ void Scheduler::schedule(const ScheduleCallback& callback, void* target, float i
     TimerTargetEntry* element = timerTargetFor(target, paused);
     std::int64_t index = indexOfKey(element, key);
     if (index >= 0) {
-        timerAt(element, index)->setInterval(interval);
-        return;
+        if (!rearmsInsteadOfRetiming(element, index)) {
+            timerAt(element, index)->setInterval(interval);
+            return;
+        }
+        removeTimerAt(element, index);  // it finishes its update, then goes
     }
     auto* timer = new TimerTargetCallback();
     timer->initWithCallback(this, callback, target, key, interval, repeat, delay);
@@ -173,8 +176,11 @@ void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval,
     TimerTargetEntry* element = timerTargetFor(target, paused);
     std::int64_t index = indexOfSelector(element, selector);
     if (index >= 0) {
-        timerAt(element, index)->setInterval(interval);
-        return;
+        if (!rearmsInsteadOfRetiming(element, index)) {
+            timerAt(element, index)->setInterval(interval);
+            return;
+        }
+        removeTimerAt(element, index);  // it finishes its update, then goes
     }
     auto* timer = new TimerTargetSelector();
     timer->initWithSelector(this, selector, target, interval, repeat, delay);
@@ -213,6 +219,31 @@ void Scheduler::removeTimerAt(TimerTargetEntry* element, std::int64_t index) {
             removeTimerTargetEntry(element);
     }
     timer->release();
+}
+
+bool Scheduler::rearmsInsteadOfRetiming(const TimerTargetEntry* element, std::int64_t index) const {
+    // Only the timer being updated is in its own callback. One that runs
+    // forever keeps running when its callback retimes it; one that is about to
+    // finish would be cancelled after the callback, losing what was asked.
+    const Timer* timer = timerAt(element, index);
+    return timer == element->currentTimer && !timer->isRunningForever();
+}
+
+void Scheduler::removeTimer(const void* target, const Timer* timer) {
+    TimerTargetEntry* element = findTimerTarget(target);
+    if (!element) return;
+    // A timer cancels itself from its update, at the running index.
+    const std::int64_t count = timerCount(element);
+    if (element->timerIndex >= 0 && element->timerIndex < count && timerAt(element, element->timerIndex) == timer) {
+        removeTimerAt(element, element->timerIndex);
+        return;
+    }
+    for (std::int64_t i = 0; i < count; ++i) {
+        if (timerAt(element, i) == timer) {
+            removeTimerAt(element, i);
+            return;
+        }
+    }
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {

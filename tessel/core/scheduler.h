@@ -53,7 +53,10 @@ public:
 
     // Timers. A timer is identified per target by its key (callback form) or
     // its selector; scheduling an existing one again only changes its
-    // interval. The paused flag applies only when the target is new.
+    // interval. One exception: a timer that does not run forever, scheduled
+    // again from its own callback, is armed anew with the call's interval,
+    // repeat, delay and callback, as if it had been unscheduled first. The
+    // paused flag applies only when the target is new.
     void schedule(const ScheduleCallback& callback, void* target, float interval, unsigned int repeat,
                   float delay, bool paused, const std::string& key);
     void schedule(const ScheduleCallback& callback, void* target, float interval, bool paused,
@@ -98,6 +101,7 @@ public:
     void performFunctionInMainThread(const std::function<void()>& function);
 
 private:
+    friend class Timer;
     using UpdateList = detail::UpdateList;
 
     // True, and says so, when the target is being destroyed.
@@ -115,6 +119,11 @@ private:
     void appendTimer(detail::TimerTargetEntry* element, Timer* timer);
     void salvageRunningTimer(detail::TimerTargetEntry* element, Timer* leaving);
     void removeTimerAt(detail::TimerTargetEntry* element, std::int64_t index);
+    // Removes that very timer of the target, if it is still scheduled.
+    void removeTimer(const void* target, const Timer* timer);
+    // Whether scheduling the live timer at `index` again arms it anew
+    // (see schedule) instead of only changing its interval.
+    bool rearmsInsteadOfRetiming(const detail::TimerTargetEntry* element, std::int64_t index) const;
     static void collectUpdateTargets(const UpdateList& list, int minPriority, std::vector<void*>& out);
     void purgeMarkedUpdates(UpdateList& list);
 

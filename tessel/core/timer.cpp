@@ -47,6 +47,8 @@ void Timer::update(float dt) {
     if (!_runForever && _timesExecuted > _repeat) cancel();
 }
 
+void Timer::removeFromScheduler(const void* target) { _scheduler->removeTimer(target, this); }
+
 bool TimerTargetSelector::initWithSelector(Scheduler* scheduler, ScheduleSelector selector, Ref* target,
                                            float seconds, unsigned int repeat, float delay) {
     _scheduler = scheduler;
@@ -60,7 +62,7 @@ void TimerTargetSelector::trigger(float dt) {
     if (_target && _selector) (_target->*_selector)(dt);
 }
 
-void TimerTargetSelector::cancel() { _scheduler->unschedule(_selector, _target); }
+void TimerTargetSelector::cancel() { removeFromScheduler(_target); }
 
 bool TimerTargetCallback::initWithCallback(Scheduler* scheduler, const ScheduleCallback& callback,
                                            void* target, const std::string& key, float seconds,
@@ -77,6 +79,6 @@ void TimerTargetCallback::trigger(float dt) {
     if (_callback) _callback(dt);
 }
 
-void TimerTargetCallback::cancel() { _scheduler->unschedule(_key, _target); }
+void TimerTargetCallback::cancel() { removeFromScheduler(_target); }
 
 }  // namespace tessel

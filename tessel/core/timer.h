@@ -35,7 +35,8 @@ public:
     void update(float dt);
 
     virtual void trigger(float dt) = 0;
-    // Removes this timer from its scheduler.
+    // Removes this timer, and no other, from its scheduler: its callback may
+    // have armed a new timer under the same key, which is to run.
     virtual void cancel() = 0;
 
     float getInterval() const { return _interval; }
@@ -48,6 +49,8 @@ public:
 
 protected:
     Timer() = default;
+    // What cancel does; nothing when the timer is no longer scheduled.
+    void removeFromScheduler(const void* target);
 
     Scheduler* _scheduler = nullptr;  // not retained: the scheduler owns its timers
     float _elapsed = -1.0f;

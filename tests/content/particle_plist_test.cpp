@@ -147,6 +147,17 @@ TEST_F(ParticlePlistTest, EveryKeyReachesItsParameter) {
     EXPECT_EQ(missing->getParticleCount(), 0);
     ASSERT_EQ(missingLines().size(), 1u);
     EXPECT_NE(missingLines()[0].find("nowhere.plist"), std::string::npos) << missingLines()[0];
+
+    // A file that is no property list reads as one that is empty, unsaid.
+    dir.write("garbage.plist", "not a property list\n");
+    missingLines().clear();
+    setLogForwarder(&captureMissing);
+    ParticleSystemQuad* unreadable = ParticleSystemQuad::create("garbage.plist");
+    setLogForwarder(nullptr);
+    ASSERT_NE(unreadable, nullptr);
+    EXPECT_EQ(unreadable->getTotalParticles(), 0);
+    EXPECT_EQ(unreadable->getTexture(), nullptr);
+    EXPECT_TRUE(missingLines().empty());
 }
 
 TEST_F(ParticlePlistTest, RadiusModeAndTheEmitterType) {

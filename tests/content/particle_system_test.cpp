@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -302,6 +303,112 @@ TEST_F(ParticleSystemTest, AutoRemovalTakesTheFinishedSystemOutOfItsParent) {
     EXPECT_EQ(s->getParent(), nullptr);
     EXPECT_EQ(parent->getChildrenCount(), 0u);
     s->release();
+    parent->release();
+}
+
+TEST_F(ParticleSystemTest, AutoRemovalWaitsForEmissionToStop) {
+    constexpr float kFrame = 1.0f / 60;
+    // A system that still emits stays through moments with no particle
+    // alive; one whose emission stopped leaves once none is left.
+    const struct {
+        const char* name;
+        float rate;
+        float life;
+        float duration;
+        bool autoRemove;
+        std::function<void(RecordingSystem*)> drive;  // ends with no particle alive
+        bool leaves;
+    } rows[] = {
+        // Emissions come every 15 frames from frame 16; frame 111 emits none.
+        {"looping, restarted", 4, 1, ParticleSystem::DURATION_INFINITY, true,
+         [](RecordingSystem* s) {
+             for (int i = 0; i < 110; ++i) s->step(kFrame);
+             ASSERT_GT(s->getParticleCount(), 0);
+             s->resetSystem();
+             s->step(kFrame);
+         },
+         false},
+        {"looping, restarted, no auto-remove", 4, 1, ParticleSystem::DURATION_INFINITY, false,
+         [](RecordingSystem* s) {
+             for (int i = 0; i < 110; ++i) s->step(kFrame);
+             s->resetSystem();
+             s->step(kFrame);
+         },
+         false},
+        // One particle every 2 s living 1 s: alone from about 2 s to 3 s.
+        {"slow loop, in a gap", 0.5f, 1, ParticleSystem::DURATION_INFINITY, true,
+         [](RecordingSystem* s) {
+             int alive = 0;
+             for (int i = 0; i < 200; ++i) {
+                 s->step(kFrame);
+                 alive = std::max(alive, s->getParticleCount());
+             }
+             ASSERT_EQ(alive, 1);
+         },
+         false},
+        {"slow loop, stopped in a gap", 0.5f, 1, ParticleSystem::DURATION_INFINITY, true,
+         [](RecordingSystem* s) {
+             for (int i = 0; i < 200; ++i) s->step(kFrame);
+             s->stopSystem();
+             s->step(kFrame);
+         },
+         true},
+        {"slow loop, duration over in a gap", 0.5f, 1, 3.2f, true,
+         [](RecordingSystem* s) {
+             for (int i = 0; i < 200; ++i) s->step(kFrame);
+         },
+         true},
+        {"stopped", 4, 1, ParticleSystem::DURATION_INFINITY, true,
+         [](RecordingSystem* s) {
+             for (int i = 0; i < 110; ++i) s->step(kFrame);
+             s->stopSystem();
+             for (int i = 0; i < 61; ++i) s->step(kFrame);
+         },
+         true},
+        {"stopped, no auto-remove", 4, 1, ParticleSystem::DURATION_INFINITY, false,
+         [](RecordingSystem* s) {
+             for (int i = 0; i < 110; ++i) s->step(kFrame);
+             s->stopSystem();
+             for (int i = 0; i < 61; ++i) s->step(kFrame);
+         },
+         false},
+        {"burst", 1000, 0.5f, 0.01f, true,
+         [](RecordingSystem* s) {
+             for (int i = 0; i < 40; ++i) s->step(kFrame);
+         },
+         true},
+        // No emission of its own: particles added by hand.
+        {"burst by hand", 0, 0.5f, ParticleSystem::DURATION_INFINITY, true,
+         [](RecordingSystem* s) {
+             for (int i = 0; i < 3; ++i) s->addParticle();
+             for (int i = 0; i < 40; ++i) s->step(kFrame);
+         },
+         true},
+    };
+    Node* parent = Node::create();
+    parent->retain();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingSystem* s = plain(20, row.rate, row.life);
+        s->setDuration(row.duration);
+        s->setAutoRemoveOnFinish(row.autoRemove);
+        parent->addChild(s);
+        s->retain();
+        row.drive(s);
+        EXPECT_EQ(s->getParticleCount(), 0);
+        EXPECT_EQ(s->getParent(), row.leaves ? nullptr : parent);
+        if (!row.leaves && s->isActive()) {
+            int emitted = 0;
+            for (int i = 0; i < 150; ++i) {
+                s->step(kFrame);
+                emitted = std::max(emitted, s->getParticleCount());
+            }
+            EXPECT_GT(emitted, 0);  // goes on emitting
+            EXPECT_EQ(s->getParent(), parent);
+        }
+        if (s->getParent()) s->removeFromParent();
+        s->release();
+    }
     parent->release();
 }
 

@@ -122,6 +122,138 @@ TEST_F(SchedulerTest, SchedulingAgainOnlyChangesTheInterval) {
     probe->release();
 }
 
+// ---- a timer armed again from its own callback ---------------------------------
+
+// A target whose timer, at the last firing of each arming, arms itself again
+// under its own selector or key, unscheduling itself first or not.
+struct Rearming : Ref {
+    struct Arming {
+        float interval;
+        unsigned int repeat;
+        float delay;
+    };
+    Rearming(Scheduler* scheduler, bool bySelector, bool unscheduleFirst, std::vector<Arming> armings)
+        : scheduler(scheduler), bySelector(bySelector), unscheduleFirst(unscheduleFirst), armings(std::move(armings)) {}
+    void arm() {
+        const Arming& a = armings[armed++];
+        firedInArming = 0;
+        if (bySelector)
+            scheduler->schedule(scheduleSelector(&Rearming::tick), this, a.interval, a.repeat, a.delay, false);
+        else
+            scheduler->schedule([this](float dt) { tick(dt); }, this, a.interval, a.repeat, a.delay, false, "k");
+    }
+    void tick(float) {
+        firedAtStep.push_back(step);
+        if (++firedInArming <= armings[armed - 1].repeat || armed == armings.size()) return;
+        if (unscheduleFirst) {
+            if (bySelector)
+                scheduler->unschedule(scheduleSelector(&Rearming::tick), this);
+            else
+                scheduler->unschedule("k", this);
+        }
+        arm();
+    }
+    bool scheduled() const {
+        return bySelector ? scheduler->isScheduled(scheduleSelector(&Rearming::tick), this)
+                          : scheduler->isScheduled("k", this);
+    }
+    Scheduler* scheduler;
+    bool bySelector;
+    bool unscheduleFirst;
+    std::vector<Arming> armings;
+    size_t armed = 0;
+    unsigned int firedInArming = 0;
+    int step = 0;
+    std::vector<int> firedAtStep;
+};
+
+TEST_F(SchedulerTest, ATimerArmedAgainFromItsOwnCallbackRunsAsAsked) {
+    // Steps of 0.25 s; the first step of each arming only starts the timer
+    // (an arming made in a callback starts in that same step).
+    using A = Rearming::Arming;
+    const std::vector<A> once = {{0.0f, 0, 0.5f}, {0.0f, 0, 0.75f}, {0.0f, 0, 0.25f}};
+    const std::vector<A> counted = {{0.5f, 1, 0.25f}, {0.25f, 2, 0.0f}, {1.0f, 0, 0.0f}};
+    const std::vector<int> onceSteps = {3, 6, 7};
+    const std::vector<int> countedSteps = {2, 4, 5, 6, 7, 11};
+    const struct {
+        const char* name;
+        std::vector<A> armings;
+        std::vector<int> firedAtStep;
+    } shapes[] = {{"once, once again", once, onceSteps}, {"counted, counted again", counted, countedSteps},
+                  // Armed once only: the ordinary case.
+                  {"once, not armed again", {once[0]}, {3}},
+                  {"counted, not armed again", {counted[0]}, {2, 4}}};
+    for (const auto& shape : shapes)
+        for (bool bySelector : {true, false})
+            for (bool unscheduleFirst : {true, false}) {
+                SCOPED_TRACE(std::string(shape.name) + (bySelector ? ", selector" : ", key") +
+                             (unscheduleFirst ? ", unscheduled first" : ", scheduled over itself"));
+                auto* target = new Rearming(scheduler, bySelector, unscheduleFirst, shape.armings);
+                target->arm();
+                for (target->step = 1; target->step <= 16; ++target->step) scheduler->update(0.25f);
+                EXPECT_EQ(target->firedAtStep, shape.firedAtStep);
+                EXPECT_FALSE(target->scheduled());
+                scheduler->unscheduleAllForTarget(target);
+                target->release();
+            }
+}
+
+TEST_F(SchedulerTest, ATimerArmedAgainFromItsCallbackLeavesItsNeighboursAlone) {
+    // The callback of "a" arms "a" again and unschedules and reschedules "b"
+    // (retimed only, from a callback not its own); a's finishing removes a
+    // itself, never b or the new a.
+    int aFired = 0;
+    scheduler->schedule(
+        [this, &aFired](float) {
+            order.push_back("a");
+            if (++aFired > 1) return;
+            scheduler->schedule(recorder("unused"), &targetA, 0.5f, 0, 0.25f, false, "b");  // live: retimed
+            scheduler->schedule(recorder("a again"), &targetA, 0.0f, 0, 0.25f, false, "a");
+        },
+        &targetA, 0.0f, 0, 0.0f, false, "a");
+    scheduler->schedule(recorder("b"), &targetA, 0.25f, false, "b");
+    for (int i = 0; i < 5; ++i) {
+        order.push_back("|");
+        scheduler->update(0.25f);
+    }
+    // b keeps its callback and runs forever, now every 0.5 s; a runs its new
+    // callback 0.25 s after it was armed again.
+    EXPECT_EQ(order, (std::vector<std::string>{"|", "|", "a", "|", "b", "a again", "|", "|", "b"}));
+    EXPECT_FALSE(scheduler->isScheduled("a", &targetA));
+    EXPECT_TRUE(scheduler->isScheduled("b", &targetA));
+}
+
+TEST_F(SchedulerTest, ATimerUnscheduledFromItsOwnCallbackStops) {
+    for (bool forever : {true, false}) {
+        SCOPED_TRACE(forever ? "forever" : "counted");
+        int fired = 0;
+        scheduler->schedule(
+            [this, &fired](float) {
+                ++fired;
+                scheduler->unschedule("k", &targetA);
+            },
+            &targetA, 0.25f, forever ? kRepeatForever : 3, 0.0f, false, "k");
+        steps(8, 0.25f);
+        EXPECT_EQ(fired, 1);
+        EXPECT_FALSE(scheduler->isScheduled("k", &targetA));
+    }
+}
+
+TEST_F(SchedulerTest, AForeverTimerRetimedFromItsOwnCallbackKeepsRunning) {
+    // Retiming, not arming anew: no firing is skipped for a fresh start.
+    std::vector<float> fired;
+    scheduler->schedule(
+        [this, &fired](float elapsed) {
+            fired.push_back(elapsed);
+            scheduler->schedule(recorder("unused"), &targetA, 0.5f, 0, 2.0f, false, "k");
+        },
+        &targetA, 0.25f, false, "k");
+    steps(6, 0.25f);
+    EXPECT_EQ(fired, (std::vector<float>{0.25f, 0.5f, 0.5f}));
+    EXPECT_TRUE(order.empty());
+    EXPECT_TRUE(scheduler->isScheduled("k", &targetA));
+}
+
 TEST_F(SchedulerTest, IgnoresNullTargetsSelectorsAndEmptyKeys) {
     scheduler->schedule(recorder("x"), nullptr, 0.0f, false, "k");
     scheduler->schedule(recorder("x"), &targetA, 0.0f, false, "");

@@ -515,6 +515,10 @@ TEST_F(ScriptObjectsTest, ScriptsLoadFromTheCachedTreeIntoSystemsOfTheirOwn) {
     EXPECT_GT(techniques(second)[0]->getAliveParticleCount(), 0u);
 
     EXPECT_EQ(PSParticleSystem3D::create(dir.path("scripts/missing.pu")), nullptr);
+    // A file that holds no system gives a system without techniques.
+    PSParticleSystem3D* prose = PSParticleSystem3D::create(dir.write("scripts/prose.pu", "not a script at all\n"));
+    ASSERT_NE(prose, nullptr);
+    EXPECT_TRUE(techniques(prose).empty());
 }
 
 // Values the runtime bounds, written in scripts: every one loads and runs
@@ -615,6 +619,57 @@ TEST_F(ScriptObjectsTest, EmittedTechniquesAgeWhateverTheScriptOrder) {
         for (PSParticleSystem3D* t : techniques(system)) {
             EXPECT_EQ(t->getAliveParticleCount(), 0u) << t->getName() << ", emitted first: " << emittedFirst;
         }
+    }
+}
+
+// What a user polls to know the effect is over: a system's count is that of
+// its techniques (a technique's own count is the ordinary case beside it).
+TEST_F(ScriptObjectsTest, ASystemCountsTheParticlesOfItsTechniques) {
+    const struct {
+        const char* name;
+        std::string script;
+        bool emits;
+    } rows[] = {
+        {"one technique", "system s { technique t { emitter Point { emission_rate 30; time_to_live 1 } } }", true},
+        {"two techniques",
+         "system s { technique t { emitter Point { emission_rate 30; time_to_live 1 } } "
+         "technique u { emitter Point { emission_rate 10; time_to_live 0.5 } } }",
+         true},
+        {"a technique emitting another",
+         "system s { technique a { emitted_technique_quota 2; emitter Point { emission_rate 1; "
+         "force_emission true; time_to_live 1; emits technique_particle b } } "
+         "technique b { emitter Point { emission_rate 10; time_to_live 0.5 } } }",
+         true},
+        {"a technique without emitters", "system s { technique t { } }", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PSParticleSystem3D* system = load(row.script);
+        ASSERT_NE(system, nullptr);
+        auto sumOfTechniques = [&] {
+            uint32_t sum = 0;
+            for (PSParticleSystem3D* t : techniques(system)) sum += t->getAliveParticleCount();
+            return sum;
+        };
+        EXPECT_EQ(system->getAliveParticleCount(), 0u);  // not started
+        system->startParticleSystem();
+        run(system, 5);
+        EXPECT_EQ(system->getAliveParticleCount(), sumOfTechniques());
+        if (row.emits) {
+            EXPECT_GT(system->getAliveParticleCount(), 0u);
+        } else {
+            EXPECT_EQ(system->getAliveParticleCount(), 0u);
+        }
+        if (std::string(row.name) == "one technique") {
+            EXPECT_EQ(techniques(system)[0]->getAliveParticleCount(), 15u);  // 30 a second for 0.5 s
+            EXPECT_EQ(techniques(system)[0]->getParticlePool().activeCount(), 15u);
+        }
+        system->stopParticleSystem();
+        run(system, 1);
+        EXPECT_EQ(system->getAliveParticleCount(), sumOfTechniques());
+        run(system, 20);
+        EXPECT_EQ(sumOfTechniques(), 0u);
+        EXPECT_EQ(system->getAliveParticleCount(), 0u);
     }
 }
 

@@ -116,6 +116,47 @@ TEST_F(NodeLifecycleTest, ScheduleOnceRunsOnceAfterTheDelay) {
     EXPECT_THAT(events, ElementsAre("timer:n"));
 }
 
+// "Spawn again in a moment": the once-timer's selector schedules itself once
+// more, after unscheduling itself or not.
+class Respawner : public ProbeNode {
+public:
+    static Respawner* create(bool unscheduleFirst) {
+        auto* node = new Respawner();
+        node->init();
+        node->setName("r");
+        node->unscheduleFirst = unscheduleFirst;
+        node->autorelease();
+        return node;
+    }
+    void spawn(float) {
+        note("spawn");
+        if (++spawned == 3) return;
+        if (unscheduleFirst) getScheduler()->unschedule(scheduleSelector(&Respawner::spawn), this);
+        scheduleOnce(scheduleSelector(&Respawner::spawn), 0.5f);
+    }
+    bool unscheduleFirst = false;
+    int spawned = 0;
+};
+
+TEST_F(NodeLifecycleTest, AOnceTimerScheduledAgainFromItsSelectorRunsAgain) {
+    ProbeNode* root = runningRoot();
+    for (bool unscheduleFirst : {true, false}) {
+        SCOPED_TRACE(unscheduleFirst ? "unscheduled first" : "scheduled over itself");
+        events.clear();
+        Respawner* node = Respawner::create(unscheduleFirst);
+        root->addChild(node);
+        node->scheduleOnce(scheduleSelector(&Respawner::spawn), 0.5f);
+        for (int i = 0; i < 12; ++i) {
+            step(0.25f);
+            note("|");
+        }
+        // Started, then 0.5 s; each new arming starts in the step that made it.
+        EXPECT_THAT(events, ElementsAre("|", "|", "spawn", "|", "|", "spawn", "|", "|", "spawn", "|", "|",
+                                        "|", "|", "|", "|"));
+        node->removeFromParent();
+    }
+}
+
 TEST_F(NodeLifecycleTest, ListenersOfNodesOutsideTheRunningSceneArePaused) {
     EventDispatcher* dispatcher = director->getEventDispatcher();
     dispatcher->setEnabled(true);

@@ -490,22 +490,31 @@ void PSParticleSystem3D::copyAttributesTo(PSParticleSystem3D* system) {
     system->_parentParticleSystem = _parentParticleSystem;
 }
 
-uint32_t PSParticleSystem3D::getAliveParticleCount() const {
+uint64_t PSParticleSystem3D::ownAliveParticleCount() const {
     uint64_t count = _particlePool.activeCount();
     for (const auto& entry : _emittedEmitterPool) count += entry.second.activeCount();
     for (const auto& entry : _emittedTechniquePool) {
         count += entry.second.activeCount();
         for (Particle3D* particle : entry.second.getActiveDataList()) {
             if (auto* technique = static_cast<PSParticleSystem3D*>(static_cast<PSParticle3D*>(particle)->entity)) {
-                count += technique->getAliveParticleCount();
+                count += technique->ownAliveParticleCount();
             }
         }
+    }
+    return count;
+}
+
+uint32_t PSParticleSystem3D::getAliveParticleCount() const {
+    uint64_t count = ownAliveParticleCount();
+    for (Node* child : getChildren()) {
+        if (auto* technique = dynamic_cast<const PSParticleSystem3D*>(child)) count += technique->getAliveParticleCount();
     }
     return static_cast<uint32_t>(std::min<uint64_t>(count, UINT32_MAX));
 }
 
 void PSParticleSystem3D::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
-    if (getAliveParticleCount() == 0) return;
+    // Its own particles only: a system's techniques draw themselves.
+    if (ownAliveParticleCount() == 0) return;
     if (_render) _render->render(renderer, transform, this);
     for (auto& entry : _emittedTechniquePool) {
         for (Particle3D* particle : entry.second.getActiveDataList()) {

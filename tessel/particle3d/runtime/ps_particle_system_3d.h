@@ -36,7 +36,9 @@ struct PSParticleBudget {
 class PSParticleSystem3D : public ParticleSystem3D {
 public:
     static PSParticleSystem3D* create();
-    // A system filled from a particle script, or null.
+    // A system filled from a particle script. Null, unlogged, for a missing
+    // or empty file (and in a program without the script translators); a
+    // file that holds no particle system gives a system without techniques.
     static PSParticleSystem3D* create(const std::string& filePath);
 
     ~PSParticleSystem3D() override;
@@ -50,6 +52,9 @@ public:
     void stopParticleSystem() override;
     void pauseParticleSystem() override;
     void resumeParticleSystem() override;
+    // The live particles of this technique's pools, with those of the
+    // techniques they carry; for a system, the sum over its techniques (what
+    // to poll to know an effect is over).
     uint32_t getAliveParticleCount() const override;
     // An autoreleased copy with copies of every child technique.
     virtual PSParticleSystem3D* clone();
@@ -159,6 +164,9 @@ protected:
     bool init() override;
 
 private:
+    // The live particles of this object's own pools and of the techniques
+    // they carry; 0 for a system, whose particles live in its techniques.
+    uint64_t ownAliveParticleCount() const;
     void emitIntoPool(ParticlePool& pool, PSEmitter* emitter, uint32_t requested, float elapsedTime);
     // True (logged) when the technique is in its walk.
     bool walkRefused() const;

@@ -30,7 +30,8 @@ void PSParticleSystem3D::update(float delta) {
     if (walkRefused()) return;
     if (_state == State::STOP) {
         // Expiries still due to the observers keep the walk going one more frame.
-        if (getAliveParticleCount() < 1 && _deferredExpiryCount == 0) {
+        // Its own particles: a stopped system stops at once, its techniques each when empty.
+        if (ownAliveParticleCount() == 0 && _deferredExpiryCount == 0) {
             forceStopParticleSystem();
             return;
         }
