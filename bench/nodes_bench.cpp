@@ -13,9 +13,9 @@
 // - a 16 x 16 render texture filled and saved as a PNG every frame from a
 //   scheduler callback (read at once, written by the frame's render, its
 //   callback told once the frame has drawn everything).
-// The frames of the last three run in functions that are never inlined, so
-// that an instruction count can be limited to them (callgrind
-// --toggle-collect) and divided by their calls; warm-up frames run outside.
+// The timed frames of the last three run in a function that is never
+// inlined, so that an instruction count can be limited to it (callgrind
+// --toggle-collect) and divided by its calls; warm-up frames run outside.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -276,7 +276,8 @@ private:
     Node* _content;
 };
 
-__attribute__((noinline)) void passesInTheDrawFrame() {
+// One timed frame of the benchmarks below.
+__attribute__((noinline)) void countedFrame() {
     Director::getInstance()->mainLoop();
     glFinish();
 }
@@ -309,13 +310,8 @@ void BM_RenderTexturePassesInTheDraw(benchmark::State& state) {
         director->mainLoop();
         glFinish();
     }
-    for (auto _ : state) passesInTheDrawFrame();
+    for (auto _ : state) countedFrame();
     state.counters["render_textures"] = count;
-}
-
-__attribute__((noinline)) void savedEveryFrameFrame() {
-    Director::getInstance()->mainLoop();
-    glFinish();
 }
 
 void BM_RenderTextureSavedEveryFrame(benchmark::State& state) {
@@ -353,7 +349,7 @@ void BM_RenderTextureSavedEveryFrame(benchmark::State& state) {
         director->mainLoop();
         glFinish();
     }
-    for (auto _ : state) savedEveryFrameFrame();
+    for (auto _ : state) countedFrame();
     director->getScheduler()->unscheduleAllForTarget(&anchor);
     state.counters["heard"] = static_cast<double>(heard);
     target->release();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -73,6 +74,23 @@ protected:
         picture->addChild(top);
         picture->addChild(LayerColor::create(ColorRGBA(0, 0, 255, 255), kWidth, kHeight / 2));
         return picture;
+    }
+
+    // What the director's next frames allocate, each after `beforeEach`. The
+    // test build's GL call log allocates; the engine must not.
+    long frameAllocations(int frames, const std::function<void()>& beforeEach = nullptr) {
+        test::GLCallCounter::setRecording(false);
+        long allocations = 0;
+        for (int frame = 0; frame < frames; ++frame) {
+            if (beforeEach) beforeEach();
+            clock().advance(1.0 / 60);
+            view()->makeCurrent();
+            test::AllocationCounter counter;
+            director()->mainLoop();
+            allocations += counter.count();
+        }
+        test::GLCallCounter::setRecording(true);
+        return allocations;
     }
 
     Scene* scene = nullptr;
@@ -361,19 +379,7 @@ TEST_F(RenderTextureTest, FramesWithNoSaveWaitingAllocateNothing) {
         drawPass();
         stepFrame();
     }
-    // The test build's GL call log allocates; the engine must not.
-    test::GLCallCounter::setRecording(false);
-    long allocations = 0;
-    for (int frame = 0; frame < 5; ++frame) {
-        drawPass();
-        clock().advance(1.0 / 60);
-        view()->makeCurrent();
-        test::AllocationCounter counter;
-        director()->mainLoop();
-        allocations += counter.count();
-    }
-    test::GLCallCounter::setRecording(true);
-    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(frameAllocations(5, drawPass), 0);
     picture->release();
 }
 
@@ -410,17 +416,7 @@ TEST_F(RenderTextureTest, PassesInTheFrameDrawAllocateNothingOnceWarm) {
     picture->retain();  // drawn only into the texture
     scene->addChild(TwoPassesInTheDraw::create(target, picture), -1);
     for (int frame = 0; frame < 3; ++frame) stepFrame();
-    test::GLCallCounter::setRecording(false);
-    long allocations = 0;
-    for (int frame = 0; frame < 5; ++frame) {
-        clock().advance(1.0 / 60);
-        view()->makeCurrent();
-        test::AllocationCounter counter;
-        director()->mainLoop();
-        allocations += counter.count();
-    }
-    test::GLCallCounter::setRecording(true);
-    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(frameAllocations(5), 0);
     picture->release();
 }
 
