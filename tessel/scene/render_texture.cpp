@@ -8,6 +8,7 @@
 
 #include "tessel/core/configuration.h"
 #include "tessel/core/director.h"
+#include "tessel/core/frame_drawn_notices.h"
 #include "tessel/core/log.h"
 #include "tessel/renderer/renderer.h"
 #include "tessel/scene/render_texture_pending_save.h"
@@ -283,6 +284,7 @@ void RenderTexture::begin() {
     }
 
     openBegins().push_back(this);
+    registerFrameDrawnNotice(&RenderTexture::onFrameDrawn);
     if (_openPasses++ > 0) {
         // Joins the open pass: a second framebuffer switch inside it would
         // go back to the texture at its end, and the window would stay there.
@@ -389,6 +391,30 @@ void RenderTexture::end() {
         while (!begins.empty() && begins.back() != this) begins.back()->endOpenPass();
     }
     endOpenPass();
+}
+
+void RenderTexture::onFrameDrawn() {
+    endPassesLeftOpen();
+    tellWrittenSaves();
+}
+
+void RenderTexture::endPassesLeftOpen() {
+    std::vector<RenderTexture*>& begins = openBegins();
+    std::vector<DrawTarget>& targets = drawTargets();
+    if (begins.empty() && targets.empty()) return;
+    if (!begins.empty()) {
+        log("RenderTexture: %zu begin(s) still open once the frame was drawn (an end forgotten) are ended now",
+            begins.size());
+        while (!begins.empty()) begins.back()->endOpenPass();
+    }
+    if (!targets.empty()) {
+        // A pass's begin was drawn without its end: the framebuffer it bound
+        // and its viewport go back to what the outermost pass found.
+        const GLint framebuffer = targets.front().framebuffer;
+        targets.clear();
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+        Director::getInstance()->setViewport();
+    }
 }
 
 void RenderTexture::endOpenPass() {

@@ -70,6 +70,9 @@ public:
     // ends the pass. A begin from a command of this render texture's own pass
     // while that pass is being drawn is refused with a log line, and its end
     // ignored.
+    // A pass still open once the frame has drawn everything (an end
+    // forgotten) is ended then, with a log line; what it holds is what was
+    // visited until then, and the frames after draw as asked.
     // Passes of several render textures nest: the last begun is ended first.
     // An end whose pass still holds passes begun inside it and not ended (a
     // mistake) ends those first, with a log line, and then its own; their
@@ -169,6 +172,14 @@ protected:
     // Ends the innermost begin of this render texture's open pass, which is
     // the innermost open pass of all render textures.
     void endOpenPass();
+    // Once the frame has drawn everything: passes still open (a begin
+    // without its end, a mistake) are ended with a log line, and a begin
+    // drawn without its end gives the window back its framebuffer and
+    // viewport, so that the frames after draw as asked.
+    static void endPassesLeftOpen();
+    // The frame-drawn notice: passes left open are ended, then the saves
+    // written are told.
+    static void onFrameDrawn();
 
     // One save asked for: what to write, whom to tell, the picture once
     // read, and the command that writes it.

@@ -92,7 +92,7 @@ bool RenderTexture::saveToFile(const std::string& fileName, ImageFormat /*format
     retain();  // given back once the save has been told
     if (_waitingSaves++ == 0) withWaitingSaves().push_back(this);
     registerResetNotice(&RenderTexture::endWaitingSaves);
-    registerFrameDrawnNotice(&RenderTexture::tellWrittenSaves);
+    registerFrameDrawnNotice(&RenderTexture::onFrameDrawn);
     save.command.init(_globalZOrder);
     if (_openPasses > 0) {
         // The file shows what the pass under way leaves in the texture.

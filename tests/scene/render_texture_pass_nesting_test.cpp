@@ -300,6 +300,46 @@ TEST_F(RenderTexturePassNesting, AnEndOutOfOrderEndsTheInnerPassFirstAndTheWindo
     }
 }
 
+// A pass whose end is forgotten (a mistake) is ended once the frame has
+// drawn everything, with a log line: the frames after draw as asked, and so
+// do later passes of every render texture.
+TEST_F(RenderTexturePassNesting, APassNeverEndedIsEndedOnceTheFrameIsDrawn) {
+    for (const Handler handler : {Handler::SchedulerCallback, Handler::TouchHandler, Handler::FrameDraw}) {
+        SCOPED_TRACE(test::handlerName(handler));
+        RenderTexture* a = RenderTexture::create(kSide, kSide);
+        RenderTexture* c = RenderTexture::create(kSide, kSide);
+        a->retain();
+        c->retain();
+        size_t forgotten = 0;
+        {
+            test::LogLines lines;
+            runFrom(handler, [&] {
+                a->beginWithClear(1, 0, 0, 1);
+                greenSquare()->visit();
+            });
+            stepFrame();
+            forgotten = lines.count("an end forgotten");
+        }
+        stepFrame();
+        stepFrame();
+        EXPECT_EQ(forgotten, 1u);
+        expectTheWindowDrawsItself();
+
+        runFrom(handler, [&] {
+            c->beginWithClear(1, 0, 0, 1);
+            greenSquare()->visit();
+            c->end();
+            EXPECT_TRUE(c->saveToFile("c.png", RenderTexture::ImageFormat::PNG));
+        });
+        stepFrame();
+        stepFrame();
+        expectFile("c.png", {kGreen, kGreen, kRed, kRed});
+        expectTheWindowDrawsItself();
+        a->release();
+        c->release();
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Passes begun while the renderer draws
 
