@@ -2,6 +2,7 @@
 // without drawing: the simulation, births and deaths of a frame.
 #include <benchmark/benchmark.h>
 
+#include "support/particle_fountain.h"
 #include "tessel/content/particle_system.h"
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/director.h"
@@ -29,22 +30,7 @@ void BM_ParticleSystemUpdate10000(benchmark::State& state) {
     getRandomEngine().seed(1);
     UndrawnSystem* system = UndrawnSystem::create(kParticles);
     system->retain();
-    system->setDuration(ParticleSystem::DURATION_INFINITY);
-    system->setLife(2.0f);
-    system->setLifeVar(0.5f);
-    system->setEmissionRate(kParticles / 2.0f);
-    system->setPosition(240, 60);
-    system->setPosVar(Vec2(200, 10));
-    system->setAngle(90);
-    system->setAngleVar(20);
-    system->setSpeed(120);
-    system->setSpeedVar(40);
-    system->setGravity(Vec2(0, -60));
-    system->setStartSize(6);
-    system->setStartSizeVar(2);
-    system->setEndSize(2);
-    system->setStartSpinVar(90);
-    system->setEndSpinVar(90);
+    tessel::bench::makeFountain(system, static_cast<float>(kParticles));
     system->setAutoRemoveOnFinish(true);
     for (int i = 0; i < 180; ++i) system->update(kFrame);  // to the steady state
     long live = 0;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/particle_fountain.h"
 #include "tessel/content/particle_system_quad.h"
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/configuration.h"
@@ -68,22 +69,7 @@ void BM_Particles600Frames(benchmark::State& state) {
         Scene* scene = Scene::create();
         ParticleSystemQuad* system = ParticleSystemQuad::createWithTotalParticles(kParticles);
         system->setTexture(texture);
-        system->setDuration(ParticleSystem::DURATION_INFINITY);
-        system->setLife(2.0f);
-        system->setLifeVar(0.5f);
-        system->setEmissionRate(kParticles / 2.0f);
-        system->setPosition(240, 60);
-        system->setPosVar(Vec2(200, 10));
-        system->setAngle(90);
-        system->setAngleVar(20);
-        system->setSpeed(120);
-        system->setSpeedVar(40);
-        system->setGravity(Vec2(0, -60));
-        system->setStartSize(6);
-        system->setStartSizeVar(2);
-        system->setEndSize(2);
-        system->setStartSpinVar(90);
-        system->setEndSpinVar(90);
+        tessel::bench::makeFountain(system, static_cast<float>(kParticles));
         system->setStartColor(ColorRGBAFloat(1, 0.6f, 0.2f, 1));
         system->setStartColorVar(ColorRGBAFloat(0, 0.2f, 0.2f, 0));
         system->setEndColor(ColorRGBAFloat(0.4f, 0.1f, 0.1f, 0));
