@@ -16,7 +16,9 @@ int GroupCommandManager::acquireQueueId() {
 
 void GroupCommandManager::releaseQueueId(int id) {
     // The root queue is never handed out: a group drawing it would draw itself.
-    if (id > 0) _releasedIds.push_back(id);
+    if (id <= 0) return;
+    if (_renderer) _renderer->emptyRenderQueue(id);
+    _releasedIds.push_back(id);
 }
 
 GroupCommand::GroupCommand() {
@@ -29,12 +31,6 @@ GroupCommand::GroupCommand() {
 GroupCommand::~GroupCommand() {
     _manager->releaseQueueId(_renderQueueId);
     _manager->release();
-}
-
-void GroupCommand::init(float globalOrder) {
-    _globalOrder = globalOrder;
-    _manager->releaseQueueId(_renderQueueId);
-    _renderQueueId = _manager->acquireQueueId();
 }
 
 }  // namespace tessel

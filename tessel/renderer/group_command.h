@@ -11,6 +11,8 @@ class Renderer;
 
 // Hands out the render-queue ids that group commands draw. Render queues are
 // never destroyed; ids given back are reused, the last one given back first.
+// A queue given back is emptied: whatever its last owner left in it (the
+// commands of an owner going away) is never drawn by the next one.
 class GroupCommandManager : public Ref {
 public:
     explicit GroupCommandManager(Renderer* renderer);
@@ -22,6 +24,8 @@ public:
 
     // The renderer is being destroyed: stop asking it for queues.
     void forgetRenderer() { _renderer = nullptr; }
+    // The renderer whose queues the ids name; null once it is gone.
+    Renderer* getRenderer() const { return _renderer; }
 
 private:
     Renderer* _renderer = nullptr;
@@ -40,10 +44,14 @@ public:
     GroupCommand(const GroupCommand&) = delete;
     GroupCommand& operator=(const GroupCommand&) = delete;
 
-    // Stores the global order; the id stays the same.
-    void init(float globalOrder);
+    // Stores the global order; the id stays the same (given back and taken
+    // again it would come back at once, the stack being last in, first out),
+    // and so does what was queued into it since the last render.
+    void init(float globalOrder) { _globalOrder = globalOrder; }
 
     int getRenderQueueId() const { return _renderQueueId; }
+    // The renderer its queue belongs to; null once that renderer is gone.
+    Renderer* getRenderer() const { return _manager->getRenderer(); }
 
 private:
     // The manager the id came from, retained so that the id goes back to the

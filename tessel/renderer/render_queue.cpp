@@ -29,6 +29,14 @@ void RenderQueue::clear() {
     _arrivals = 0;
 }
 
+void RenderQueue::replaceCommand(const RenderCommand* command, RenderCommand* replacement) {
+    for (auto& list : _lists) {
+        for (Entry& entry : list) {
+            if (entry.command == command) entry.command = replacement;
+        }
+    }
+}
+
 std::size_t RenderQueue::size() const {
     std::size_t total = 0;
     for (const auto& list : _lists) total += list.size();

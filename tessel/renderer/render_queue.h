@@ -43,6 +43,8 @@ public:
     void sort();
     // Empties every list, keeping the storage.
     void clear();
+    // Puts `replacement` in every place `command` holds; the order stays.
+    void replaceCommand(const RenderCommand* command, RenderCommand* replacement);
 
     std::size_t size() const;
     std::size_t getSubQueueSize(QueueGroup group) const { return _lists[group].size(); }

@@ -186,6 +186,18 @@ bool Renderer::isRenderQueueEmpty(int renderQueueId) const {
     return _renderGroups[static_cast<size_t>(renderQueueId)].size() == 0;
 }
 
+void Renderer::emptyRenderQueue(int renderQueueId) {
+    if (renderQueueId < 0 || renderQueueId >= static_cast<int>(_renderGroups.size())) return;
+    _renderGroups[static_cast<size_t>(renderQueueId)].clear();
+}
+
+void Renderer::dropCommand(const RenderCommand* command) {
+    for (RenderQueue& queue : _renderGroups) queue.replaceCommand(command, &_droppedCommand);
+    for (RenderCommand*& next : _nextRenderCommands) {
+        if (next == command) next = &_droppedCommand;
+    }
+}
+
 void Renderer::clearQueueWithGroups(int queueId, int depth) {
     RenderQueue& queue = _renderGroups[static_cast<size_t>(queueId)];
     // A group nested deeper than there are queues holds itself somewhere:
@@ -299,7 +311,7 @@ void Renderer::visitRenderQueue(int queueId) {
     auto queue = [this, queueId]() -> RenderQueue& { return _renderGroups[static_cast<size_t>(queueId)]; };
     auto processList = [&](RenderQueue::QueueGroup group) {
         _listGroup = group;
-        const size_t count = queue().getSubQueueSize(group);
+        size_t count = queue().getSubQueueSize(group);
         for (size_t i = 0; i < count; ++i) {
             // Commands live in the nodes that issued them, all over memory:
             // fetching them ahead keeps a long list from waiting on each.
@@ -323,6 +335,9 @@ void Renderer::visitRenderQueue(int queueId) {
                 // A group drawn by the command had lists of its own.
                 _listQueueId = queueId;
                 _listGroup = group;
+                // A command's function may have let this queue's owner go,
+                // which empties it: what was in it is not drawn.
+                count = std::min(count, queue().getSubQueueSize(group));
             }
         }
         flush();

@@ -8,6 +8,7 @@
 
 #include "tessel/math/mat4.h"
 #include "tessel/math/size.h"
+#include "tessel/renderer/custom_command.h"
 #include "tessel/renderer/render_queue.h"
 #include "tessel/renderer/sprite_types.h"
 
@@ -104,6 +105,14 @@ public:
     int getRenderQueueCount() const { return static_cast<int>(_renderGroups.size()); }
     // Whether the render queue holds no command (true for an unknown id).
     bool isRenderQueueEmpty(int renderQueueId) const;
+    // Empties one render queue (not those of the groups inside it): its
+    // group command's id is given back. A render walking it stops there.
+    void emptyRenderQueue(int renderQueueId);
+    // Takes a command whose owner goes away before the render out of every
+    // queue: its place draws nothing. For the rare owner that cannot wait
+    // for the render (a pass left open by a render texture let go), so it
+    // looks through every queue; a render walking a queue keeps its place.
+    void dropCommand(const RenderCommand* command);
 
 private:
     // A stretch of one quad command's quads in the vertex array; a command
@@ -199,6 +208,8 @@ private:
     bool _depthClearPending = false;
 
     GroupCommandManager* _groupCommandManager = nullptr;
+    // What a dropped command's place runs: nothing.
+    CustomCommand _droppedCommand;
 
     static inline bool s_untintedShortcut = true;
 };

@@ -60,6 +60,26 @@ std::vector<DrawTarget>& drawTargets() {
     return targets;
 }
 
+// Gives back what the pass drawn at this depth found (its framebuffer, its
+// viewport, the director's matrices) and forgets it with the passes drawn
+// inside it.
+void restoreDrawTarget(size_t depth) {
+    std::vector<DrawTarget>& targets = drawTargets();
+    if (depth >= targets.size()) return;
+    const DrawTarget found = targets[depth];
+    targets.resize(depth);
+    Director* director = Director::getInstance();
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(found.framebuffer));
+    if (targets.empty()) {
+        director->setViewport();
+    } else {
+        // Back inside the pass this one was drawn in: that texture's viewport.
+        glViewport(found.viewport[0], found.viewport[1], found.viewport[2], found.viewport[3]);
+    }
+    director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION, found.projection);
+    director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, found.modelView);
+}
+
 // The render textures whose begins are open, one entry a begin (a begin
 // joining its own open pass too), the innermost last: the renderer's group
 // stack and the director's matrix stacks hold them in this order.
@@ -104,11 +124,7 @@ RenderTexture::RenderTexture() {
 RenderTexture::~RenderTexture() {
     // Each waiting save holds this render texture: none is left here.
     if (_waitingSaves > 0) forgetWaitingSaves();
-    // A pass left open (a mistake) is not ended by a later one's repair.
-    if (_openPasses > 0) {
-        std::vector<RenderTexture*>& begins = openBegins();
-        begins.erase(std::remove(begins.begin(), begins.end(), this), begins.end());
-    }
+    endPassesOnDestruction();
     safeReleaseNull(_sprite);
     safeReleaseNull(_textureCopy);
     if (_FBO) glDeleteFramebuffers(1, &_FBO);
@@ -301,6 +317,7 @@ void RenderTexture::begin() {
     pass.projection = projection;
     pass.transform = transform;
     pass.group.init(_globalZOrder);
+    pass.beginDrawn = false;
     // Nothing queued holds the clears any more once the group's queue is
     // empty.
     if (renderer->isRenderQueueEmpty(pass.group.getRenderQueueId())) pass.clearsUsed = 0;
@@ -417,13 +434,50 @@ void RenderTexture::endPassesLeftOpen() {
     }
 }
 
+void RenderTexture::endPassesOnDestruction() {
+    if (_openPasses > 0) {
+        std::vector<RenderTexture*>& begins = openBegins();
+        // While its end draws the pass (a command of it lets the render
+        // texture go), the draw under way ends it.
+        if (!_drawingPassNow) {
+            log("RenderTexture: let go with its pass open (an end missing): the pass is ended first");
+            PassCommands* pass = _openPass;
+            const bool beginDrawn = pass->beginDrawn;
+            while (_openPasses > 0 && std::find(begins.begin(), begins.end(), this) != begins.end()) {
+                // Passes of other render textures begun inside this one are
+                // above it on the stacks: they end first.
+                while (begins.back() != this) begins.back()->endOpenPass();
+                endOpenPass();
+            }
+            // Its begin already bound the texture's framebuffer (a command
+            // drawn after it let the render texture go): given back now.
+            if (beginDrawn) restoreDrawTarget(pass->drawDepth);
+        }
+        begins.erase(std::remove(begins.begin(), begins.end(), this), begins.end());
+    }
+    // The frame's passes still queued: their groups sit in queues the render
+    // will walk. Each is drawn now, while this render texture exists, and
+    // its place in the queue draws nothing.
+    for (const std::unique_ptr<PassCommands>& pass : _framePasses) {
+        Renderer* renderer = pass->group.getRenderer();
+        const int queue = pass->group.getRenderQueueId();
+        if (!renderer || renderer->isRenderQueueEmpty(queue)) continue;
+        if (!pass->beginDrawn) renderer->renderQueueNow(queue);
+        renderer->dropCommand(&pass->group);
+    }
+}
+
 void RenderTexture::endOpenPass() {
     std::vector<RenderTexture*>& begins = openBegins();
     if (!begins.empty()) begins.pop_back();
     Renderer* renderer = _director->getRenderer();
     PassCommands& pass = *_openPass;
     const bool outermost = _openPasses == 1;
-    if (outermost) {
+    // The end joins the pass only while its begin waits to be drawn. A pass
+    // whose group a render has walked (or emptied) since, as when its end
+    // was forgotten, gets its framebuffer back from the repair instead: an
+    // end queued now would wait in a queue no group draws.
+    if (outermost && !pass.beginDrawn && !renderer->isRenderQueueEmpty(pass.group.getRenderQueueId())) {
         pass.end.init(_globalZOrder);
         renderer->addCommand(&pass.end);
     }
@@ -494,6 +548,8 @@ void RenderTexture::onBegin(PassCommands& pass) {
                static_cast<GLsizei>(_fullviewPort.size.width), static_cast<GLsizei>(_fullviewPort.size.height));
 
     found.framebuffer = currentFramebuffer();
+    pass.beginDrawn = true;
+    pass.drawDepth = drawTargets().size();
     drawTargets().push_back(found);
     glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
     if (_textureCopy) clearTextureCopy();
@@ -507,18 +563,8 @@ void RenderTexture::clearTextureCopy() {
 
 void RenderTexture::onEnd() {
     std::vector<DrawTarget>& targets = drawTargets();
-    if (targets.empty()) return;  // not reached: a pass's begin runs before its end
-    const DrawTarget found = targets.back();
-    targets.pop_back();
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(found.framebuffer));
-    if (targets.empty()) {
-        _director->setViewport();
-    } else {
-        // Back inside the pass this one was drawn in: that texture's viewport.
-        glViewport(found.viewport[0], found.viewport[1], found.viewport[2], found.viewport[3]);
-    }
-    _director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION, found.projection);
-    _director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, found.modelView);
+    // Empty is not reached: a pass's begin runs before its end.
+    if (!targets.empty()) restoreDrawTarget(targets.size() - 1);
 }
 
 void RenderTexture::onClear() { clearWithValues(_clearFlags, _clearColor, _clearDepth, _clearStencil); }

@@ -73,6 +73,11 @@ public:
     // A pass still open once the frame has drawn everything (an end
     // forgotten) is ended then, with a log line; what it holds is what was
     // visited until then, and the frames after draw as asked.
+    // A render texture let go with its pass open (an end missing) ends that
+    // pass first, with a log line: the texture holds what was visited until
+    // then, and the window and every later pass draw as asked. So does a
+    // pass of the frame's draw that is ended and not yet drawn: it is drawn
+    // at once, and nothing of the render texture stays queued.
     // Passes of several render textures nest: the last begun is ended first.
     // An end whose pass still holds passes begun inside it and not ended (a
     // mistake) ends those first, with a log line, and then its own; their
@@ -157,6 +162,11 @@ protected:
         // the group's queue has been drawn.
         std::vector<std::unique_ptr<ClearStep>> clears;
         size_t clearsUsed = 0;
+        // The begin command has run since the pass began: the pass's
+        // framebuffer was bound then, over what the draw found (kept at
+        // this depth of the passes being drawn).
+        bool beginDrawn = false;
+        size_t drawDepth = 0;
     };
 
     void onBegin(PassCommands& pass);
@@ -177,6 +187,10 @@ protected:
     // drawn without its end gives the window back its framebuffer and
     // viewport, so that the frames after draw as asked.
     static void endPassesLeftOpen();
+    // The destructor's part of the passes: one left open is ended, and the
+    // frame's passes still queued are drawn now and taken out of the queues,
+    // so that no command of this render texture outlives it.
+    void endPassesOnDestruction();
     // The frame-drawn notice: passes left open are ended, then the saves
     // written are told.
     static void onFrameDrawn();

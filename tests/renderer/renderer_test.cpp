@@ -279,6 +279,89 @@ TEST_P(RendererTest, GroupQueueIdsAreKeptAndReused) {
     EXPECT_EQ(renderer->getRenderQueueCount(), queues + 1);
 }
 
+// A queue keeps what was queued into it while its group lives (init keeps
+// the id and the queue); given back, it is emptied, so the group handed the
+// id next never draws commands whose owner went away with the first group.
+TEST_P(RendererTest, AQueueGivenBackIsEmptyForItsNextGroup) {
+    auto first = std::make_unique<GroupCommand>();
+    first->init(0.0f);
+    renderer->addCommand(first.get());
+    renderer->pushGroup(first->getRenderQueueId());
+    probe("before init", 0.0f);
+    first->init(0.0f);
+    probe("after init", 0.0f);
+    renderer->popGroup();
+    renderer->render();
+    EXPECT_EQ(journal, (std::vector<std::string>{"before init", "after init"}));
+
+    journal.clear();
+    renderer->pushGroup(first->getRenderQueueId());
+    probe("left behind", 0.0f);
+    renderer->popGroup();
+    first.reset();
+    GroupCommand second;
+    second.init(0.0f);
+    renderer->addCommand(&second);
+    renderer->pushGroup(second.getRenderQueueId());
+    probe("second's own", 0.0f);
+    renderer->popGroup();
+    renderer->render();
+    EXPECT_EQ(journal, (std::vector<std::string>{"second's own"}));
+}
+
+// A dropped command's place draws nothing; the rest keep their order, in
+// the queue it was in and the queues around it.
+TEST_P(RendererTest, ADroppedCommandIsNotDrawnAndTheRestKeepTheirOrder) {
+    GroupCommand group;
+    group.init(0.0f);
+    probe("outer first", 0.0f);
+    renderer->addCommand(&group);
+    renderer->pushGroup(group.getRenderQueueId());
+    probe("inner", 0.0f);
+    renderer->popGroup();
+    Probe dropped("dropped", &journal);
+    dropped.init(0.0f);
+    renderer->addCommand(&dropped);
+    probe("outer last", 0.0f);
+    renderer->dropCommand(&dropped);
+    renderer->render();
+    EXPECT_EQ(journal, (std::vector<std::string>{"outer first", "inner", "outer last"}));
+
+    // The group itself dropped: nothing of it is drawn.
+    journal.clear();
+    renderer->addCommand(&group);
+    renderer->pushGroup(group.getRenderQueueId());
+    probe("inner", 0.0f);
+    renderer->popGroup();
+    probe("outer", 0.0f);
+    renderer->dropCommand(&group);
+    renderer->render();
+    EXPECT_EQ(journal, (std::vector<std::string>{"outer"}));
+}
+
+// A command's function lets the group it is drawn in go: the rest of that
+// group's queue is not drawn, and the render goes on after the group.
+TEST_P(RendererTest, AGroupLetGoWhileItsQueueIsDrawnStopsThere) {
+    auto group = std::make_unique<GroupCommand>();
+    group->init(0.0f);
+    renderer->addCommand(group.get());
+    renderer->pushGroup(group->getRenderQueueId());
+    probe("inner first", 0.0f);
+    CustomCommand letGo;
+    letGo.func = [&] {
+        journal.push_back("let go");
+        renderer->dropCommand(group.get());
+        group.reset();
+    };
+    letGo.init(0.0f);
+    renderer->addCommand(&letGo);
+    probe("inner after", 0.0f);
+    renderer->popGroup();
+    probe("outer after", 0.0f);
+    renderer->render();
+    EXPECT_EQ(journal, (std::vector<std::string>{"inner first", "let go", "outer after"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(VertexArrayObjects, RendererTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("WithVAO") : std::string("WithoutVAO");

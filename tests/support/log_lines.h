@@ -29,6 +29,12 @@ public:
         return n;
     }
     size_t total() const { return _lines.size(); }
+    // Every line, one a line, for a failure's message.
+    std::string all() const {
+        std::string text;
+        for (const std::string& line : _lines) text += line + "\n";
+        return text;
+    }
 
 private:
     static std::vector<std::string>*& sink() {

@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "render_texture_handlers.h"
+#include "support/log_lines.h"
+#include "support/pixel_checks.h"
+#include "tessel/renderer/image.h"
+#include "tessel/scene/layer_color.h"
+#include "tessel/scene/render_texture.h"
+
+// A pass left open by a mistake (its end forgotten, or the render texture
+// let go before its end) is ended with one log line, and nothing of it is
+// drawn later: the ordinary steps after it (another render texture's pass
+// in the draw and from a handler, a scene change to a scene filling its own
+// render texture each frame) draw as asked.
+
+namespace tessel {
+namespace {
+
+using test::expectPixel;
+using test::Handler;
+using test::imagePixel;
+using test::Rgba;
+
+const Rgba kRed{255, 0, 0, 255};
+const Rgba kGreen{0, 255, 0, 255};
+const Rgba kBlue{0, 0, 255, 255};
+const Rgba kWhite{255, 255, 255, 255};
+
+constexpr int kSide = 16;
+
+// The green square: 8 x 8 at the corner.
+LayerColor* greenSquare() { return LayerColor::create(ColorRGBA(0, 255, 0, 255), 8, 8); }
+
+// A pass of the green square over the colour, ended.
+void fill(RenderTexture* target, float r, float g, float b) {
+    target->beginWithClear(r, g, b, 1);
+    greenSquare()->visit();
+    target->end();
+}
+
+// Runs its function each time the frame's draw visits it.
+class EveryVisit : public Node {
+public:
+    static EveryVisit* create(std::function<void()> steps) {
+        auto* node = new EveryVisit(std::move(steps));
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override {
+        _steps();
+        Node::visit(renderer, parentTransform, parentFlags);
+    }
+    using Node::visit;
+
+private:
+    explicit EveryVisit(std::function<void()> steps) : _steps(std::move(steps)) {}
+    std::function<void()> _steps;
+};
+
+// The pixel of a texture (origin bottom left), read through a framebuffer
+// of the test's own.
+Rgba texturePixel(Texture2D* texture, int x, int y) {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getGLName(), 0);
+    Rgba pixel{};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteFramebuffers(1, &framebuffer);
+    return pixel;
+}
+
+// The pixel of a saved file (row 0 at the top) at a texture position.
+Rgba filePixel(const std::string& path, int x, int y) {
+    auto* image = new Image();
+    Rgba pixel{};
+    if (image->initFromFile(path)) pixel = imagePixel(image, x, kSide - 1 - y);
+    image->release();
+    return pixel;
+}
+
+// How deep one of the director's matrix stacks is: popped down to its
+// bottom (where a pop changes nothing), then built up again as it was.
+int matrixStackDepth(Director* director, Director::MatrixStackType type) {
+    Mat4 marker;
+    marker.m[0] = 12345.0f;
+    std::vector<Mat4> popped;
+    for (;;) {
+        const Mat4 top = director->getMatrix(type);
+        director->loadMatrix(type, marker);
+        director->popMatrix(type);
+        if (director->getMatrix(type) == marker) {
+            director->loadMatrix(type, top);
+            break;
+        }
+        popped.push_back(top);
+    }
+    for (auto it = popped.rbegin(); it != popped.rend(); ++it) {
+        director->pushMatrix(type);
+        director->loadMatrix(type, *it);
+    }
+    return static_cast<int>(popped.size()) + 1;
+}
+
+enum class Mistake { EndForgotten, LetGoWithThePassOpen };
+
+class RenderTextureLeftOpen : public test::RenderTextureHandlerTest,
+                              public ::testing::WithParamInterface<std::tuple<Mistake, Handler>> {
+protected:
+    void SetUp() override {
+        RenderTextureHandlerTest::SetUp();
+        scene->addChild(LayerColor::create(ColorRGBA(255, 255, 255, 255)));
+        stepFrame();
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &windowFramebuffer);
+        projectionDepth = matrixStackDepth(director(), Director::MatrixStackType::MATRIX_STACK_PROJECTION);
+        modelViewDepth = matrixStackDepth(director(), Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+    }
+
+    // After a frame: the window is bound with its own viewport, the stacks
+    // are as deep as before, and the window shows white where nothing else is.
+    void expectTheWindowDrawsItself() {
+        GLint framebuffer = -1;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+        EXPECT_EQ(framebuffer, windowFramebuffer);
+        std::array<GLint, 4> viewport{};
+        glGetIntegerv(GL_VIEWPORT, viewport.data());
+        EXPECT_EQ(viewport, (std::array<GLint, 4>{0, 0, kWidth, kHeight}));
+        EXPECT_EQ(matrixStackDepth(director(), Director::MatrixStackType::MATRIX_STACK_PROJECTION),
+                  projectionDepth);
+        EXPECT_EQ(matrixStackDepth(director(), Director::MatrixStackType::MATRIX_STACK_MODELVIEW), modelViewDepth);
+        expectPixel(readPixel(kWidth - 4, kHeight - 4), kWhite, "the window's scene");
+    }
+
+    GLint windowFramebuffer = 0;
+    int projectionDepth = 0;
+    int modelViewDepth = 0;
+};
+
+TEST_P(RenderTextureLeftOpen, ThePassIsEndedOnceAndTheOrdinaryStepsAfterItDrawAsAsked) {
+    const Mistake mistake = std::get<0>(GetParam());
+    const Handler handler = std::get<1>(GetParam());
+    test::LogLines lines;
+
+    // Held only here: letting it go frees it at once.
+    RenderTexture* left = RenderTexture::create(kSide, kSide);
+    ASSERT_NE(left, nullptr);
+    left->retain();
+    Texture2D* leftTexture = left->getTexture();
+    leftTexture->retain();
+    stepFrame();
+
+    runFrom(handler, [&] {
+        left->beginWithClear(1, 0, 0, 1);
+        greenSquare()->visit();
+        if (mistake == Mistake::LetGoWithThePassOpen) {
+            left->release();
+            left = nullptr;
+        }
+    });
+    stepFrame();
+    stepFrame();
+    if (left) {
+        // Let go once its pass has been ended for it.
+        runFrom(handler, [&] {
+            left->release();
+            left = nullptr;
+        });
+        stepFrame();
+    }
+    ASSERT_EQ(left, nullptr);
+    expectTheWindowDrawsItself();
+    // The texture holds what was visited until the pass was ended. (A pass
+    // begun outside the draw whose end is forgotten is emptied by the
+    // frame's render, undrawn.)
+    if (mistake == Mistake::LetGoWithThePassOpen || handler == Handler::FrameDraw) {
+        expectPixel(texturePixel(leftTexture, 2, 2), kGreen, "the left pass's square");
+        expectPixel(texturePixel(leftTexture, 13, 13), kRed, "the left pass's clear");
+    }
+    leftTexture->release();
+
+    // Another render texture's pass in the frame's draw, and one from a touch.
+    RenderTexture* drawn = RenderTexture::create(kSide, kSide);
+    RenderTexture* touched = RenderTexture::create(kSide, kSide);
+    drawn->retain();
+    touched->retain();
+    runFrom(Handler::FrameDraw, [&] {
+        fill(drawn, 0, 0, 1);
+        EXPECT_TRUE(drawn->saveToFile("drawn.png", RenderTexture::ImageFormat::PNG));
+    });
+    stepFrame();
+    inATouchHandler([&] {
+        fill(touched, 1, 0, 0);
+        EXPECT_TRUE(touched->saveToFile("touched.png", RenderTexture::ImageFormat::PNG));
+    });
+    stepFrame();
+    stepFrame();
+    expectPixel(filePixel(scratch.path("drawn.png"), 2, 2), kGreen, "drawn.png square");
+    expectPixel(filePixel(scratch.path("drawn.png"), 13, 13), kBlue, "drawn.png clear");
+    expectPixel(filePixel(scratch.path("touched.png"), 2, 2), kGreen, "touched.png square");
+    expectPixel(filePixel(scratch.path("touched.png"), 13, 13), kRed, "touched.png clear");
+    expectTheWindowDrawsItself();
+    drawn->release();
+    touched->release();
+
+    // The screen changes to a scene that fills its own render texture in
+    // its draw every frame and shows it in the window's bottom left corner.
+    Scene* next = Scene::create();
+    next->addChild(LayerColor::create(ColorRGBA(255, 255, 255, 255)));
+    RenderTexture* shown = RenderTexture::create(kSide, kSide);
+    next->addChild(EveryVisit::create([shown] { fill(shown, 0, 0, 1); }));
+    shown->setPosition(kSide / 2, kSide / 2);
+    next->addChild(shown);
+    director()->replaceScene(next);
+    for (int frame = 0; frame < 3; ++frame) stepFrame();
+    expectTheWindowDrawsItself();
+    expectPixel(readPixel(2, 2), kGreen, "the next scene's render texture, its square");
+    expectPixel(readPixel(13, 13), kBlue, "the next scene's render texture, its clear");
+
+    EXPECT_EQ(lines.count("an end forgotten"), mistake == Mistake::EndForgotten ? 1u : 0u);
+    EXPECT_EQ(lines.count("let go with its pass open"), mistake == Mistake::LetGoWithThePassOpen ? 1u : 0u);
+    // The stack depth probe's own pops at the bottom log too: not counted.
+    EXPECT_EQ(lines.total() - lines.count("popMatrix on a stack with one matrix"), 1u) << lines.all();
+}
+
+std::string leftOpenRowName(const ::testing::TestParamInfo<std::tuple<Mistake, Handler>>& info) {
+    const char* mistake = std::get<0>(info.param) == Mistake::EndForgotten ? "EndForgotten" : "LetGoWithThePassOpen";
+    return std::string(mistake) + test::handlerName(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RenderTextureLeftOpen,
+                         ::testing::Combine(::testing::Values(Mistake::EndForgotten, Mistake::LetGoWithThePassOpen),
+                                            ::testing::Values(Handler::SchedulerCallback, Handler::TouchHandler,
+                                                              Handler::FrameDraw)),
+                         leftOpenRowName);
+
+// A render texture let go inside another's open pass (both mistakes at
+// once): the inner pass is ended with the outer one's, and both textures
+// hold what was visited.
+TEST_F(RenderTextureLeftOpen, LetGoWithAnotherPassOpenInsideIt) {
+    for (const Handler handler : {Handler::SchedulerCallback, Handler::TouchHandler, Handler::FrameDraw}) {
+        SCOPED_TRACE(test::handlerName(handler));
+        test::LogLines lines;
+        RenderTexture* outer = RenderTexture::create(kSide, kSide);
+        RenderTexture* inner = RenderTexture::create(kSide, kSide);
+        outer->retain();
+        inner->retain();
+        Texture2D* outerTexture = outer->getTexture();
+        outerTexture->retain();
+        stepFrame();
+        runFrom(handler, [&] {
+            outer->beginWithClear(1, 0, 0, 1);
+            greenSquare()->visit();
+            inner->beginWithClear(0, 0, 1, 1);
+            greenSquare()->visit();
+            outer->release();
+            inner->end();  // its pass was ended with the outer one's
+        });
+        stepFrame();
+        stepFrame();
+        expectTheWindowDrawsItself();
+        expectPixel(texturePixel(outerTexture, 2, 2), kGreen, "outer square");
+        expectPixel(texturePixel(outerTexture, 13, 13), kRed, "outer clear");
+        expectPixel(texturePixel(inner->getTexture(), 2, 2), kGreen, "inner square");
+        expectPixel(texturePixel(inner->getTexture(), 13, 13), kBlue, "inner clear");
+        EXPECT_EQ(lines.count("let go with its pass open"), 1u);
+        EXPECT_EQ(lines.count("an end without its begin is ignored"), 1u);
+
+        // Both stay usable: a pass and a save of the inner one after.
+        runFrom(handler, [&] {
+            fill(inner, 1, 0, 0);
+            EXPECT_TRUE(inner->saveToFile("inner.png", RenderTexture::ImageFormat::PNG));
+        });
+        stepFrame();
+        stepFrame();
+        expectPixel(filePixel(scratch.path("inner.png"), 2, 2), kGreen, "inner.png square");
+        expectPixel(filePixel(scratch.path("inner.png"), 13, 13), kRed, "inner.png clear");
+        expectTheWindowDrawsItself();
+        outerTexture->release();
+        inner->release();
+    }
+}
+
+}  // namespace
+}  // namespace tessel
