@@ -11,6 +11,7 @@
 #include "support/log_lines.h"
 #include "support/pixel_checks.h"
 #include "tessel/renderer/image.h"
+#include "tessel/renderer/renderer.h"
 #include "tessel/scene/layer_color.h"
 #include "tessel/scene/render_texture.h"
 
@@ -115,8 +116,17 @@ int matrixStackDepth(Director* director, Director::MatrixStackType type) {
 
 enum class Mistake { EndForgotten, LetGoWithThePassOpen };
 
+// The ordinary step right after the mistake, before any other render: a
+// render texture made after the one left open takes the render queue that
+// one gave back.
+enum class Then {
+    PassInTheDraw,        // the one left open let go, another's pass in the same draw
+    PassFromATouch,       // the one left open let go, a new one's pass from the same touch
+    SceneFillingItsOwn,   // replaceScene: the one left open goes with the old scene
+};
+
 class RenderTextureLeftOpen : public test::RenderTextureHandlerTest,
-                              public ::testing::WithParamInterface<std::tuple<Mistake, Handler>> {
+                              public ::testing::WithParamInterface<std::tuple<Mistake, Handler, Then>> {
 protected:
     void SetUp() override {
         RenderTextureHandlerTest::SetUp();
@@ -142,6 +152,11 @@ protected:
         expectPixel(readPixel(kWidth - 4, kHeight - 4), kWhite, "the window's scene");
     }
 
+    void expectSaved(const std::string& file, const Rgba& clear) {
+        expectPixel(filePixel(scratch.path(file), 2, 2), kGreen, file + " square");
+        expectPixel(filePixel(scratch.path(file), 13, 13), clear, file + " clear");
+    }
+
     GLint windowFramebuffer = 0;
     int projectionDepth = 0;
     int modelViewDepth = 0;
@@ -150,7 +165,21 @@ protected:
 TEST_P(RenderTextureLeftOpen, ThePassIsEndedOnceAndTheOrdinaryStepsAfterItDrawAsAsked) {
     const Mistake mistake = std::get<0>(GetParam());
     const Handler handler = std::get<1>(GetParam());
+    const Then then = std::get<2>(GetParam());
     test::LogLines lines;
+
+    // Made before the mistake, as a screen's own render textures are.
+    RenderTexture* held = RenderTexture::create(kSide, kSide);
+    held->retain();
+    Scene* next = Scene::create();
+    next->addChild(LayerColor::create(ColorRGBA(255, 255, 255, 255)));
+    RenderTexture* shown = RenderTexture::create(kSide, kSide);
+    shown->setPosition(kSide / 2, kSide / 2);
+    // The next scene fills its own render texture in its draw every frame
+    // and shows it in the window's bottom left corner.
+    next->addChild(EveryVisit::create([shown] { fill(shown, 0, 0, 1); }));
+    next->addChild(shown);
+    next->retain();
 
     // Held only here: letting it go frees it at once.
     RenderTexture* left = RenderTexture::create(kSide, kSide);
@@ -168,18 +197,58 @@ TEST_P(RenderTextureLeftOpen, ThePassIsEndedOnceAndTheOrdinaryStepsAfterItDrawAs
             left = nullptr;
         }
     });
-    stepFrame();
-    stepFrame();
-    if (left) {
-        // Let go once its pass has been ended for it.
-        runFrom(handler, [&] {
-            left->release();
-            left = nullptr;
-        });
-        stepFrame();
+    stepFrame();  // the mistake's frame: a forgotten end is ended once it has drawn
+    // Nothing of the mistake waits in any queue for a render.
+    Renderer* renderer = director()->getRenderer();
+    for (int queue = 0; queue < renderer->getRenderQueueCount(); ++queue) {
+        EXPECT_TRUE(renderer->isRenderQueueEmpty(queue)) << "queue " << queue;
     }
+
+    // Made before the mistake (its first pass in the draw takes a queue
+    // then), or in the touch (its pass drawn at its end takes one).
+    RenderTexture* other = then == Then::PassInTheDraw ? held : nullptr;
+    switch (then) {
+        case Then::PassInTheDraw:
+            runFrom(Handler::FrameDraw, [&] {
+                if (left) left->release();
+                left = nullptr;
+                fill(other, 0, 0, 1);
+                EXPECT_TRUE(other->saveToFile("other.png", RenderTexture::ImageFormat::PNG));
+            });
+            break;
+        case Then::PassFromATouch:
+            inATouchHandler([&] {
+                if (left) left->release();
+                left = nullptr;
+                other = RenderTexture::create(kSide, kSide);
+                other->retain();
+                fill(other, 0, 0, 1);
+                EXPECT_TRUE(other->saveToFile("other.png", RenderTexture::ImageFormat::PNG));
+            });
+            break;
+        case Then::SceneFillingItsOwn: {
+            if (left) {
+                scene->addChild(left);
+                left->release();
+                left = nullptr;
+            }
+            director()->replaceScene(next);
+            scene = next;  // where later steps run from the draw
+            break;
+        }
+    }
+    for (int frame = 0; frame < 3; ++frame) stepFrame();
     ASSERT_EQ(left, nullptr);
     expectTheWindowDrawsItself();
+    if (then == Then::SceneFillingItsOwn) {
+        expectPixel(readPixel(2, 2), kGreen, "the next scene's render texture, its square");
+        expectPixel(readPixel(13, 13), kBlue, "the next scene's render texture, its clear");
+    } else {
+        expectSaved("other.png", kBlue);
+        if (other != held) other->release();
+    }
+    held->release();
+    next->release();
     // The texture holds what was visited until the pass was ended. (A pass
     // begun outside the draw whose end is forgotten is emptied by the
     // frame's render, undrawn.)
@@ -189,43 +258,25 @@ TEST_P(RenderTextureLeftOpen, ThePassIsEndedOnceAndTheOrdinaryStepsAfterItDrawAs
     }
     leftTexture->release();
 
-    // Another render texture's pass in the frame's draw, and one from a touch.
-    RenderTexture* drawn = RenderTexture::create(kSide, kSide);
-    RenderTexture* touched = RenderTexture::create(kSide, kSide);
-    drawn->retain();
-    touched->retain();
+    // Later passes and saves of another render texture, in the draw and
+    // from a touch.
+    RenderTexture* later = RenderTexture::create(kSide, kSide);
+    later->retain();
     runFrom(Handler::FrameDraw, [&] {
-        fill(drawn, 0, 0, 1);
-        EXPECT_TRUE(drawn->saveToFile("drawn.png", RenderTexture::ImageFormat::PNG));
+        fill(later, 1, 0, 0);
+        EXPECT_TRUE(later->saveToFile("drawn.png", RenderTexture::ImageFormat::PNG));
     });
     stepFrame();
     inATouchHandler([&] {
-        fill(touched, 1, 0, 0);
-        EXPECT_TRUE(touched->saveToFile("touched.png", RenderTexture::ImageFormat::PNG));
+        fill(later, 0, 0, 1);
+        EXPECT_TRUE(later->saveToFile("touched.png", RenderTexture::ImageFormat::PNG));
     });
     stepFrame();
     stepFrame();
-    expectPixel(filePixel(scratch.path("drawn.png"), 2, 2), kGreen, "drawn.png square");
-    expectPixel(filePixel(scratch.path("drawn.png"), 13, 13), kBlue, "drawn.png clear");
-    expectPixel(filePixel(scratch.path("touched.png"), 2, 2), kGreen, "touched.png square");
-    expectPixel(filePixel(scratch.path("touched.png"), 13, 13), kRed, "touched.png clear");
+    expectSaved("drawn.png", kRed);
+    expectSaved("touched.png", kBlue);
     expectTheWindowDrawsItself();
-    drawn->release();
-    touched->release();
-
-    // The screen changes to a scene that fills its own render texture in
-    // its draw every frame and shows it in the window's bottom left corner.
-    Scene* next = Scene::create();
-    next->addChild(LayerColor::create(ColorRGBA(255, 255, 255, 255)));
-    RenderTexture* shown = RenderTexture::create(kSide, kSide);
-    next->addChild(EveryVisit::create([shown] { fill(shown, 0, 0, 1); }));
-    shown->setPosition(kSide / 2, kSide / 2);
-    next->addChild(shown);
-    director()->replaceScene(next);
-    for (int frame = 0; frame < 3; ++frame) stepFrame();
-    expectTheWindowDrawsItself();
-    expectPixel(readPixel(2, 2), kGreen, "the next scene's render texture, its square");
-    expectPixel(readPixel(13, 13), kBlue, "the next scene's render texture, its clear");
+    later->release();
 
     EXPECT_EQ(lines.count("an end forgotten"), mistake == Mistake::EndForgotten ? 1u : 0u);
     EXPECT_EQ(lines.count("let go with its pass open"), mistake == Mistake::LetGoWithThePassOpen ? 1u : 0u);
@@ -233,15 +284,19 @@ TEST_P(RenderTextureLeftOpen, ThePassIsEndedOnceAndTheOrdinaryStepsAfterItDrawAs
     EXPECT_EQ(lines.total() - lines.count("popMatrix on a stack with one matrix"), 1u) << lines.all();
 }
 
-std::string leftOpenRowName(const ::testing::TestParamInfo<std::tuple<Mistake, Handler>>& info) {
+std::string leftOpenRowName(const ::testing::TestParamInfo<std::tuple<Mistake, Handler, Then>>& info) {
+    static const char* const thens[] = {"ThenAPassInTheDraw", "ThenAPassFromATouch", "ThenASceneFillingItsOwn"};
     const char* mistake = std::get<0>(info.param) == Mistake::EndForgotten ? "EndForgotten" : "LetGoWithThePassOpen";
-    return std::string(mistake) + test::handlerName(std::get<1>(info.param));
+    return std::string(mistake) + test::handlerName(std::get<1>(info.param)) +
+           thens[static_cast<int>(std::get<2>(info.param))];
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RenderTextureLeftOpen,
                          ::testing::Combine(::testing::Values(Mistake::EndForgotten, Mistake::LetGoWithThePassOpen),
                                             ::testing::Values(Handler::SchedulerCallback, Handler::TouchHandler,
-                                                              Handler::FrameDraw)),
+                                                              Handler::FrameDraw),
+                                            ::testing::Values(Then::PassInTheDraw, Then::PassFromATouch,
+                                                              Then::SceneFillingItsOwn)),
                          leftOpenRowName);
 
 // A render texture let go inside another's open pass (both mistakes at
