@@ -152,6 +152,7 @@ void AuFilePlayer::finishedOnMainThread() {
 void AuFilePlayer::prepare() {
     if (_error) return;
     AuThreadContextScope scope(ownContext());
+    if (!scope.ok()) return;
     std::lock_guard<std::mutex> lock(_mutex);
     if (_queued == 0) {
         for (ALuint buffer : _buffers)
@@ -165,6 +166,7 @@ bool AuFilePlayer::play() {
     // the streaming thread reads it under the lock.
     Scheduler* scheduler = _scheduler ? nullptr : Director::getInstance()->getScheduler();
     AuThreadContextScope scope(ownContext());
+    if (!scope.ok()) return false;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         if (!_scheduler && scheduler) {
@@ -204,6 +206,7 @@ void AuFilePlayer::flushLocked(int64_t frame) {
 void AuFilePlayer::pause() {
     if (_error) return;
     AuThreadContextScope scope(ownContext());
+    if (!scope.ok()) return;
     std::lock_guard<std::mutex> lock(_mutex);
     int64_t at = positionLocked();
     _active = false;
@@ -220,6 +223,7 @@ bool AuFilePlayer::isPlaying() const {
 double AuFilePlayer::currentTime() {
     if (_error) return 0.0;
     AuThreadContextScope scope(ownContext());
+    if (!scope.ok()) return 0.0;
     std::lock_guard<std::mutex> lock(_mutex);
     return static_cast<double>(positionLocked()) / _stream->sampleRate();
 }
@@ -227,6 +231,7 @@ double AuFilePlayer::currentTime() {
 void AuFilePlayer::setCurrentTime(double seconds) {
     if (_error) return;
     AuThreadContextScope scope(ownContext());
+    if (!scope.ok()) return;
     std::lock_guard<std::mutex> lock(_mutex);
     if (!(seconds > 0.0)) seconds = 0.0;
     int64_t frame = static_cast<int64_t>(seconds * _stream->sampleRate());
@@ -239,7 +244,7 @@ void AuFilePlayer::setVolume(float volume) {
     _volume = volume;
     if (!_source) return;
     AuThreadContextScope scope(ownContext());
-    alSourcef(_source, AL_GAIN, volume);
+    if (scope.ok()) alSourcef(_source, AL_GAIN, volume);
 }
 
 void AuFilePlayer::setNumberOfLoops(int64_t loops) {

@@ -43,8 +43,8 @@ private:
 };
 
 // Makes a context current for the calling thread while alive, and gives the
-// thread its previous one back after. A null context, or a separate()-less
-// long audio context, leaves the thread as it is.
+// thread its previous one back after. A null context (the music shares the
+// effects' context) leaves the thread as it is.
 class AuThreadContextScope {
 public:
     explicit AuThreadContextScope(ALCcontext* context);
