@@ -34,9 +34,11 @@ const ThreadContextProcs& threadContextProcs() {
 }
 
 std::mutex g_contextsMutex;
-std::vector<std::weak_ptr<AuLongAudioContext>>& liveContexts() {
-    static std::vector<std::weak_ptr<AuLongAudioContext>> contexts;
-    return contexts;
+// The contexts made, one per open device. Never destroyed: at exit the
+// library may have cleaned up its contexts already.
+std::vector<std::shared_ptr<AuLongAudioContext>>& liveContexts() {
+    static auto* contexts = new std::vector<std::shared_ptr<AuLongAudioContext>>();
+    return *contexts;
 }
 
 }  // namespace
@@ -48,12 +50,14 @@ std::shared_ptr<AuLongAudioContext> AuLongAudioContext::forCurrentDevice() {
     if (!device) return nullptr;
     std::lock_guard<std::mutex> lock(g_contextsMutex);
     auto& contexts = liveContexts();
-    contexts.erase(std::remove_if(contexts.begin(), contexts.end(),
-                                  [](const std::weak_ptr<AuLongAudioContext>& c) { return c.expired(); }),
-                   contexts.end());
-    for (const auto& weak : contexts) {
-        std::shared_ptr<AuLongAudioContext> live = weak.lock();
-        if (live && live->_device == device) return live;
+    for (auto it = contexts.begin(); it != contexts.end(); ++it) {
+        if ((*it)->_device != device) continue;
+        if (alcGetContextsDevice((*it)->_context) == device) return *it;
+        // A device closed without releasing its context, and a new one at
+        // the same address: the old context went with the old device (the
+        // library refuses it from now on, so letting it go is harmless).
+        contexts.erase(it);
+        break;
     }
     ALCcontext* own = threadContextProcs().set ? alcCreateContext(device, nullptr) : nullptr;
     if (!own) {
@@ -65,6 +69,20 @@ std::shared_ptr<AuLongAudioContext> AuLongAudioContext::forCurrentDevice() {
     std::shared_ptr<AuLongAudioContext> made(new AuLongAudioContext(device, own, true));
     contexts.push_back(made);
     return made;
+}
+
+void AuLongAudioContext::releaseForDevice(ALCdevice* device) {
+    std::shared_ptr<AuLongAudioContext> leaving;
+    {
+        std::lock_guard<std::mutex> lock(g_contextsMutex);
+        auto& contexts = liveContexts();
+        auto it = std::find_if(contexts.begin(), contexts.end(),
+                               [device](const std::shared_ptr<AuLongAudioContext>& c) { return c->_device == device; });
+        if (it == contexts.end()) return;
+        leaving = std::move(*it);
+        contexts.erase(it);
+    }
+    // Destroyed here, outside the lock, unless a player still holds it.
 }
 
 AuLongAudioContext::~AuLongAudioContext() {

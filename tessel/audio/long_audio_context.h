@@ -12,10 +12,13 @@ namespace tessel {
 // to 0; in a context of its own the music hears neither, so its level is the
 // channel's volume alone. One output device still mixes both.
 //
-// One context per device, shared by the players on it; it goes with the
-// last of them. Each thread reaches it as its own current context (the
-// thread-local context extension), so the effects engine's context stays
-// current for everything else.
+// One context per device, made when the first player on it is, and kept
+// until the effects engine closes the device (releaseForDevice), so that
+// changing the music does not make it again: a context costs OpenAL Soft
+// about 8 MB (its voices), an idle thread of its own and tens of
+// milliseconds to make. Players hold it while they live. Each thread reaches
+// it as its own current context (the thread-local context extension), so
+// the effects engine's context stays current for everything else.
 class AuLongAudioContext {
 public:
     // The context on the device of the calling thread's current context,
@@ -23,6 +26,9 @@ public:
     // cannot have a second context, or thread-local contexts are not
     // offered, the players share the effects context itself.
     static std::shared_ptr<AuLongAudioContext> forCurrentDevice();
+
+    // The device is about to close: its context goes once no player holds it.
+    static void releaseForDevice(ALCdevice* device);
 
     ~AuLongAudioContext();
     AuLongAudioContext(const AuLongAudioContext&) = delete;

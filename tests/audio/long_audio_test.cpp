@@ -173,5 +173,32 @@ TEST_F(FilePlayerTest, ChannelRestartsTheSameFileAndReplacesAnother) {
     drainPool();
 }
 
+// Music has a context of its own on the effects' device, made once: a
+// channel changing its file keeps it. It goes with the device, and the next
+// engine's music plays in a context on the new device.
+TEST_F(FilePlayerTest, MusicKeepsOneContextOnTheEffectsDeviceUntilTheDeviceCloses) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        AuSoundEngine* engine = AuSoundEngine::create();
+        engine->retain();
+        AuLongAudioSource* channel = AuLongAudioSource::create();
+        channel->retain();
+        drainPool();
+        channel->load(audioData("tone.mp3"));
+        ALCcontext* music = channel->audioSourcePlayer()->openALContext();
+        ASSERT_NE(music, nullptr);
+        EXPECT_NE(music, engine->openALContext());
+        EXPECT_EQ(alcGetContextsDevice(music), alcGetContextsDevice(engine->openALContext()));
+        channel->load(audioData("second.mp3"));
+        EXPECT_EQ(channel->audioSourcePlayer()->openALContext(), music);
+        channel->play();
+        ASSERT_TRUE(waitFor([&] { return channel->audioSourcePlayer()->currentTime() > 0.05; }, 2.0));
+        EXPECT_EQ(sourceState(*channel->audioSourcePlayer()), AL_PLAYING);
+        channel->release();
+        engine->release();
+        drainPool();
+    }
+}
+
 }  // namespace
 }  // namespace tessel::test
