@@ -99,7 +99,8 @@ AuAudioManager::~AuAudioManager() {
     AuNotificationCenter::instance().removeObserver(this);
     if (_isObservingAppEvents) removeApplicationNoticeObserver(this);
     audioSessionSetActive(false);
-    // The channels' players use the engine's context, so they go first.
+    // The channels' players use a context on the engine's device, so they go
+    // first.
     for (AuLongAudioSource* channel : _audioSourceChannels) channel->release();
     _soundEngine->release();
 }

@@ -95,7 +95,8 @@ bool ComAudio::serialize(void* record) {
     // Nothing to hand the engine, which would log an empty name: the line
     // names the file as the scene wrote it.
     if (filePath.empty()) tessel::log("ComAudio: the sound file \"%s\" is not found", p.path.c_str());
-    tessel::sound::SimpleAudioEngine* audio = filePath.empty() ? nullptr : tessel::sound::SimpleAudioEngine::getInstance();
+    tessel::sound::SimpleAudioEngine* audio =
+        filePath.empty() ? nullptr : tessel::sound::SimpleAudioEngine::getInstance();
     if (p.className == "BackgroundAudio") {
         if (audio) audio->preloadBackgroundMusic(filePath.c_str());
         _filePath = filePath;
