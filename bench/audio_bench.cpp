@@ -2,18 +2,25 @@
 // through the engine measured against libmpg123 on its own.
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
+#include <time.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <mpg123.h>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tessel/audio/file_player.h"
 #include "tessel/audio/mp3_decoder.h"
 #include "tessel/audio/pcm_data.h"
 #include "tessel/audio/sound_engine.h"
 #include "tessel/core/autorelease_pool.h"
+#include "tessel/core/director.h"
 
 namespace {
 
@@ -48,6 +55,58 @@ void BM_Start32EffectsPerFrameFor600Frames(benchmark::State& state) {
     engine->release();
 }
 BENCHMARK(BM_Start32EffectsPerFrameFor600Frames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::set<long> threadIds() {
+    std::set<long> ids;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.') ids.insert(std::strtol(entry->d_name, nullptr, 10));
+        closedir(dir);
+    }
+    return ids;
+}
+
+// The processor time of another thread of this process, by its kernel id
+// (the clock id Linux gives a thread's scheduler clock).
+double threadCpuSeconds(long tid) {
+    const clockid_t clock = static_cast<clockid_t>((~static_cast<unsigned long>(tid) << 3) | 6);
+    timespec t{};
+    if (clock_gettime(clock, &t) != 0) return 0;
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Music streamed for two seconds from a looping one-second MP3: the
+// processor time of the player's streaming thread (decoding and refilling
+// its ring), per second of music. Real time, OpenAL Soft's null output.
+void BM_MusicStreamThreadCpuPerSecond(benchmark::State& state) {
+    tessel::AuSoundEngine* engine = tessel::AuSoundEngine::create();
+    engine->retain();
+    tessel::Director::getInstance();
+    tessel::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    const std::string path = std::string(TESSEL_SOURCE_DIR) + "/tests/data/audio/second.mp3";
+    double cpu = 0;
+    for (auto _ : state) {
+        const std::set<long> before = threadIds();
+        tessel::AuFilePlayer player(path);
+        long streamer = 0;
+        for (long id : threadIds())
+            if (!before.count(id)) streamer = id;
+        if (player.error() || streamer == 0) {
+            state.SkipWithError("no music player");
+            break;
+        }
+        player.setNumberOfLoops(-1);
+        player.prepare();
+        const double start = threadCpuSeconds(streamer);
+        player.play();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        cpu += threadCpuSeconds(streamer) - start;
+        player.stop();
+    }
+    state.counters["stream_cpu_us_per_s"] = cpu * 1e6 / 2.0 / static_cast<double>(state.iterations());
+    engine->release();
+}
+BENCHMARK(BM_MusicStreamThreadCpuPerSecond)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // A 3-minute mono MP3 in memory: 180 copies of a one-second file without an
 // info frame, which join into one valid stream.

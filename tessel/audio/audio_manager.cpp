@@ -9,6 +9,7 @@
 #include "tessel/audio/audio_session.h"
 #include "tessel/audio/file_player.h"
 #include "tessel/audio/sound_engine.h"
+#include "tessel/core/application_notices.h"
 
 namespace tessel {
 namespace {
@@ -96,8 +97,10 @@ AuAudioManager::~AuAudioManager() {
     // A channel someone else still holds tells nobody.
     _backgroundMusic->setDelegate(nullptr);
     AuNotificationCenter::instance().removeObserver(this);
+    if (_isObservingAppEvents) removeApplicationNoticeObserver(this);
     audioSessionSetActive(false);
-    // The channels' players use the engine's context, so they go first.
+    // The channels' players use a context on the engine's device, so they go
+    // first.
     for (AuLongAudioSource* channel : _audioSourceChannels) channel->release();
     _soundEngine->release();
 }
@@ -207,10 +210,31 @@ void AuAudioManager::cdAudioSourceDidFinishPlaying(AuLongAudioSource*) {
 }
 
 void AuAudioManager::setResignBehavior(int behavior, bool autoHandle) {
-    // The platform layer forwards the application's resign and activate
-    // events while this is set.
-    if (autoHandle && !_isObservingAppEvents) _isObservingAppEvents = true;
+    // The platform layer posts the application's focus and quit notices;
+    // once asked to, the manager hears them for the rest of its life.
+    if (autoHandle && !_isObservingAppEvents) {
+        _isObservingAppEvents = true;
+        addApplicationNoticeObserver(this, [this](ApplicationNotice notice) { applicationNotice(notice); });
+    }
     _resignBehavior = behavior;
+}
+
+void AuAudioManager::applicationNotice(ApplicationNotice notice) {
+    // Held while it acts: what it stops may call back into code that ends
+    // the manager.
+    retain();
+    switch (notice) {
+        case ApplicationNotice::WillResignActive:
+            applicationWillResignActive();
+            break;
+        case ApplicationNotice::DidBecomeActive:
+            applicationDidBecomeActive();
+            break;
+        case ApplicationNotice::WillTerminate:
+            applicationWillTerminate();
+            break;
+    }
+    release();
 }
 
 void AuAudioManager::applicationWillResignActive() {

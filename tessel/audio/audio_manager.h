@@ -6,6 +6,7 @@
 
 #include "tessel/audio/audio_interrupt.h"
 #include "tessel/audio/long_audio_source.h"
+#include "tessel/core/application_notices.h"
 
 namespace tessel {
 
@@ -71,7 +72,11 @@ public:
     void setBackgroundMusicCompletionListener(std::function<void()> listener);
     void cdAudioSourceDidFinishPlaying(AuLongAudioSource* source) override;
 
+    // With `autoHandle`, the application's notices from the platform layer
+    // (focus lost, focus gained, quit) reach applicationWillResignActive,
+    // applicationDidBecomeActive and applicationWillTerminate from then on.
     void setResignBehavior(int behavior, bool autoHandle);
+    bool isObservingAppEvents() const { return _isObservingAppEvents; }
     int resignBehavior() const { return _resignBehavior; }
     void applicationWillResignActive();
     void applicationDidBecomeActive();
@@ -90,6 +95,7 @@ public:
 
 private:
     explicit AuAudioManager(int mode);
+    void applicationNotice(ApplicationNotice notice);
 
     AuSoundEngine* _soundEngine = nullptr;
     std::vector<AuLongAudioSource*> _audioSourceChannels;

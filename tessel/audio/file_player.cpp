@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "tessel/audio/audio_stream.h"
+#include "tessel/audio/long_audio_context.h"
 #include "tessel/audio/pcm_data.h"
 #include "tessel/core/director.h"
 #include "tessel/core/scheduler.h"
@@ -13,7 +14,11 @@ namespace tessel {
 
 AuFilePlayer::AuFilePlayer(const std::string& path) : _path(path) {
     _stream = AudioStream::open(path);
-    if (!_stream || !alcGetCurrentContext()) return;
+    if (!_stream) return;
+    _output = AuLongAudioContext::forCurrentDevice();
+    if (!_output) return;
+    AuThreadContextScope scope(ownContext());
+    if (!scope.ok()) return;
     alGetError();
     alGenSources(1, &_source);
     if (alGetError() != AL_NO_ERROR) {
@@ -41,7 +46,8 @@ AuFilePlayer::~AuFilePlayer() {
     }
     _wake.notify_all();
     if (_thread.joinable()) _thread.join();
-    if (_source) {
+    AuThreadContextScope scope(ownContext());
+    if (_source && scope.ok()) {
         alSourceStop(_source);
         alSourcei(_source, AL_BUFFER, AL_NONE);
         alDeleteSources(1, &_source);
@@ -50,14 +56,27 @@ AuFilePlayer::~AuFilePlayer() {
     if (_scheduler) _scheduler->release();
 }
 
+ALCcontext* AuFilePlayer::ownContext() const {
+    return _output && _output->separate() ? _output->context() : nullptr;
+}
+
+ALCcontext* AuFilePlayer::openALContext() const { return _output ? _output->context() : nullptr; }
+
 void AuFilePlayer::run() {
-    std::unique_lock<std::mutex> lock(_mutex);
-    while (!_quit) {
-        // A buffer holds about 0.2 s, so waking every 20 ms keeps the ring full.
-        _wake.wait_for(lock, std::chrono::milliseconds(20));
-        if (_quit) break;
-        if (_active) service();
+    // The long audio context is this thread's own for its whole life; the
+    // effects' context stays current for every other thread.
+    ALCcontext* own = ownContext();
+    const bool reachable = !own || AuThreadContextScope::setThreadContext(own);
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        while (!_quit) {
+            // A buffer holds about 0.2 s, so waking every 20 ms keeps the ring full.
+            _wake.wait_for(lock, std::chrono::milliseconds(20));
+            if (_quit) break;
+            if (_active && reachable) service();
+        }
     }
+    if (own && reachable) AuThreadContextScope::setThreadContext(nullptr);
 }
 
 bool AuFilePlayer::fillOne(ALuint buffer) {
@@ -132,6 +151,8 @@ void AuFilePlayer::finishedOnMainThread() {
 
 void AuFilePlayer::prepare() {
     if (_error) return;
+    AuThreadContextScope scope(ownContext());
+    if (!scope.ok()) return;
     std::lock_guard<std::mutex> lock(_mutex);
     if (_queued == 0) {
         for (ALuint buffer : _buffers)
@@ -144,6 +165,8 @@ bool AuFilePlayer::play() {
     // The director's scheduler brings the finish back to the main thread;
     // the streaming thread reads it under the lock.
     Scheduler* scheduler = _scheduler ? nullptr : Director::getInstance()->getScheduler();
+    AuThreadContextScope scope(ownContext());
+    if (!scope.ok()) return false;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         if (!_scheduler && scheduler) {
@@ -182,6 +205,8 @@ void AuFilePlayer::flushLocked(int64_t frame) {
 
 void AuFilePlayer::pause() {
     if (_error) return;
+    AuThreadContextScope scope(ownContext());
+    if (!scope.ok()) return;
     std::lock_guard<std::mutex> lock(_mutex);
     int64_t at = positionLocked();
     _active = false;
@@ -197,12 +222,16 @@ bool AuFilePlayer::isPlaying() const {
 
 double AuFilePlayer::currentTime() {
     if (_error) return 0.0;
+    AuThreadContextScope scope(ownContext());
+    if (!scope.ok()) return 0.0;
     std::lock_guard<std::mutex> lock(_mutex);
     return static_cast<double>(positionLocked()) / _stream->sampleRate();
 }
 
 void AuFilePlayer::setCurrentTime(double seconds) {
     if (_error) return;
+    AuThreadContextScope scope(ownContext());
+    if (!scope.ok()) return;
     std::lock_guard<std::mutex> lock(_mutex);
     if (!(seconds > 0.0)) seconds = 0.0;
     int64_t frame = static_cast<int64_t>(seconds * _stream->sampleRate());
@@ -213,7 +242,9 @@ void AuFilePlayer::setCurrentTime(double seconds) {
 
 void AuFilePlayer::setVolume(float volume) {
     _volume = volume;
-    if (_source) alSourcef(_source, AL_GAIN, volume);
+    if (!_source) return;
+    AuThreadContextScope scope(ownContext());
+    if (scope.ok()) alSourcef(_source, AL_GAIN, volume);
 }
 
 void AuFilePlayer::setNumberOfLoops(int64_t loops) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <AL/al.h>
+#include <AL/alc.h>
 
 #include <array>
 #include <condition_variable>
@@ -15,11 +16,14 @@
 namespace tessel {
 
 class AudioStream;
+class AuLongAudioContext;
 class Scheduler;
 
-// Plays one long sound file (music) through an OpenAL source of its own:
-// a thread of its own decodes the file into a small ring of buffers as they
-// are used up, so the file is never decoded whole. Stopping keeps the
+// Plays one long sound file (music) through an OpenAL source of its own, in
+// the long audio context (a context of its own on the effects' device, so
+// the effects' master gain and mute leave it alone): a thread of its own
+// decodes the file into a small ring of buffers as they are used up, so the
+// file is never decoded whole. Stopping keeps the
 // position; the number of loops counts extra plays (-1 repeats forever).
 // The finish handler runs on the main thread, through the director's
 // scheduler. Refill passes allocate nothing.
@@ -56,8 +60,9 @@ public:
 
     void setFinishHandler(std::function<void()> handler) { _finishHandler = std::move(handler); }
 
-    // The OpenAL source (tests).
+    // The OpenAL source (tests), and the context it lives in.
     ALuint sourceName() const { return _source; }
+    ALCcontext* openALContext() const;
 
 private:
     struct Queued {
@@ -76,10 +81,14 @@ private:
     void flushLocked(int64_t frame);
     void postFinished();
     void finishedOnMainThread();
+    // The context the calling thread must make current for this player's
+    // calls; null when the music shares the effects' current context.
+    ALCcontext* ownContext() const;
 
     std::string _path;
     bool _error = true;
     std::unique_ptr<AudioStream> _stream;
+    std::shared_ptr<AuLongAudioContext> _output;
     ALuint _source = 0;
     std::array<ALuint, kRingBuffers> _buffers{};
     std::array<Queued, kRingBuffers> _queue{};  // in queue order

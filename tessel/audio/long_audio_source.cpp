@@ -56,13 +56,15 @@ void AuLongAudioSource::rewind() {
     _paused = false;
     if (_player) {
         _player->setCurrentTime(0.0);
-        _player->play();
+        // A disabled channel goes back to the beginning and stays silent
+        // there (loading the file it holds again rewinds it too).
+        if (_enabled) _player->play();
     }
     _stopped = false;
 }
 
 void AuLongAudioSource::resume() {
-    if (_stopped) return;
+    if (_stopped || !_enabled) return;
     _paused = false;
     if (_player) _player->play();
 }

@@ -21,8 +21,9 @@ public:
 
 // One channel of long audio (music): a file player with the channel's
 // volume, loop count, mute and enable switches. Loading the file already
-// loaded starts it again from the beginning; loading another one replaces
-// the player.
+// loaded starts it again from the beginning (a disabled channel only goes
+// back to the beginning: nothing starts it until it is enabled and played);
+// loading another one replaces the player.
 class AuLongAudioSource : public AuAudioInterruptProtocol {
 public:
     static AuLongAudioSource* create();

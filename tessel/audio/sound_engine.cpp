@@ -5,6 +5,7 @@
 #include "tessel/audio/audio_file.h"
 #include "tessel/audio/audio_notifications.h"
 #include "tessel/audio/buffer_manager.h"
+#include "tessel/audio/long_audio_context.h"
 #include "tessel/audio/pcm_data.h"
 #include "tessel/audio/sound_source.h"
 #include "tessel/core/log.h"
@@ -138,7 +139,12 @@ AuSoundEngine::~AuSoundEngine() {
         alcMakeContextCurrent(previous == _context ? nullptr : previous);
         alcDestroyContext(_context);
     }
-    if (_device) alcCloseDevice(_device);
+    if (_device) {
+        // The music's context on this device goes before the device does
+        // (players let go of theirs when they go).
+        AuLongAudioContext::releaseForDevice(_device);
+        alcCloseDevice(_device);
+    }
 }
 
 void AuSoundEngine::setUpSourceGroups(const std::vector<int>& sizes) {

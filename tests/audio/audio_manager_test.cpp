@@ -4,15 +4,20 @@
 #include <vector>
 
 #include "audio_fixture.h"
+#include "platform/linux/scene_application.h"
 #include "tessel/audio/buffer_manager.h"
 #include "tessel/audio/file_player.h"
+#include "tessel/audio/interrupt_target_group.h"
 #include "tessel/audio/long_audio_source.h"
 #include "tessel/audio/pcm_data.h"
+#include "tessel/core/application_notices.h"
+#include "tessel/platform/linux/gl_view_impl.h"
 
 namespace tessel::test {
 namespace {
 
 using AudioManagerTest = AudioFixture;
+using test::SceneApplication;
 
 TEST_F(AudioManagerTest, ModesChooseTheCategoryAndWhetherMusicMayPlay) {
     struct Case {
@@ -149,6 +154,121 @@ TEST_F(AudioManagerTest, MusicPausedByTheApplicationComesBackOnlyIfItWasPlaying)
     manager->playBackgroundMusic(audioData("second.mp3"), true);
     manager->applicationWillTerminate();
     EXPECT_FALSE(manager->isBackgroundMusicPlaying());
+}
+
+// Asked to handle resigning itself, the manager hears the platform layer's
+// focus lost and focus gained (here the headless view's, as a device's view
+// would report them) once each; not asked, it hears nothing.
+TEST_F(AudioManagerTest, AutoHandledResignAndActivateFollowThePlatformsFocus) {
+    GLViewImpl* view = GLViewImpl::createHeadless("audio", 16, 16);
+    ASSERT_NE(view, nullptr);
+    const char* const ambient = AuAudioSession::kCategoryAmbient;
+    const char* const solo = AuAudioSession::kCategorySoloAmbient;
+    const struct {
+        const char* what;
+        int behavior;
+        bool autoHandle;
+        bool playingWhileUnfocused;
+        const char* categoryWhileUnfocused;
+        bool playingAfter;
+    } cases[] = {
+        {"do nothing, handled", AuAudioManager::kResignDoNothing, true, true, ambient, true},
+        {"stop and resume, handled", AuAudioManager::kResignStopAndResume, true, false, ambient, true},
+        {"stop all, handled", AuAudioManager::kResignStopAll, true, false, ambient, false},
+        {"stop and resume, not handled", AuAudioManager::kResignStopAndResume, false, true, solo, true},
+        {"stop all, not handled", AuAudioManager::kResignStopAll, false, true, solo, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AuAudioManager* manager = AuAudioManager::sharedManager();
+        manager->setResignBehavior(c.behavior, c.autoHandle);
+        manager->playBackgroundMusic(audioData("second.mp3"), true);
+        ASSERT_TRUE(manager->isBackgroundMusicPlaying());
+        view->handleFocusLost();
+        // Lost already: told once (a second resign would forget that the
+        // music played, and it would not come back).
+        view->handleFocusLost();
+        EXPECT_EQ(manager->isBackgroundMusicPlaying(), c.playingWhileUnfocused);
+        EXPECT_EQ(AuAudioSession::shared().category(), c.categoryWhileUnfocused);
+        view->handleFocusGained();
+        view->handleFocusGained();
+        EXPECT_EQ(manager->isBackgroundMusicPlaying(), c.playingAfter);
+        EXPECT_EQ(AuAudioSession::shared().category(), solo);
+        // The next case's manager starts afresh; this one hears nothing more.
+        AuAudioManager::end();
+    }
+}
+
+// The application's run ends (here its frame budget does): the program
+// quits, and a manager that handles resigning stops the music.
+TEST_F(AudioManagerTest, AutoHandledTerminateFollowsTheEndOfTheApplicationsRun) {
+    for (const bool autoHandle : {true, false}) {
+        SCOPED_TRACE(autoHandle ? "handled" : "not handled");
+        AuAudioManager* manager = AuAudioManager::sharedManager();
+        manager->setResignBehavior(AuAudioManager::kResignDoNothing, autoHandle);
+        int terminations = 0;
+        addApplicationNoticeObserver(&terminations, [&](ApplicationNotice notice) {
+            if (notice == ApplicationNotice::WillTerminate) ++terminations;
+        });
+        {
+            SceneApplication app;
+            app.onLaunch = [&](Scene*) { manager->playBackgroundMusic(audioData("second.mp3"), true); };
+            ASSERT_EQ(app.runWith({"--headless", "--frames", "2"}), 0);
+        }
+        removeApplicationNoticeObserver(&terminations);
+        EXPECT_EQ(terminations, 1);
+        EXPECT_EQ(manager->isBackgroundMusicPlaying(), !autoHandle);
+        AuAudioManager::end();
+        Director::getInstance();
+    }
+}
+
+// A channel disabled (by the manager, by itself or through an interrupt
+// group) and loaded again with the file it holds goes back to the beginning
+// silently; enabled and played, it plays. An enabled one restarts.
+TEST_F(AudioManagerTest, ADisabledChannelLoadedAgainStaysSilentUntilEnabledAndPlayed) {
+    enum Way { kManager, kChannel, kGroup };
+    const struct {
+        const char* what;
+        Way way;
+    } cases[] = {{"the manager", kManager}, {"the channel", kChannel}, {"an interrupt group", kGroup}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AuAudioManager* manager = AuAudioManager::sharedManager();
+        AuLongAudioSource* music = manager->backgroundMusic();
+        AuAudioInterruptTargetGroup* group = AuAudioInterruptTargetGroup::create();
+        group->addAudioInterruptTarget(music);
+        const auto enable = [&](bool on) {
+            if (c.way == kManager) manager->setEnabled(on);
+            if (c.way == kChannel) music->setEnabled(on);
+            if (c.way == kGroup) group->setEnabled(on);
+        };
+        // The enabled case first: loading the same file starts it again.
+        manager->playBackgroundMusic(audioData("second.mp3"), true);
+        ASSERT_TRUE(waitFor([&] { return music->audioSourcePlayer()->currentTime() > 0.15; }, 2.0));
+        manager->preloadBackgroundMusic(audioData("second.mp3"));
+        EXPECT_TRUE(manager->isBackgroundMusicPlaying());
+        EXPECT_LT(music->audioSourcePlayer()->currentTime(), 0.1);
+
+        ASSERT_TRUE(waitFor([&] { return music->audioSourcePlayer()->currentTime() > 0.15; }, 2.0));
+        enable(false);
+        EXPECT_FALSE(music->enabled());
+        // The game's pattern: preloaded at the start, played later.
+        manager->preloadBackgroundMusic(audioData("second.mp3"));
+        manager->playBackgroundMusic(audioData("second.mp3"), true);
+        manager->rewindBackgroundMusic();
+        manager->resumeBackgroundMusic();
+        EXPECT_FALSE(manager->isBackgroundMusicPlaying());
+        sleepMs(60);
+        EXPECT_DOUBLE_EQ(music->audioSourcePlayer()->currentTime(), 0.0);
+        enable(true);
+        EXPECT_FALSE(manager->isBackgroundMusicPlaying());  // enabling starts nothing
+        manager->playBackgroundMusic(audioData("second.mp3"), true);
+        EXPECT_TRUE(manager->isBackgroundMusicPlaying());
+        ASSERT_TRUE(waitFor([&] { return music->audioSourcePlayer()->currentTime() > 0.05; }, 2.0));
+        drainPool();  // the group lets the channel go before the manager does
+        AuAudioManager::end();
+    }
 }
 
 TEST_F(AudioManagerTest, InterruptionsDropAndRestoreTheContextRetryingTheSession) {

@@ -3,12 +3,28 @@
 
 #include "audio_fixture.h"
 #include "tessel/audio/file_player.h"
+#include "tessel/audio/long_audio_context.h"
 #include "tessel/audio/long_audio_source.h"
 
 namespace tessel::test {
 namespace {
 
 using FilePlayerTest = AudioFixture;
+
+// The player's source lives in the long audio context, not the current one.
+ALint sourceState(const AuFilePlayer& player) {
+    AuThreadContextScope scope(player.openALContext());
+    ALint state = 0;
+    alGetSourcei(player.sourceName(), AL_SOURCE_STATE, &state);
+    return state;
+}
+
+float sourceGain(const AuFilePlayer& player) {
+    AuThreadContextScope scope(player.openALContext());
+    float gain = -1.0f;
+    alGetSourcef(player.sourceName(), AL_GAIN, &gain);
+    return gain;
+}
 
 TEST_F(FilePlayerTest, StreamsPausesKeepsItsPlaceAndSeeks) {
     AuSoundEngine* engine = AuSoundEngine::create();  // the OpenAL context
@@ -21,9 +37,7 @@ TEST_F(FilePlayerTest, StreamsPausesKeepsItsPlaceAndSeeks) {
         EXPECT_TRUE(player.play());
         EXPECT_TRUE(player.isPlaying());
         ASSERT_TRUE(waitFor([&] { return player.currentTime() > 0.1; }, 2.0));
-        ALint state = 0;
-        alGetSourcei(player.sourceName(), AL_SOURCE_STATE, &state);
-        EXPECT_EQ(state, AL_PLAYING);
+        EXPECT_EQ(sourceState(player), AL_PLAYING);
         player.pause();
         EXPECT_FALSE(player.isPlaying());
         double at = player.currentTime();
@@ -38,9 +52,7 @@ TEST_F(FilePlayerTest, StreamsPausesKeepsItsPlaceAndSeeks) {
         player.setCurrentTime(0.5);
         EXPECT_NEAR(player.currentTime(), 0.5, 1e-3);
         player.setVolume(0.25f);
-        float gain = 0;
-        alGetSourcef(player.sourceName(), AL_GAIN, &gain);
-        EXPECT_FLOAT_EQ(gain, 0.25f);
+        EXPECT_FLOAT_EQ(sourceGain(player), 0.25f);
     }
     EXPECT_TRUE(AuFilePlayer(audioData("missing.mp3")).error());
     engine->release();
@@ -116,22 +128,16 @@ TEST_F(FilePlayerTest, ChannelRestartsTheSameFileAndReplacesAnother) {
     channel->load(audioData("tone.mp3"));
     EXPECT_EQ(delegate.changed, 2);
     EXPECT_EQ(channel->audioSourceFilePath(), audioData("tone.mp3"));
-    float gain = 0;
-    alGetSourcef(channel->audioSourcePlayer()->sourceName(), AL_GAIN, &gain);
-    EXPECT_FLOAT_EQ(gain, 0.5f);
+    EXPECT_FLOAT_EQ(sourceGain(*channel->audioSourcePlayer()), 0.5f);
 
     channel->setMute(true);
-    alGetSourcef(channel->audioSourcePlayer()->sourceName(), AL_GAIN, &gain);
-    EXPECT_EQ(gain, 0.0f);
+    EXPECT_EQ(sourceGain(*channel->audioSourcePlayer()), 0.0f);
     channel->setVolume(0.7f);  // kept for unmuting
-    alGetSourcef(channel->audioSourcePlayer()->sourceName(), AL_GAIN, &gain);
-    EXPECT_EQ(gain, 0.0f);
+    EXPECT_EQ(sourceGain(*channel->audioSourcePlayer()), 0.0f);
     channel->load(audioData("second.mp3"));  // a new file stays muted
-    alGetSourcef(channel->audioSourcePlayer()->sourceName(), AL_GAIN, &gain);
-    EXPECT_EQ(gain, 0.0f);
+    EXPECT_EQ(sourceGain(*channel->audioSourcePlayer()), 0.0f);
     channel->setMute(false);
-    alGetSourcef(channel->audioSourcePlayer()->sourceName(), AL_GAIN, &gain);
-    EXPECT_FLOAT_EQ(gain, 0.7f);
+    EXPECT_FLOAT_EQ(sourceGain(*channel->audioSourcePlayer()), 0.7f);
 
     channel->play();
     channel->stop();
@@ -165,6 +171,33 @@ TEST_F(FilePlayerTest, ChannelRestartsTheSameFileAndReplacesAnother) {
     channel->release();
     engine->release();
     drainPool();
+}
+
+// Music has a context of its own on the effects' device, made once: a
+// channel changing its file keeps it. It goes with the device, and the next
+// engine's music plays in a context on the new device.
+TEST_F(FilePlayerTest, MusicKeepsOneContextOnTheEffectsDeviceUntilTheDeviceCloses) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        AuSoundEngine* engine = AuSoundEngine::create();
+        engine->retain();
+        AuLongAudioSource* channel = AuLongAudioSource::create();
+        channel->retain();
+        drainPool();
+        channel->load(audioData("tone.mp3"));
+        ALCcontext* music = channel->audioSourcePlayer()->openALContext();
+        ASSERT_NE(music, nullptr);
+        EXPECT_NE(music, engine->openALContext());
+        EXPECT_EQ(alcGetContextsDevice(music), alcGetContextsDevice(engine->openALContext()));
+        channel->load(audioData("second.mp3"));
+        EXPECT_EQ(channel->audioSourcePlayer()->openALContext(), music);
+        channel->play();
+        ASSERT_TRUE(waitFor([&] { return channel->audioSourcePlayer()->currentTime() > 0.05; }, 2.0));
+        EXPECT_EQ(sourceState(*channel->audioSourcePlayer()), AL_PLAYING);
+        channel->release();
+        engine->release();
+        drainPool();
+    }
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include "audio_fixture.h"
 #include "tessel/audio/buffer_manager.h"
+#include "tessel/audio/file_player.h"
+#include "tessel/audio/long_audio_context.h"
 #include "tessel/audio/long_audio_source.h"
+#include "tessel/audio/property_modifier.h"
 #include "tessel/audio/simple_audio_engine.h"
 #include "tessel/audio/sound_source.h"
 
@@ -113,6 +116,89 @@ TEST_F(SimpleAudioEngineTest, MusicPlaysPausesResumesRewindsAndIsReplaced) {
     EXPECT_FALSE(facade()->isBackgroundMusicPlaying());
     facade()->playBackgroundMusic("missing.mp3", true);
     EXPECT_FALSE(facade()->isBackgroundMusicPlaying());
+}
+
+// What is heard of a source: its gain times the listener gain of the context
+// it plays in (music and effects play unpositioned: nothing else scales them).
+float heardLevel(ALCcontext* context, ALuint source) {
+    AuThreadContextScope scope(context);
+    EXPECT_TRUE(scope.ok());
+    float listener = -1.0f;
+    float gain = -1.0f;
+    alGetListenerf(AL_GAIN, &listener);
+    alGetSourcef(source, AL_GAIN, &gain);
+    return listener * gain;
+}
+
+// The game sets music 0.5 and effects 0.45; a player who switches effects
+// off still hears the music. The manager's mute silences both.
+TEST_F(SimpleAudioEngineTest, TheMusicsLevelIsTheMusicVolumeAloneWhateverTheEffectsVolume) {
+    struct Case {
+        const char* what;
+        float effectsVolume;
+        bool engineMuted;
+        bool managerMuted;
+        float music;   // heard
+        float effect;  // heard, of an effect played at gain 1
+    };
+    const Case cases[] = {
+        {"effects at 1", 1.0f, false, false, 0.5f, 1.0f},
+        {"effects at 0.45", 0.45f, false, false, 0.5f, 0.45f},
+        {"effects off", 0.0f, false, false, 0.5f, 0.0f},
+        {"the sound engine muted", 0.45f, true, false, 0.5f, 0.0f},
+        {"the sound engine unmuted", 0.45f, false, false, 0.5f, 0.45f},
+        {"the manager muted", 0.45f, false, true, 0.0f, 0.0f},
+        {"the manager unmuted", 0.45f, false, false, 0.5f, 0.45f},
+    };
+    facade()->playBackgroundMusic("second.mp3", true);
+    facade()->setBackgroundMusicVolume(0.5f);
+    AuSoundEngine* engine = platform()->audioManager()->soundEngine();
+    AuFilePlayer* music = platform()->audioManager()->backgroundMusic()->audioSourcePlayer();
+    ASSERT_NE(music->openALContext(), nullptr);
+    // One output device mixes both.
+    EXPECT_EQ(alcGetContextsDevice(music->openALContext()), alcGetContextsDevice(engine->openALContext()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        facade()->setEffectsVolume(c.effectsVolume);
+        engine->setMute(c.engineMuted);
+        platform()->setMute(c.managerMuted);
+        EXPECT_FLOAT_EQ(facade()->getEffectsVolume(), c.effectsVolume);
+        EXPECT_FLOAT_EQ(facade()->getBackgroundMusicVolume(), 0.5f);
+        const uint32_t effect = facade()->playEffect("tone.WAV");
+        ASSERT_NE(effect, kAuSoundMuted);
+        EXPECT_FLOAT_EQ(heardLevel(engine->openALContext(), effect), c.effect);
+        EXPECT_FLOAT_EQ(heardLevel(music->openALContext(), music->sourceName()), c.music);
+    }
+    // With the effects off the music goes on playing.
+    facade()->setEffectsVolume(0.0f);
+    const double at = music->currentTime();
+    ASSERT_TRUE(waitFor([&] { return music->currentTime() > at + 0.1; }, 2.0));
+    EXPECT_TRUE(facade()->isBackgroundMusicPlaying());
+}
+
+// A fade of the music changes the music alone, a fade of the master gain the
+// effects alone.
+TEST_F(SimpleAudioEngineTest, FadesOfTheMusicAndOfTheMasterGainKeepToTheirOwnTargets) {
+    facade()->playBackgroundMusic("second.mp3", true);
+    facade()->setBackgroundMusicVolume(0.5f);
+    AuAudioManager* manager = platform()->audioManager();
+    AuSoundEngine* engine = manager->soundEngine();
+    AuFilePlayer* music = manager->backgroundMusic()->audioSourcePlayer();
+    const uint32_t effect = facade()->playEffect("tone.WAV", true);
+    AuSoundEngineFader* effectsFade = AuSoundEngineFader::create(engine, 0, 1.0f, 0.0f);
+    AuLongAudioSourceFader* musicFade = AuLongAudioSourceFader::create(manager->backgroundMusic(), 0, 0.5f, 0.1f);
+    effectsFade->modify(0.5f);
+    EXPECT_FLOAT_EQ(heardLevel(engine->openALContext(), effect), 0.5f);
+    EXPECT_FLOAT_EQ(heardLevel(music->openALContext(), music->sourceName()), 0.5f);
+    effectsFade->modify(1.0f);
+    EXPECT_FLOAT_EQ(heardLevel(engine->openALContext(), effect), 0.0f);
+    EXPECT_FLOAT_EQ(heardLevel(music->openALContext(), music->sourceName()), 0.5f);
+    musicFade->modify(0.5f);
+    EXPECT_FLOAT_EQ(heardLevel(music->openALContext(), music->sourceName()), 0.3f);
+    musicFade->modify(1.0f);
+    EXPECT_FLOAT_EQ(heardLevel(music->openALContext(), music->sourceName()), 0.1f);
+    EXPECT_FLOAT_EQ(engine->masterGain(), 0.0f);
+    facade()->stopAllEffects();
 }
 
 TEST_F(SimpleAudioEngineTest, MuteAndEnableAreSentOnlyWhenTheyChange) {

@@ -21,8 +21,8 @@ public:
     static Application* getInstance();
 
     // Calls the launch hook; when it succeeds, runs the frame loop until the
-    // director is purged and returns 0. A failed launch returns 1 and runs
-    // no frame.
+    // director is purged, posts the will-terminate notice and returns 0. A
+    // failed launch returns 1 and runs no frame.
     int run();
     // The program's way in. Reads the run options (RunOptions: --headless,
     // --frames N, --screenshot FILE, --profile NAME) from the command line

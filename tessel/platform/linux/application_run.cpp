@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tessel/core/application_notices.h"
 #include "tessel/core/director.h"
 #include "tessel/core/event_custom.h"
 #include "tessel/core/event_dispatcher.h"
@@ -94,6 +95,9 @@ int Application::run() {
         }
         caller->doCaller();
     }
+    // The run is over (the window closed, or the program or its frame budget
+    // ended the director): the program quits.
+    postApplicationNotice(ApplicationNotice::WillTerminate);
     return 0;
 }
 

@@ -72,6 +72,13 @@ public:
     void waitForEvents(int milliseconds);
     // Handles one window event (pollEvents calls it for each).
     void handleEvent(const SDL_Event& event);
+    // The view loses or gets back the focus: the window's focus events, and
+    // the headless view's stand-ins for the device's. The first loss after a
+    // gain cancels the touches held, calls the application's background hook
+    // and posts the will-resign-active notice; the first gain after a loss
+    // calls its foreground hook and posts the did-become-active notice.
+    void handleFocusLost();
+    void handleFocusGained();
 
     bool isWindow() const { return _window != nullptr; }
     SdlWindow* getWindow() const { return _window.get(); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "tessel/core/application_notices.h"
 #include "tessel/core/application_protocol.h"
 #include "tessel/core/ime_dispatcher.h"
 #include "tessel/platform/linux/gl_view_impl.h"
@@ -191,6 +192,35 @@ void GLViewImpl::handleFinger(const SDL_Event& event) {
     }
 }
 
+void GLViewImpl::handleFocusLost() {
+    // A press held while the view loses focus never sees its release.
+    if (_mouseDown) {
+        _mouseDown = false;
+        touch(kCancelled, kMouseTouchId, _mouseX, _mouseY);
+    }
+    // Nor do fingers, whose ups may go to whatever took the focus.
+    while (!_fingersDown.empty()) {
+        const FingerDown finger = _fingersDown.back();
+        _fingersDown.pop_back();
+        touch(kCancelled, finger.id, finger.x, finger.y);
+    }
+    if (_inBackground) return;
+    _inBackground = true;
+    if (ApplicationProtocol* application = ApplicationProtocol::getRunning()) {
+        application->applicationDidEnterBackground();
+    }
+    postApplicationNotice(ApplicationNotice::WillResignActive);
+}
+
+void GLViewImpl::handleFocusGained() {
+    if (!_inBackground) return;
+    _inBackground = false;
+    if (ApplicationProtocol* application = ApplicationProtocol::getRunning()) {
+        application->applicationWillEnterForeground();
+    }
+    postApplicationNotice(ApplicationNotice::DidBecomeActive);
+}
+
 void GLViewImpl::handleWindowEvent(const SDL_Event& event) {
     ApplicationProtocol* application = ApplicationProtocol::getRunning();
     switch (event.window.event) {
@@ -207,27 +237,10 @@ void GLViewImpl::handleWindowEvent(const SDL_Event& event) {
             _minimized = false;
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            // A press held while the window loses focus never sees its release.
-            if (_mouseDown) {
-                _mouseDown = false;
-                touch(kCancelled, kMouseTouchId, _mouseX, _mouseY);
-            }
-            // Nor do fingers, whose ups may go to whatever took the focus.
-            while (!_fingersDown.empty()) {
-                const FingerDown finger = _fingersDown.back();
-                _fingersDown.pop_back();
-                touch(kCancelled, finger.id, finger.x, finger.y);
-            }
-            if (!_inBackground) {
-                _inBackground = true;
-                if (application) application->applicationDidEnterBackground();
-            }
+            handleFocusLost();
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            if (_inBackground) {
-                _inBackground = false;
-                if (application) application->applicationWillEnterForeground();
-            }
+            handleFocusGained();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             _window->updateFit();

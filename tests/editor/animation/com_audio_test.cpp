@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <rapidjson/document.h>
 
@@ -85,6 +86,39 @@ TEST_F(ComAudioTest, BackgroundMusicPlaysAtOnceAndEffectsArePreloadedWithoutLoop
     EXPECT_EQ(effect->getName(), "click");
     EXPECT_FALSE(effect->isLoop());
     EXPECT_EQ(effect->getFile(), FileUtils::getInstance()->fullPathForFilename("tone.WAV"));
+}
+
+// A file that is not there is named as the scene file wrote it, in one line;
+// the component still reads the record, and nothing plays.
+TEST_F(ComAudioTest, AMissingFileIsNamedInOneLine) {
+    const struct {
+        const char* json;
+        const char* line;  // null: no line
+        bool playing;
+    } cases[] = {
+        {R"({"classname": "BackgroundAudio", "loop": 1, "fileData": {"path": "tone.mp3", "resourceType": 0}})",
+         nullptr, true},
+        {R"({"classname": "BackgroundAudio", "loop": 1, "fileData": {"path": "music/gone.mp3", "resourceType": 0}})",
+         "ComAudio: the sound file \"music/gone.mp3\" is not found", false},
+        {R"({"classname": "ComAudio", "fileData": {"path": "tone.WAV", "resourceType": 0}})", nullptr, false},
+        {R"({"classname": "ComAudio", "fileData": {"path": "sound/gone.wav", "resourceType": 0}})",
+         "ComAudio: the sound file \"sound/gone.wav\" is not found", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        audio()->stopBackgroundMusic(true);
+        LogCapture logs;
+        ComAudio* component = ComAudio::create();
+        EXPECT_TRUE(read(component, c.json));
+        if (c.line) {
+            EXPECT_EQ(LogCapture::lines(), std::vector<std::string>{std::string(c.line) + "\n"});
+            EXPECT_EQ(component->getFile(), "");
+        } else {
+            EXPECT_EQ(logs.count(), 0u);
+            EXPECT_NE(component->getFile(), "");
+        }
+        EXPECT_EQ(audio()->isBackgroundMusicPlaying(), c.playing);
+    }
 }
 
 TEST_F(ComAudioTest, TheFirstComponentToLeaveSilencesEveryone) {

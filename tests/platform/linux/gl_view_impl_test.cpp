@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "tessel/core/application_notices.h"
 #include "tessel/core/autorelease_pool.h"
 #include "tessel/core/ime_delegate.h"
 #include "tessel/core/ime_dispatcher.h"
@@ -60,6 +62,25 @@ TEST_F(GLViewImplTest, ChosenFormatsNeverFallBack) {
     GLViewImpl::chooseSurfaceFormats();
     EXPECT_EQ(GLViewImpl::pixelFormat, GLViewImpl::PixelFormat::RGBA8);
     EXPECT_EQ(GLViewImpl::depthFormat, 0x88F0u);
+}
+
+// The headless view stands in for the device's: its focus lost and gained
+// reach the layers below as notices, once each.
+TEST_F(GLViewImplTest, AHeadlessViewsFocusIsPostedOnceEach) {
+    GLViewImpl* view = GLViewImpl::createHeadless("focus", 8, 8);
+    ASSERT_NE(view, nullptr);
+    std::vector<ApplicationNotice> heard;
+    addApplicationNoticeObserver(&heard, [&heard](ApplicationNotice notice) { heard.push_back(notice); });
+    view->handleFocusGained();  // it has the focus: nothing
+    view->handleFocusLost();
+    view->handleFocusLost();
+    view->handleFocusGained();
+    view->handleFocusGained();
+    removeApplicationNoticeObserver(&heard);
+    view->handleFocusLost();  // nobody listens any more
+    const std::vector<ApplicationNotice> expected = {ApplicationNotice::WillResignActive,
+                                                     ApplicationNotice::DidBecomeActive};
+    EXPECT_EQ(heard, expected);
 }
 
 TEST_F(GLViewImplTest, AHeadlessViewOwnsAContextOfTheGivenSize) {

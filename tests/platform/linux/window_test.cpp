@@ -15,6 +15,7 @@
 
 #include "scene_application.h"
 #include "support/scratch_dir.h"
+#include "tessel/core/application_notices.h"
 #include "tessel/core/event_custom.h"
 #include "tessel/core/event_dispatcher.h"
 #include "tessel/core/event_listener_touch.h"
@@ -414,6 +415,12 @@ TEST_F(WindowTest, TheWindowsLifeCycleReachesTheApplication) {
     test::SceneApplication app;
     app.onBackground = [&] { calls.emplace_back("background"); };
     app.onForeground = [&] { calls.emplace_back("foreground"); };
+    // The layers below hear of the focus and of the end as notices.
+    addApplicationNoticeObserver(&calls, [&](ApplicationNotice notice) {
+        calls.emplace_back(notice == ApplicationNotice::WillResignActive  ? "will resign active"
+                           : notice == ApplicationNotice::DidBecomeActive ? "did become active"
+                                                                          : "will terminate");
+    });
     app.onLaunch = [&](Scene*) {
         Director::getInstance()->getEventDispatcher()->addCustomEventListener(Director::EVENT_AFTER_DRAW,
                                                                               [&](EventCustom*) {
@@ -447,9 +454,11 @@ TEST_F(WindowTest, TheWindowsLifeCycleReachesTheApplication) {
     ASSERT_EQ(app.runWith({}), 0);
     restorer.join();
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    removeApplicationNoticeObserver(&calls);
     EXPECT_EQ(framesWhileMinimized, 0);
     EXPECT_EQ(frames, 6);
-    const std::vector<std::string> expected = {"background", "foreground"};
+    const std::vector<std::string> expected = {"background", "will resign active", "foreground", "did become active",
+                                               "will terminate"};
     EXPECT_EQ(calls, expected);
     ASSERT_FALSE(app.screenSizes.empty());
     EXPECT_EQ(app.screenSizes.back(), std::make_pair(400, 500));

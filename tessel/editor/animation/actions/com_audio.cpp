@@ -4,6 +4,7 @@
 
 #include "tessel/audio/simple_audio_engine.h"
 #include "tessel/core/file_utils.h"
+#include "tessel/core/log.h"
 #include "tessel/core/object_factory.h"
 
 extern "C" {
@@ -91,7 +92,11 @@ bool ComAudio::serialize(void* record) {
     setName(p.hasName ? p.name : p.className);
     if (p.path.empty()) return false;
     const std::string filePath = tessel::FileUtils::getInstance()->fullPathForFilename(p.path);
-    tessel::sound::SimpleAudioEngine* audio = tessel::sound::SimpleAudioEngine::getInstance();
+    // Nothing to hand the engine, which would log an empty name: the line
+    // names the file as the scene wrote it.
+    if (filePath.empty()) tessel::log("ComAudio: the sound file \"%s\" is not found", p.path.c_str());
+    tessel::sound::SimpleAudioEngine* audio =
+        filePath.empty() ? nullptr : tessel::sound::SimpleAudioEngine::getInstance();
     if (p.className == "BackgroundAudio") {
         if (audio) audio->preloadBackgroundMusic(filePath.c_str());
         _filePath = filePath;
