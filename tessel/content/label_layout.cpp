@@ -21,6 +21,23 @@ bool onlySpaces(const std::u16string& text) {
     return std::all_of(text.begin(), text.end(), [](char16_t c) { return c == u' '; });
 }
 
+bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Names the letter at `index` by its code point: a UTF-16 unit is no byte a
+// log line could print. A letter beyond the first plane takes two units and
+// is named once, at its first.
+void logMissingLetter(const std::u16string& text, size_t index) {
+    const char16_t unit = text[index];
+    if (isLowSurrogate(unit) && index > 0 && isHighSurrogate(text[index - 1])) return;
+    unsigned long codePoint = unit;
+    if (isHighSurrogate(unit) && index + 1 < text.size() && isLowSurrogate(text[index + 1])) {
+        codePoint = 0x10000UL + ((static_cast<unsigned long>(unit) - 0xD800UL) << 10) +
+                    (static_cast<unsigned long>(text[index + 1]) - 0xDC00UL);
+    }
+    log("WARNING: can't find letter definition in font file for letter: U+%04lX", codePoint);
+}
+
 }  // namespace
 
 void Label::countLines() {
@@ -112,7 +129,7 @@ bool Label::placeLetters() {
             longestLine = std::max(longestLine, end);
             penX = end;
         } else {
-            log("WARNING: can't find letter definition in font file for letter: %c", static_cast<int>(unit));
+            logMissingLetter(_currentText, static_cast<size_t>(i));
         }
     }
     // A last letter whose image reaches past its advance widens the line.

@@ -97,8 +97,8 @@ void AtlasNode::setColor(const ColorRGB& color) {
     Node::setColor(drawn);
 }
 
-void AtlasNode::setOpacity(uint8_t opacity) {
-    Node::setOpacity(opacity);
+void AtlasNode::updateDisplayedOpacity(uint8_t parentOpacity) {
+    Node::updateDisplayedOpacity(parentOpacity);
     if (_isOpacityModifyRGB) setColor(_colorUnmodified);
 }
 

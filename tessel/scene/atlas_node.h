@@ -33,10 +33,13 @@ public:
     using Node::draw;
 
     // With opacity modifying RGB the colour as set is kept apart from the
-    // colour drawn, which is multiplied by the displayed opacity.
+    // node's colour, which is the colour as set times the displayed opacity:
+    // the quads take the node's colour as it is, so the opacity counts once.
     void setColor(const ColorRGB& color) override;
     const ColorRGB& getColor() const override;
-    void setOpacity(uint8_t opacity) override;
+    // Any change of the displayed opacity, the node's own or one a parent
+    // cascades, recomputes the node's colour.
+    void updateDisplayedOpacity(uint8_t parentOpacity) override;
     void setOpacityModifyRGB(bool modify) override;
     bool isOpacityModifyRGB() const override { return _isOpacityModifyRGB; }
 

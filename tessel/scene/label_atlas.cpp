@@ -84,12 +84,10 @@ void LabelAtlas::updateAtlasValues() {
 
 void LabelAtlas::updateColor() {
     if (!_textureAtlas) return;
-    ColorRGBA color(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
-    if (_isOpacityModifyRGB) {
-        color.r = static_cast<uint8_t>(color.r * _displayedOpacity / 255.0f);
-        color.g = static_cast<uint8_t>(color.g * _displayedOpacity / 255.0f);
-        color.b = static_cast<uint8_t>(color.b * _displayedOpacity / 255.0f);
-    }
+    // The atlas node's colour already carries the opacity on premultiplied
+    // textures (AtlasNode::setColor): taken as it is, like the quads that
+    // updateAtlasValues writes.
+    const ColorRGBA color(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
     const std::ptrdiff_t length =
         std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(_string.size()), _textureAtlas->getCapacity());
     SpriteQuad* quads = _textureAtlas->getQuads();

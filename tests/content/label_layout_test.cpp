@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "label_test_support.h"
 #include "support/content_scale_override.h"
@@ -138,6 +139,36 @@ TEST_F(LabelLayoutTest, MissingLettersAreReportedAndDroppedWhenLinesBreak) {
     label->setDimensions(24, 0);
     label->getContentSize();
     EXPECT_EQ(label->getStringLength(), 4);  // "abcd": the é is gone
+}
+
+TEST_F(LabelLayoutTest, MissingLettersAreNamedByTheirCodePoints) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> named;
+    };
+    const Case cases[] = {
+        {"abcd", {}},
+        {"ab\xC3\xA9"
+         "cd",
+         {"U+00E9"}},
+        {"\xE5\x90\x8D\xE5\xAD\x97", {"U+540D", "U+5B57"}},             // two CJK letters
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         {"U+1F600"}},  // beyond the first plane: two UTF-16 units, one letter
+    };
+    const std::string prefix = "WARNING: can't find letter definition in font file for letter: ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        test::logLines().clear();
+        monospaceLabel(c.text)->getContentSize();
+        std::vector<std::string> lines;
+        for (const std::string& line : test::logLines()) {
+            if (line.find("can't find letter") != std::string::npos) lines.push_back(line);
+        }
+        std::vector<std::string> expected;
+        for (const std::string& name : c.named) expected.push_back(prefix + name + "\n");
+        EXPECT_EQ(lines, expected);
+    }
 }
 
 TEST_F(LabelLayoutTest, RightAlignmentLeavesALineEndingInAMissingLetterAlone) {

@@ -10,7 +10,9 @@
 #include "tessel/renderer/texture_atlas.h"
 #include "tessel/scene/atlas_node.h"
 #include "tessel/scene/label_atlas.h"
+#include "tessel/scene/layer_color.h"
 #include "tessel/scene/scene.h"
+#include "tessel/scene/sprite.h"
 
 namespace tessel {
 namespace {
@@ -98,6 +100,112 @@ TEST_F(AtlasNodeTest, OpacityModifiesTheColourOnlyOnPremultipliedTextures) {
     EXPECT_EQ(straight->getBlendFunc(), BlendFunc::STRAIGHT_ALPHA);
     straight->setOpacity(128);
     EXPECT_EQ(straight->getDisplayedColor(), ColorRGB::WHITE);
+}
+
+// Two 4 x 4 cells: an opaque one and a half-transparent one, its pixels
+// premultiplied when the texture says so.
+Texture2D* makeFadeCells(bool premultiplied) {
+    Texture2D* texture = makeTexture(premultiplied ? "fade_pm" : "fade_straight", 8, 4, premultiplied,
+                                     [premultiplied](int x, int) -> Rgba {
+                                         if (x < 4) return {200, 160, 40, 255};
+                                         if (premultiplied) return {120, 60, 30, 128};
+                                         return {240, 120, 60, 128};
+                                     });
+    texture->setNearestFiltering();
+    return texture;
+}
+
+// A label atlas and sprites of the same cells get the same colour and
+// opacity and must draw the same pixels over a grey ground, whichever way
+// the opacity reaches them.
+TEST_F(AtlasNodeTest, LabelsDrawTheirCellsAsSpritesOfThoseCellsDoAtAnyOpacity) {
+    enum class Way { Own, ColourAfterOpacity, Parent, NewTextAfter };
+    struct Case {
+        const char* what;
+        bool premultiplied;
+        uint8_t opacity;
+        ColorRGB colour;
+        Way way;
+    };
+    const ColorRGB white = ColorRGB::WHITE;
+    const ColorRGB orange(255, 128, 0);
+    const Case cases[] = {
+        {"premultiplied, opaque", true, 255, white, Way::Own},
+        {"premultiplied, half", true, 128, white, Way::Own},
+        {"premultiplied, gone", true, 0, white, Way::Own},
+        {"straight, opaque", false, 255, white, Way::Own},
+        {"straight, half", false, 128, white, Way::Own},
+        {"straight, gone", false, 0, white, Way::Own},
+        {"premultiplied, coloured, half", true, 128, orange, Way::Own},
+        {"straight, coloured, half", false, 128, orange, Way::Own},
+        {"premultiplied, coloured after the opacity", true, 77, orange, Way::ColourAfterOpacity},
+        {"straight, coloured after the opacity", false, 77, orange, Way::ColourAfterOpacity},
+        {"premultiplied, a fading parent", true, 128, orange, Way::Parent},
+        {"straight, a fading parent", false, 128, orange, Way::Parent},
+        {"premultiplied, new text while half", true, 128, orange, Way::NewTextAfter},
+    };
+    Scene* scene = Scene::create();
+    director()->runWithScene(scene);
+    scene->addChild(LayerColor::create(ColorRGBA(55, 55, 55, 255)), -1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Texture2D* cells = makeFadeCells(c.premultiplied);
+        Node* labelParent = Node::create();
+        Node* spriteParent = Node::create();
+        scene->addChild(labelParent);
+        scene->addChild(spriteParent);
+        LabelAtlas* label = LabelAtlas::create();
+        ASSERT_TRUE(label->initWithString(c.way == Way::NewTextAfter ? "1" : "01", cells, 4, 4, '0'));
+        label->setScale(4);
+        label->setPosition(0, 28);
+        labelParent->addChild(label);
+        Sprite* sprites[2];
+        for (int i = 0; i < 2; ++i) {
+            sprites[i] = Sprite::createFromTexture(cells, Rect(static_cast<float>(i) * 4, 0, 4, 4));
+            sprites[i]->setAnchorPoint(Vec2(0, 0));
+            sprites[i]->setScale(4);
+            sprites[i]->setPosition(static_cast<float>(i) * 16, 4);
+            spriteParent->addChild(sprites[i]);
+        }
+        Node* fadedLabel = label;
+        std::array<Node*, 2> fadedSprites = {sprites[0], sprites[1]};
+        if (c.way == Way::Parent) {
+            labelParent->setCascadeOpacityEnabled(true);
+            spriteParent->setCascadeOpacityEnabled(true);
+            fadedLabel = labelParent;
+            fadedSprites = {spriteParent, spriteParent};
+        }
+        auto paint = [&](Node* node, const std::array<Node*, 2>& spriteNodes) {
+            if (c.way == Way::ColourAfterOpacity) {
+                node->setOpacity(c.opacity);
+                for (Node* s : spriteNodes) s->setOpacity(c.opacity);
+            }
+            label->setColor(c.colour);
+            for (Sprite* s : sprites) s->setColor(c.colour);
+            if (c.way != Way::ColourAfterOpacity) {
+                node->setOpacity(c.opacity);
+                for (Node* s : spriteNodes) s->setOpacity(c.opacity);
+            }
+        };
+        paint(fadedLabel, fadedSprites);
+        if (c.way == Way::NewTextAfter) label->setString("01");
+
+        stepFrame();
+        testing::saveFramePng(std::string("label_atlas_fade_") + std::to_string(&c - cases) + ".png", kWidth,
+                              kHeight);
+        for (int cell = 0; cell < 2; ++cell) {
+            const Rgba fromLabel = readPixel(cell * 16 + 8, 36);
+            const Rgba fromSprite = readPixel(cell * 16 + 8, 12);
+            for (int channel = 0; channel < 3; ++channel) {
+                EXPECT_NEAR(fromLabel[channel], fromSprite[channel], 1)
+                    << "cell " << cell << " channel " << channel;
+            }
+        }
+        // The colour as set is what the label reports.
+        EXPECT_EQ(label->getColor(), c.colour);
+        labelParent->removeFromParent();
+        spriteParent->removeFromParent();
+    }
 }
 
 TEST_F(AtlasNodeTest, LabelCharactersMapToCellsFromTheFirstCharacter) {

@@ -24,10 +24,13 @@ namespace {
 // Deeper trees are refused: the loader would not build them either.
 constexpr int kMaxNodeDepth = 100;
 
+// The name of the reader that converts a class's options.
+std::string readerNameFor(const std::string& className) { return CSLoader::getModernClassName(className) + "Reader"; }
+
 studio::NodeReaderProtocol* converterFor(const std::string& className) {
     if (className == "ProjectNode") return studio::ProjectNodeReader::getInstance();
     if (className == "SimpleAudio") return studio::ComAudioReader::getInstance();
-    Ref* object = ObjectFactory::getInstance()->createObject(CSLoader::getModernClassName(className) + "Reader");
+    Ref* object = ObjectFactory::getInstance()->createObject(readerNameFor(className));
     return dynamic_cast<studio::NodeReaderProtocol*>(object);
 }
 
@@ -43,10 +46,14 @@ bool convertNode(const tinyxml2::XMLElement* element, flatbuffers::FlatBufferBui
         error = "line " + std::to_string(line) + ": a Node without a Class attribute";
         return false;
     }
+    // The options are the class's own; a custom class is only named in the
+    // file, for the loader, whose reader for it reads the class's options.
+    // The compiler cannot know a game's custom classes.
     const char* customClass = element->Attribute("CustomClass");
-    studio::NodeReaderProtocol* reader = converterFor(customClass && *customClass ? customClass : className);
+    studio::NodeReaderProtocol* reader = converterFor(className);
     if (!reader) {
-        error = "line " + std::to_string(line) + ": no reader for class \"" + className + "\"";
+        error = "line " + std::to_string(line) + ": no reader for class \"" + className + "\" (looked for " +
+                readerNameFor(className) + ")";
         return false;
     }
 

@@ -1,24 +1,47 @@
 // The binary path of the scene loader: formats by suffix, verification of
-// every buffer, nested scene files, unknown classes and the load callback.
+// every buffer, nested scene files, unknown and custom classes with the
+// callbacks they bind, the compiler's class lookup and the load callback.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "scene_file_test.h"
+#include "support/log_lines.h"
 #include "tessel/core/file_utils.h"
 #include "tessel/core/object_factory.h"
 #include "tessel/editor/loader/cs_loader.h"
 #include "tessel/editor/loader/csb_generated.h"
 #include "tessel/editor/loader/node_reader.h"
 #include "tessel/editor/loader/reader_instance.h"
+#include "tessel/editor/loader/widget_callback_handler.h"
+#include "tessel/scene/scene.h"
+#include "tessel/ui/widget.h"
 
 namespace tessel {
 namespace {
 
 class CSLoaderTest : public test::SceneFileTest {
 protected:
+    // Compiles the scene with the scene compiler program, as the build
+    // compiles the game's screens: a process that knows none of the classes
+    // a test registers. The file's bytes, or none with the program's message.
+    std::vector<uint8_t> compileWithProgram(const std::string& name, const std::string& xml, std::string& message) {
+        const std::string input = _scratch.write(name + ".xml", xml);
+        const std::string output = _scratch.path(name + ".csb");
+        const std::string errors = _scratch.path(name + ".err");
+        const std::string command =
+            std::string("'") + TESSEL_SCENE_COMPILER + "' '" + input + "' '" + output + "' 2>'" + errors + "'";
+        const int status = std::system(command.c_str());
+        message = tessel::testing::ScratchDir::read(errors);
+        if (status != 0) return {};
+        const std::string bytes = tessel::testing::ScratchDir::read(output);
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    }
+
     // A root "Node" whose one child has the given class and plain common
     // options as data (which is what "Node" reads, and wrong for others).
     std::vector<uint8_t> handBuiltTree(const std::string& childClass, const std::string& customClass = "") {
@@ -101,6 +124,169 @@ TEST_F(CSLoaderTest, UnknownClassesDropTheirSubtreeAndTheRestLoads) {
     root = CSLoader::createNodeFromFile("custom.csb");
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->getChildrenCount(), 1u);
+}
+
+// A game's root class that supplies its buttons' callbacks by name, built
+// by its own reader from the plain node options the compiler wrote.
+class CallbackRoot : public Node, public studio::WidgetCallBackHandlerProtocol {
+public:
+    std::vector<std::string> heard;
+
+    ui::Widget::TouchCallback findTouchCallback(const std::string& name) override {
+        if (name != "onDrag") return {};
+        return [this](Ref*, ui::Widget::TouchEventType type) {
+            heard.push_back("onDrag " + std::to_string(static_cast<int>(type)));
+        };
+    }
+    ui::Widget::ClickCallback findClickCallback(const std::string& name) override {
+        if (name != "onPlay") return {};
+        return [this](Ref*) { heard.push_back("onPlay"); };
+    }
+    ui::Widget::EditorEventCallback findEventCallback(const std::string&) override { return {}; }
+};
+
+class CallbackRootReader : public studio::NodeReader {
+public:
+    static Ref* createInstance() { return studio::sharedReader<CallbackRootReader>(); }
+    Node* createNodeFromOptions(const flatbuffers::Table* options) override {
+        auto* node = new (std::nothrow) CallbackRoot();
+        if (!node || !node->init()) {
+            delete node;
+            return nullptr;
+        }
+        node->autorelease();
+        applyOptions(node, options);
+        return node;
+    }
+};
+
+void registerCallbackRoot() {
+    ObjectFactory::TypeInfo info;
+    info._class = "CallbackRootReader";
+    info._fun = &CallbackRootReader::createInstance;
+    ObjectFactory::getInstance()->registerType(info);
+}
+
+// Two buttons naming callbacks (one click, one touch) and one naming a
+// callback no handler has.
+std::string buttonsUnder(const std::string& rootAttributes) {
+    auto button = [](const char* name, const char* type, const char* callback, int x) {
+        return std::string(R"(<Node Class="Button" Name=")") + name + R"(" TouchEnable="True" Scale9Enable="True" )" +
+               R"(CallBackType=")" + type + R"(" CallBackName=")" + callback + R"("><Position X=")" +
+               std::to_string(x) + R"(" Y="24"/><AnchorPoint ScaleX="0.5" ScaleY="0.5"/><Size X="12" Y="12"/></Node>)";
+    };
+    return "<Node " + rootAttributes + R"( Name="root"><Size X="64" Y="48"/><Children>)" +
+           button("play", "Click", "onPlay", 8) + button("drag", "Touch", "onDrag", 32) +
+           button("stray", "Click", "noSuchCallback", 56) + "</Children></Node>";
+}
+
+TEST_F(CSLoaderTest, CustomClassesAreBuiltByTheirReadersAndBindTheCallbacksBelowThem) {
+    registerCallbackRoot();
+    struct Case {
+        const char* what;
+        const char* rootAttributes;
+        bool loads;
+        std::vector<std::string> heard;  // after tapping play, drag and stray
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a plain root", R"(Class="Node")", true, {}, nullptr},
+        {"a registered custom class", R"(Class="Node" CustomClass="CallbackRoot")", true,
+         {"onPlay", "onDrag 0", "onDrag 2"}, nullptr},
+        {"an unknown custom class", R"(Class="Node" CustomClass="NoSuchRoot")", false, {},
+         "CSLoader: no reader \"NoSuchRootReader\""},
+    };
+    Scene* stage = Scene::create();
+    director()->runWithScene(stage);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::LogLines log;
+        std::string message;
+        const std::vector<uint8_t> bytes = compileWithProgram("custom", scene(buttonsUnder(c.rootAttributes)), message);
+        if (bytes.empty()) {
+            ADD_FAILURE() << message;
+            continue;
+        }
+        const studio::CsbNodeTree* tree = studio::GetCsbRoot(bytes.data())->nodeTree();
+        EXPECT_EQ(tree->className()->str(), "Node") << "the class stays the class";
+        Node* root = CSLoader::createNodeFromFile("custom.csb");
+        if (c.logged) EXPECT_EQ(log.count(c.logged), 1u);
+        if (!c.loads) {
+            EXPECT_EQ(root, nullptr);
+            continue;
+        }
+        if (!root) {
+            ADD_FAILURE() << "no root";
+            continue;
+        }
+        // The reader applied the options the class's reader wrote.
+        EXPECT_EQ(root->getName(), "root");
+        EXPECT_EQ(root->getContentSize(), Size(64, 48));
+        ASSERT_EQ(root->getChildrenCount(), 3u);
+        stage->addChild(root);
+        stepFrame();
+        for (const float x : {8.0f, 32.0f, 56.0f}) {
+            intptr_t id = 1;
+            const float vx = x;
+            const float vy = static_cast<float>(kHeight) - 24;
+            view()->handleTouchesBegin(1, &id, &vx, &vy);
+            view()->handleTouchesEnd(1, &id, &vx, &vy);
+        }
+        auto* handler = dynamic_cast<CallbackRoot*>(root);
+        EXPECT_EQ(handler != nullptr, !c.heard.empty());
+        if (handler) EXPECT_EQ(handler->heard, c.heard);
+        root->removeFromParent();
+    }
+
+    // An unknown custom class further down drops its node and children only.
+    const test::LogLines log;
+    Node* root = load(scene(R"(<Node Class="Node" Name="root"><Children>
+        <Node Class="Node" CustomClass="NoSuchPanel" Name="gone">
+          <Children><Node Class="Node" Name="inner"/></Children></Node>
+        <Node Class="Node" Name="kept"/></Children></Node>)"));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getChildrenCount(), 1u);
+    EXPECT_NE(root->getChildByName("kept"), nullptr);
+    EXPECT_EQ(log.count("CSLoader: no reader \"NoSuchPanelReader\""), 1u);
+}
+
+TEST_F(CSLoaderTest, TheCompilerConvertsByTheClassAndNamesTheReaderItLookedFor) {
+    struct Case {
+        const char* node;
+        const char* error;  // null: compiles
+        const char* custom;
+    };
+    const Case cases[] = {
+        {R"(<Node Class="Node"/>)", nullptr, ""},
+        {R"(<Node Class="Node" CustomClass="MyRoot"/>)", nullptr, "MyRoot"},
+        {R"(<Node Class="Panel" CustomClass="MyPanel"/>)", nullptr, "MyPanel"},
+        {R"(<Node Class="NoSuchThing"/>)",
+         R"(line 1: no reader for class "NoSuchThing" (looked for NoSuchThingReader))", nullptr},
+        // The custom class converts nothing: the class must have a reader.
+        {R"(<Node Class="NoSuchThing" CustomClass="Node"/>)",
+         R"(line 1: no reader for class "NoSuchThing" (looked for NoSuchThingReader))", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        std::vector<uint8_t> bytes;
+        std::string error;
+        const bool compiled = scenecompiler::compileScene(scene(c.node), bytes, error);
+        if (c.error) {
+            EXPECT_FALSE(compiled);
+            EXPECT_EQ(error, c.error);
+            continue;
+        }
+        EXPECT_TRUE(compiled) << error;
+        if (!compiled) continue;
+        EXPECT_EQ(studio::GetCsbRoot(bytes.data())->nodeTree()->customClassName()->str(), c.custom);
+    }
+    // The program fails with the same words.
+    std::string message;
+    EXPECT_TRUE(compileWithProgram("refused", scene(R"(<Node Class="NoSuchThing" CustomClass="Node"/>)"), message)
+                    .empty());
+    EXPECT_NE(message.find(R"(: line 1: no reader for class "NoSuchThing" (looked for NoSuchThingReader))"),
+              std::string::npos)
+        << message;
 }
 
 TEST_F(CSLoaderTest, LoadCallbackSeesEveryChildButNotTheRoot) {
