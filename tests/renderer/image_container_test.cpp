@@ -146,7 +146,7 @@ TEST(PvrContainerTest, Version3) {
     ImageRef image;
     ASSERT_TRUE(decode(image.image, pvr3(kRGB565, 8, 4, 4, 0, Bytes(12, 0xEE), payload)));
     EXPECT_EQ(image->getRenderFormat(), PF::RGB565);
-    EXPECT_TRUE(image->hasPremultipliedAlpha());  // no flag: stays as a new image has it
+    EXPECT_FALSE(image->hasPremultipliedAlpha());  // no flag: straight
     EXPECT_EQ(levelLengths(image.image), (std::vector<int>{64, 16, 4, 2}));
     EXPECT_EQ(image->getData()[0], 0x42);  // the metadata were skipped
     EXPECT_EQ(image->getWidth(), 8);
@@ -278,7 +278,7 @@ TEST(DdsContainerTest, SoftwareDecodedLevelsFollowEachOther) {
     const unsigned char* level1 = image->getMipmaps()[1].address;
     EXPECT_EQ((Bytes{level1[0], level1[1], level1[2], level1[3]}), (Bytes{0, 255, 0, 255}));
     EXPECT_EQ(image->getMipmaps()[2].address[3], 0);
-    EXPECT_TRUE(image->hasPremultipliedAlpha());
+    EXPECT_FALSE(image->hasPremultipliedAlpha());  // the file does not say otherwise
 
     // More levels declared than 1 x 1 allows: only the real ones.
     ImageRef tooMany;
