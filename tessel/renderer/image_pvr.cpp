@@ -69,6 +69,19 @@ const std::unordered_map<uint64_t, PF>& pvr3PixelFormats() {
 
 bool isPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
+// Decodes one PVRTC level of power-of-two sides from its whole blocks. The
+// decoder's result (width * height / 2) is no success flag: it is 0 for the
+// 1 x 1 level that ends every full chain.
+bool decodePVRTCLevel(const unsigned char* encoded, size_t length, int width, int height, unsigned char* rgba,
+                      bool twoBitMode) {
+    if (width <= 0 || height <= 0 || !isPowerOfTwo(static_cast<uint32_t>(width)) ||
+        !isPowerOfTwo(static_cast<uint32_t>(height)) || length < pvrtcEncodedSize(width, height, twoBitMode)) {
+        return false;
+    }
+    decompressPVRTC(encoded, length, width, height, rgba, twoBitMode);
+    return true;
+}
+
 // How one mip level is stored and, for software decoding, what it becomes.
 enum class LevelKind { Plain, PVRTC2, PVRTC4, ETC1 };
 
@@ -152,7 +165,7 @@ bool Image::initFromPVRv2(const unsigned char* data, ssize_t length) {
         }
         if (kind != LevelKind::Plain && softwarePVRTC) {
             std::vector<unsigned char> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-            if (!decompressPVRTC(_data.data() + offset, levelSize, w, h, pixels.data(), kind == LevelKind::PVRTC2)) {
+            if (!decodePVRTCLevel(_data.data() + offset, levelSize, w, h, pixels.data(), kind == LevelKind::PVRTC2)) {
                 reportFailure("PVRTC level of %d x %d pixels cannot be decoded", w, h);
                 clearPixels();
                 return false;
@@ -263,7 +276,7 @@ bool Image::initFromPVRv3(const unsigned char* data, ssize_t length) {
             const unsigned char* encoded = _data.data() + offset;
             const bool ok = kind == LevelKind::ETC1
                                 ? decodeETC1(encoded, levelSize, pixels.data(), w, h, 3, w * 3) == 0
-                                : decompressPVRTC(encoded, levelSize, w, h, pixels.data(), kind == LevelKind::PVRTC2) != 0;
+                                : decodePVRTCLevel(encoded, levelSize, w, h, pixels.data(), kind == LevelKind::PVRTC2);
             if (!ok) {
                 reportFailure("PVR level %u of %d x %d pixels cannot be decoded", level, w, h);
                 clearPixels();
