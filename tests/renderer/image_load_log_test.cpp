@@ -87,6 +87,9 @@ const LogCase kLogCases[] = {
      "PVR"},
     {"CutPKM", "cut.pkm", [] { return c::pkm(8, 8, c::solidETC1Block(1, 1, 1)); }, false, "PKM"},
     {"CutDDS", "cut.dds", [] { return c::dds("DXT1", 8, 8, 1, Bytes(8)); }, false, "DDS"},
+    // Shorter than its header: the reader has nothing to add to the line.
+    {"CutDDSHeader", "header.dds", [] { return Bytes{'D', 'D', 'S', ' ', 124, 0, 0, 0}; }, false,
+     "not a readable DDS file"},
     {"CutKTX", "cut.ktx", [] { return c::ktx(c::kATCRGB, 8, 8, {Bytes(8)}); }, false, "KTX"},
     // libpng's own limits would refuse it first with "Invalid IHDR data".
     {"WidePNG", "wide.png", [] { return encodePNG(20000, 2, Bytes(20000 * 2 * 4, 7), {}); }, false, kTooLarge},
