@@ -45,13 +45,13 @@ struct GLSetup {
     }
 };
 
-// kFileCount PNG files of kFileSize² RGBA pixels with varied content, so
+// `count` PNG files of kFileSize² RGBA pixels with varied content, so
 // that decoding does real work.
 struct PngFiles {
     std::vector<std::string> paths;
-    PngFiles() {
+    explicit PngFiles(int count = kFileCount) {
         std::vector<uint8_t> pixels(static_cast<size_t>(kFileSize) * kFileSize * 4);
-        for (int f = 0; f < kFileCount; ++f) {
+        for (int f = 0; f < count; ++f) {
             uint32_t seed = 2166136261u ^ static_cast<uint32_t>(f);
             for (size_t i = 0; i < pixels.size(); ++i) {
                 seed = seed * 1664525u + 1013904223u;
@@ -102,14 +102,14 @@ void BM_CacheLoad64PngSync(benchmark::State& state) {
 }
 BENCHMARK(BM_CacheLoad64PngSync)->Unit(benchmark::kMillisecond);
 
-// The same 64 files asked for at once in the background: the loader thread
+// `count` files asked for at once in the background: the loader thread
 // decodes while the main thread runs frames (scheduler steps, without frame
 // pacing) that each upload at most one texture; timed until the last
 // callback.
-void BM_CacheLoad64PngAsync(benchmark::State& state) {
+void loadInBackground(benchmark::State& state, int count) {
     GLSetup gl;
     if (!gl.ok) return state.SkipWithError("no GL context");
-    PngFiles files;
+    PngFiles files(count);
     Director* director = Director::getInstance();
     TextureCache* cache = director->getTextureCache();
     for (auto _ : state) {
@@ -120,15 +120,22 @@ void BM_CacheLoad64PngAsync(benchmark::State& state) {
         while (cache->getPendingCount() > 0) {
             director->getScheduler()->update(1.0f / 60);
         }
-        if (answered != kFileCount) return state.SkipWithError("load failed");
+        if (answered != count) return state.SkipWithError("load failed");
         state.PauseTiming();
         cache->removeAllTextures();
         AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
         state.ResumeTiming();
     }
     director->purgeDirector();
-    state.SetItemsProcessed(state.iterations() * kFileCount);
+    state.SetItemsProcessed(state.iterations() * count);
 }
+
+// The 64 files of the synchronous load, in the background.
+void BM_CacheLoad64PngAsync(benchmark::State& state) { loadInBackground(state, kFileCount); }
 BENCHMARK(BM_CacheLoad64PngAsync)->Unit(benchmark::kMillisecond);
+
+// 100 such files in the background.
+void BM_CacheLoad100PngAsync(benchmark::State& state) { loadInBackground(state, 100); }
+BENCHMARK(BM_CacheLoad100PngAsync)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "tessel/renderer/image.h"
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -21,6 +23,21 @@ struct FreeDeleter {
     void operator()(unsigned char* p) const { std::free(p); }
 };
 using MallocBuffer = std::unique_ptr<unsigned char, FreeDeleter>;
+
+const char* formatName(Image::Format format) {
+    switch (format) {
+    case Image::Format::JPEG: return "JPEG";
+    case Image::Format::PNG: return "PNG";
+    case Image::Format::TIFF: return "TIFF";
+    case Image::Format::WEBP: return "WebP";
+    case Image::Format::PVR: return "PVR";
+    case Image::Format::ETC: return "PKM";
+    case Image::Format::S3TC: return "DDS";
+    case Image::Format::ATITC: return "KTX";
+    case Image::Format::TGA: return "TGA";
+    default: return "image";
+    }
+}
 
 constexpr unsigned char kPNGSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 
@@ -70,9 +87,11 @@ bool Image::initFromFile(const std::string& path) {
     FileUtils* files = FileUtils::getInstance();
     if (!files) return false;
     _filePath = files->fullPathForFilename(path);
-    const Data data = files->getDataFromFile(_filePath);
-    if (data.isNull()) return false;
-    return initFromEncodedData(data.getBytes(), data.getSize());
+    if (_filePath.empty()) {
+        if (!path.empty()) log("Image: cannot find %s", path.c_str());
+        return false;
+    }
+    return initFromFileThreadSafe(_filePath);
 }
 
 bool Image::initFromFileThreadSafe(const std::string& fullPath) {
@@ -80,12 +99,18 @@ bool Image::initFromFileThreadSafe(const std::string& fullPath) {
     if (!files) return false;
     _filePath = fullPath;
     const Data data = files->getDataFromFile(fullPath);
-    if (data.isNull()) return false;
+    if (data.isNull()) {
+        // An empty file reads as no data too.
+        if (!fullPath.empty()) log("Image: cannot read %s", fullPath.c_str());
+        return false;
+    }
     return initFromEncodedData(data.getBytes(), data.getSize());
 }
 
 bool Image::initFromEncodedData(const unsigned char* data, ssize_t length) {
+    _failureReported = false;
     if (!data || length < 1) return false;
+    bool decoded = false;
     if (ZipUtils::isTSZBuffer(data, length)) {
         // The enciphered variant is deciphered in place; the caller's bytes stay as they are.
         std::vector<unsigned char> copy(data, data + length);
@@ -93,22 +118,51 @@ bool Image::initFromEncodedData(const unsigned char* data, ssize_t length) {
         const int n = ZipUtils::inflateTSZBuffer(copy.data(), length, &raw);
         MallocBuffer unwrapped(raw);
         if (n < 0 || !unwrapped) {
-            log("Image: cannot unpack TSZ data");
+            reportFailure("cannot unpack TSZ data");
             return false;
         }
-        return decodeUnwrapped(unwrapped.get(), n);
-    }
-    if (ZipUtils::isGZipBuffer(data, length)) {
+        decoded = decodeUnwrapped(unwrapped.get(), n);
+    } else if (ZipUtils::isGZipBuffer(data, length)) {
         unsigned char* raw = nullptr;
         const ssize_t n = ZipUtils::inflateMemory(data, length, &raw);
         MallocBuffer unwrapped(raw);
         if (n <= 0 || !unwrapped) {
-            log("Image: cannot inflate gzip data");
+            reportFailure("cannot inflate gzip data");
             return false;
         }
-        return decodeUnwrapped(unwrapped.get(), n);
+        decoded = decodeUnwrapped(unwrapped.get(), n);
+    } else {
+        decoded = decodeUnwrapped(data, length);
     }
-    return decodeUnwrapped(data, length);
+    // Every failure names the file, also where a reader had nothing to say.
+    if (!decoded) reportFailure("not a readable %s file", formatName(_fileType));
+    return decoded;
+}
+
+void Image::reportFailure(const char* format, ...) {
+    if (_failureReported) return;
+    _failureReported = true;
+    char reason[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(reason, sizeof reason, format, args);
+    va_end(args);
+    if (_filePath.empty()) {
+        log("Image: %s", reason);
+    } else {
+        log("Image: %s: %s", _filePath.c_str(), reason);
+    }
+}
+
+void Image::reportUnusableSize(const char* container, uint64_t width, uint64_t height) {
+    if (width == 0 || height == 0) {
+        reportFailure("%s of %llu x %llu pixels holds no pixels", container, static_cast<unsigned long long>(width),
+                      static_cast<unsigned long long>(height));
+        return;
+    }
+    reportFailure("%s of %llu x %llu pixels is larger than the engine takes (%d pixels a side, %lld in all)",
+                  container, static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
+                  kMaxImageDimension, static_cast<long long>(kMaxImagePixels));
 }
 
 bool Image::decodeUnwrapped(const unsigned char* data, ssize_t length) {
@@ -126,7 +180,7 @@ bool Image::decodeUnwrapped(const unsigned char* data, ssize_t length) {
     }
     std::unique_ptr<TGARecord> record = loadTGA(data, length > 0 ? static_cast<size_t>(length) : 0);
     if (!record || record->status != kTGAOk) {
-        log("Image: unrecognised image data (not a readable TGA either, status %d)", record ? record->status : -1);
+        reportFailure("unrecognised image data (not a readable TGA either, status %d)", record ? record->status : -1);
         return false;
     }
     return initFromTGA(*record);
@@ -154,12 +208,13 @@ Image::Format Image::detectFormat(const unsigned char* data, ssize_t length) {
 bool Image::initFromRawPixels(const unsigned char* pixels, ssize_t length, int width, int height,
                               int bitsPerComponent, bool premultiplied) {
     (void)bitsPerComponent;
+    _failureReported = false;
     clearPixels();
     if (!pixels || !imageSizeWithinLimits(width, height)) return false;
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
     // Callers pass width * height * 4; anything shorter cannot be copied safely.
     if (length < 0 || static_cast<size_t>(length) < bytes) {
-        log("Image: %zd bytes of raw pixels are too few for %d x %d", length, width, height);
+        reportFailure("%zd bytes of raw pixels are too few for %d x %d", length, width, height);
         return false;
     }
     _data.assign(pixels, pixels + bytes);

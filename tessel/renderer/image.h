@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -106,7 +107,7 @@ private:
         std::function<void(const unsigned char* blocks, size_t length, unsigned char* rgba, int w, int h)>;
     // Lists the levels present, down to 1 x 1 at most, each of which must be
     // whole; `levelGap` bytes separate consecutive levels.
-    static bool planBlockLevels(uint32_t width, uint32_t height, int levels, size_t blockSize,
+    bool planBlockLevels(uint32_t width, uint32_t height, int levels, size_t blockSize,
                                 size_t encodedLength, size_t levelGap, const char* container,
                                 std::vector<BlockLevel>& plan);
     // Keeps the blocks for a GPU that reads them, or decodes every level to
@@ -123,6 +124,12 @@ private:
     // Records a level that owns a separately decoded buffer.
     void addUnpackedLevel(std::vector<unsigned char> pixels);
     bool decodeUnwrapped(const unsigned char* data, ssize_t length);
+    // Logs why the image could not be made, naming the file when one was
+    // read: "Image: <path>: <reason>". One line per decode; later reasons of
+    // the same decode are dropped.
+    void reportFailure(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The line for a header whose size the engine does not take.
+    void reportUnusableSize(const char* container, uint64_t width, uint64_t height);
 
     std::vector<unsigned char> _data;
     std::vector<std::vector<unsigned char>> _levelBuffers;
@@ -136,6 +143,7 @@ private:
     int _numberOfMipmaps = 0;
     bool _hasPremultipliedAlpha = true;
     std::string _filePath;
+    bool _failureReported = false;
 };
 
 }  // namespace tessel

@@ -47,16 +47,16 @@ bool Image::initFromATITC(const unsigned char* data, ssize_t length) {
         compressedFormat = Texture2D::PixelFormat::ATC_RGB;
         break;
     default:
-        log("Image: KTX data in internal format 0x%X are not ATC", internalFormat);
+        reportFailure("KTX data in internal format 0x%X are not ATC", internalFormat);
         return false;
     }
     if (!imageSizeWithinLimits(width, height)) {
-        log("Image: KTX of %u x %u pixels is unusable", width, height);
+        reportUnusableSize("KTX", width, height);
         return false;
     }
     const uint64_t start = uint64_t{kKTXHeaderLength} + keyValueLength + kLevelSizeField;
     if (start > static_cast<uint64_t>(length)) {
-        log("Image: KTX key/value data run past the end of the file");
+        reportFailure("KTX key/value data run past the end of the file");
         return false;
     }
     // A count of 0 asks for generated mipmaps: one level is stored.
@@ -76,6 +76,8 @@ bool Image::initFromATITC(const unsigned char* data, ssize_t length) {
     _dataLength = static_cast<ssize_t>(_data.size());
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);
+    // A KTX file has no standard way to say its colours are premultiplied.
+    _hasPremultipliedAlpha = false;
     return true;
 }
 

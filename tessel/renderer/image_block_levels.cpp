@@ -15,7 +15,7 @@ bool Image::planBlockLevels(uint32_t width, uint32_t height, int levels, size_t 
         const int lh = static_cast<int>(std::max<uint32_t>(h, 1));
         const size_t size = static_cast<size_t>((lw + 3) / 4) * static_cast<size_t>((lh + 3) / 4) * blockSize;
         if (encodedOffset > encodedLength || size > encodedLength - encodedOffset) {
-            log("Image: %s level %zu is truncated", container, plan.size());
+            reportFailure("%s level %zu is truncated", container, plan.size());
             return false;
         }
         plan.push_back({lw, lh, encodedOffset, size});

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "tessel/core/log.h"
 #include "tessel/renderer/image.h"
 #include "tessel/renderer/image_limits.h"
 
@@ -78,6 +77,12 @@ struct JpegReadState {
     jpeg_decompress_struct info{};
     JpegErrorManager errors{};
     jpeg_progress_mgr progress{};
+    // Why the decode failed, for the caller's line.
+    char reason[JMSG_LENGTH_MAX + 64] = {0};
+    // A size the engine does not take: the caller says so in its own words.
+    bool unusableSize = false;
+    JDIMENSION width = 0;
+    JDIMENSION height = 0;
 };
 
 // Runs the library with its error jump armed; everything the jump must not
@@ -90,8 +95,13 @@ bool decodeJpeg(JpegReadState& state, const unsigned char* data, ssize_t length,
     state.errors.base.emit_message = jpegMessage;
     state.progress.progress_monitor = jpegProgress;
     if (setjmp(state.errors.jump)) {
+        // The library refuses sizes beyond its own limit while reading the
+        // header, whose size it has taken by then: the engine's line speaks.
+        state.unusableSize = state.errors.base.msg_code == JERR_IMAGE_TOO_BIG;
+        state.width = info.image_width;
+        state.height = info.image_height;
+        std::snprintf(state.reason, sizeof state.reason, "JPEG decoding failed: %s", state.errors.message);
         jpeg_destroy_decompress(&info);
-        log("Image: JPEG decoding failed: %s", state.errors.message);
         return false;
     }
     jpeg_create_decompress(&info);
@@ -101,12 +111,15 @@ bool decodeJpeg(JpegReadState& state, const unsigned char* data, ssize_t length,
     grey = info.jpeg_color_space == JCS_GRAYSCALE;
     info.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     if (!imageSizeWithinLimits(info.image_width, info.image_height)) {
-        log("Image: JPEG of %u x %u pixels is too large", info.image_width, info.image_height);
+        state.unusableSize = true;
+        state.width = info.image_width;
+        state.height = info.image_height;
         jpeg_destroy_decompress(&info);
         return false;
     }
     if (minimumCodedBytes(info) > static_cast<uint64_t>(length)) {
-        log("Image: JPEG of %u x %u pixels cannot fit in %zd bytes", info.image_width, info.image_height, length);
+        std::snprintf(state.reason, sizeof state.reason, "JPEG of %u x %u pixels cannot fit in %zd bytes",
+                      info.image_width, info.image_height, length);
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -134,6 +147,11 @@ bool Image::initFromJPEG(const unsigned char* data, ssize_t length) {
     bool grey = false;
     if (!decodeJpeg(state, data, length, _data, _width, _height, grey)) {
         clearPixels();
+        if (state.unusableSize) {
+            reportUnusableSize("JPEG", state.width, state.height);
+        } else {
+            reportFailure("%s", state.reason);
+        }
         return false;
     }
     _renderFormat = grey ? Texture2D::PixelFormat::L8 : Texture2D::PixelFormat::RGB888;

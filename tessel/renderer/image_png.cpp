@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "tessel/core/log.h"
 #include "tessel/renderer/image.h"
 #include "tessel/renderer/image_limits.h"
 
@@ -26,7 +25,12 @@ struct MemorySource {
 struct PngReadState {
     MemorySource source{};
     std::vector<png_bytep> rows;
-    char message[256] = {0};
+    char message[256] = {0};  // the library's complaint
+    // A size the engine does not take, refused before the library's own
+    // limits could speak.
+    bool unusableSize = false;
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
 };
 
 void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
@@ -59,16 +63,24 @@ bool decodePng(PngReadState& state, std::vector<unsigned char>& pixels, int& wid
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        log("Image: PNG decoding failed: %s", state.message);
         return false;
     }
     png_set_read_fn(png, &state.source, readFromMemory);
-    png_set_user_limits(png, kMaxImageDimension, kMaxImageDimension);
+    // The library's own width and height limits would refuse a large image
+    // with a message of its own; the engine's check below speaks instead.
+    // Nothing is allocated for the rows before it.
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_read_info(png, info);
 
     const png_uint_32 w = png_get_image_width(png, info);
     const png_uint_32 h = png_get_image_height(png, info);
-    if (!imageSizeWithinLimits(w, h)) png_error(png, "image too large");
+    if (!imageSizeWithinLimits(w, h)) {
+        state.unusableSize = true;
+        state.width = w;
+        state.height = h;
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
     const int bitDepth = png_get_bit_depth(png, info);
     const int colourType = png_get_color_type(png, info);
     // Deflate expands at most 1032 times; a file too small to hold the rows
@@ -116,6 +128,11 @@ bool Image::initFromPNG(const unsigned char* data, ssize_t length) {
     state.source = {data, static_cast<size_t>(length), 0};
     if (!decodePng(state, _data, _width, _height, _renderFormat)) {
         clearPixels();
+        if (state.unusableSize) {
+            reportUnusableSize("PNG", state.width, state.height);
+        } else {
+            reportFailure("PNG decoding failed: %s", state.message);
+        }
         return false;
     }
     _dataLength = static_cast<ssize_t>(_data.size());

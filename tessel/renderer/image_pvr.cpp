@@ -20,6 +20,7 @@ using container_bytes::readLE64;
 
 constexpr size_t kHeaderLength = 52;
 constexpr uint32_t kPVRv3Tag = 0x03525650;  // "PVR" 3
+constexpr uint32_t kPVRv3Premultiplied = 0x2;
 
 std::atomic<bool> gPVRv2HasPremultipliedAlpha{false};
 
@@ -68,6 +69,19 @@ const std::unordered_map<uint64_t, PF>& pvr3PixelFormats() {
 
 bool isPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
+// Decodes one PVRTC level of power-of-two sides from its whole blocks. The
+// decoder's result (width * height / 2) is no success flag: it is 0 for the
+// 1 x 1 level that ends every full chain.
+bool decodePVRTCLevel(const unsigned char* encoded, size_t length, int width, int height, unsigned char* rgba,
+                      bool twoBitMode) {
+    if (width <= 0 || height <= 0 || !isPowerOfTwo(static_cast<uint32_t>(width)) ||
+        !isPowerOfTwo(static_cast<uint32_t>(height)) || length < pvrtcEncodedSize(width, height, twoBitMode)) {
+        return false;
+    }
+    decompressPVRTC(encoded, length, width, height, rgba, twoBitMode);
+    return true;
+}
+
 // How one mip level is stored and, for software decoding, what it becomes.
 enum class LevelKind { Plain, PVRTC2, PVRTC4, ETC1 };
 
@@ -102,23 +116,23 @@ bool Image::initFromPVRv2(const unsigned char* data, ssize_t length) {
     const uint32_t height = readLE32(data + 4);
     const uint32_t width = readLE32(data + 8);
     if (!image_gpu_support::npot() && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) {
-        log("Image: PVR of %u x %u pixels needs non-power-of-two texture support", width, height);
+        reportFailure("PVR of %u x %u pixels needs non-power-of-two texture support", width, height);
         return false;
     }
     if (!imageSizeWithinLimits(width, height)) {
-        log("Image: PVR of %u x %u pixels is unusable", width, height);
+        reportUnusableSize("PVR", width, height);
         return false;
     }
     const auto type = pvr2PixelTypes().find(pixelType);
     if (type == pvr2PixelTypes().end()) {
-        log("Image: PVR pixel type 0x%02X is not supported", pixelType);
+        reportFailure("PVR pixel type 0x%02X is not supported", pixelType);
         return false;
     }
     const PF device = deviceFormatFor(type->second);
     const Texture2D::PixelFormatInfo* row = pixelFormatRow(device);
     if (!row) return false;
     if (type->second == PF::BGRA8888 && !image_gpu_support::bgra8888()) {
-        log("Image: PVR holds BGRA8888 data, which the GPU cannot take");
+        reportFailure("PVR holds BGRA8888 data, which the GPU cannot take");
         return false;
     }
 
@@ -145,14 +159,14 @@ bool Image::initFromPVRv2(const unsigned char* data, ssize_t length) {
         const size_t needed = storedLevelSize(kind, w, h, bitsPerPixel);
         const size_t levelSize = std::min(needed, usable - offset);
         if (levelSize < needed) {
-            log("Image: PVR level %d is truncated", _numberOfMipmaps);
+            reportFailure("PVR level %d is truncated", _numberOfMipmaps);
             clearPixels();
             return false;
         }
         if (kind != LevelKind::Plain && softwarePVRTC) {
             std::vector<unsigned char> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-            if (!decompressPVRTC(_data.data() + offset, levelSize, w, h, pixels.data(), kind == LevelKind::PVRTC2)) {
-                log("Image: PVRTC level of %d x %d pixels cannot be decoded", w, h);
+            if (!decodePVRTCLevel(_data.data() + offset, levelSize, w, h, pixels.data(), kind == LevelKind::PVRTC2)) {
+                reportFailure("PVRTC level of %d x %d pixels cannot be decoded", w, h);
                 clearPixels();
                 return false;
             }
@@ -165,7 +179,7 @@ bool Image::initFromPVRv2(const unsigned char* data, ssize_t length) {
         h = std::max(h / 2, 1);
     }
     if (_numberOfMipmaps == 0) {
-        log("Image: PVR holds no pixel data");
+        reportFailure("PVR holds no pixel data");
         clearPixels();
         return false;
     }
@@ -185,12 +199,12 @@ bool Image::initFromPVRv3(const unsigned char* data, ssize_t length) {
     const uint64_t code = readLE64(data + 8);
     if ((code == kDXT1 || code == kDXT3 || code == kDXT5) && !image_gpu_support::s3tc()) return false;
     if (code == kBGRA8888 && !image_gpu_support::bgra8888()) {
-        log("Image: PVR holds BGRA8888 data, which the GPU cannot take");
+        reportFailure("PVR holds BGRA8888 data, which the GPU cannot take");
         return false;
     }
     const auto format = pvr3PixelFormats().find(code);
     if (format == pvr3PixelFormats().end()) {
-        log("Image: PVR pixel format 0x%llx is not supported", static_cast<unsigned long long>(code));
+        reportFailure("PVR pixel format 0x%llx is not supported", static_cast<unsigned long long>(code));
         return false;
     }
     const PF device = deviceFormatFor(format->second);
@@ -203,18 +217,19 @@ bool Image::initFromPVRv3(const unsigned char* data, ssize_t length) {
     const uint32_t mipCount = readLE32(data + 44);
     const uint32_t metadataLength = readLE32(data + 48);
     if (!imageSizeWithinLimits(width, height)) {
-        log("Image: PVR of %u x %u pixels is unusable", width, height);
+        reportUnusableSize("PVR", width, height);
         return false;
     }
     if (mipCount < 1 || mipCount > static_cast<uint32_t>(kMaxMipmaps)) {
-        log("Image: PVR declares %u mip levels", mipCount);
+        reportFailure("PVR declares %u mip levels", mipCount);
         return false;
     }
     if (metadataLength > static_cast<uint64_t>(length) - kHeaderLength) {
-        log("Image: PVR metadata run past the end of the file");
+        reportFailure("PVR metadata run past the end of the file");
         return false;
     }
-    if (flags & 0x2) _hasPremultipliedAlpha = true;
+    // The header's flag alone says whether the colours are premultiplied.
+    const bool premultiplied = (flags & kPVRv3Premultiplied) != 0;
 
     LevelKind kind = LevelKind::Plain;
     bool softwareDecode = false;
@@ -251,7 +266,7 @@ bool Image::initFromPVRv3(const unsigned char* data, ssize_t length) {
         const size_t needed = storedLevelSize(kind, w, h, bitsPerPixel);
         const size_t levelSize = std::min(needed, _data.size() - offset);
         if (levelSize < needed) {
-            log("Image: PVR level %u is truncated", level);
+            reportFailure("PVR level %u is truncated", level);
             clearPixels();
             return false;
         }
@@ -261,9 +276,9 @@ bool Image::initFromPVRv3(const unsigned char* data, ssize_t length) {
             const unsigned char* encoded = _data.data() + offset;
             const bool ok = kind == LevelKind::ETC1
                                 ? decodeETC1(encoded, levelSize, pixels.data(), w, h, 3, w * 3) == 0
-                                : decompressPVRTC(encoded, levelSize, w, h, pixels.data(), kind == LevelKind::PVRTC2) != 0;
+                                : decodePVRTCLevel(encoded, levelSize, w, h, pixels.data(), kind == LevelKind::PVRTC2);
             if (!ok) {
-                log("Image: PVR level %u of %d x %d pixels cannot be decoded", level, w, h);
+                reportFailure("PVR level %u of %d x %d pixels cannot be decoded", level, w, h);
                 clearPixels();
                 return false;
             }
@@ -277,6 +292,7 @@ bool Image::initFromPVRv3(const unsigned char* data, ssize_t length) {
     }
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);
+    _hasPremultipliedAlpha = premultiplied;
     if (_unpacked) {
         _data.clear();
         _dataLength = _mipmaps[0].length;

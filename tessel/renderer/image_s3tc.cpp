@@ -13,6 +13,8 @@ namespace tessel {
 namespace {
 
 constexpr size_t kDDSHeaderLength = 128;  // magic + surface description
+// The pixel format's flag for colours already multiplied by alpha.
+constexpr uint32_t kDDSAlphaPremultiplied = 0x8000;
 
 }  // namespace
 
@@ -23,6 +25,7 @@ bool Image::initFromS3TC(const unsigned char* data, ssize_t length) {
     const uint32_t height = readLE32(data + 12);
     const uint32_t width = readLE32(data + 16);
     const uint32_t mipCount = readLE32(data + 28);
+    const uint32_t pixelFormatFlags = readLE32(data + 80);
     const unsigned char* fourCC = data + 84;
 
     S3TCKind kind;
@@ -37,11 +40,11 @@ bool Image::initFromS3TC(const unsigned char* data, ssize_t length) {
         kind = S3TCKind::DXT5;
         compressedFormat = Texture2D::PixelFormat::DXT5;
     } else {
-        log("Image: DDS data in a format other than DXT1, DXT3 or DXT5");
+        reportFailure("DDS data in a format other than DXT1, DXT3 or DXT5");
         return false;
     }
     if (!imageSizeWithinLimits(width, height)) {
-        log("Image: DDS of %u x %u pixels is unusable", width, height);
+        reportUnusableSize("DDS", width, height);
         return false;
     }
     const int levels = mipCount <= 1 ? 1 : static_cast<int>(std::min<uint32_t>(mipCount, kMaxMipmaps));
@@ -60,6 +63,9 @@ bool Image::initFromS3TC(const unsigned char* data, ssize_t length) {
     _dataLength = static_cast<ssize_t>(_data.size());
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);
+    // Straight alpha unless the file says otherwise, for the blocks kept for
+    // the GPU and the decoded pixels alike.
+    _hasPremultipliedAlpha = (pixelFormatFlags & kDDSAlphaPremultiplied) != 0;
     return true;
 }
 

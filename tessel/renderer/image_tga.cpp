@@ -22,7 +22,7 @@ bool Image::initFromTGA(TGARecord& record) {
     const size_t expected = static_cast<size_t>(record.width > 0 ? record.width : 0) *
                             static_cast<size_t>(record.height > 0 ? record.height : 0) * record.pixelDepth / 8;
     if (format == PF::NONE || expected == 0 || record.imageData.size() != expected) {
-        log("Image: TGA of type %d with %d bits per pixel is not supported", record.type, record.pixelDepth);
+        reportFailure("TGA of type %d with %d bits per pixel is not supported", record.type, record.pixelDepth);
         record.imageData.clear();
         return false;
     }

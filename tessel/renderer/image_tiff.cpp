@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "tessel/core/log.h"
 #include "tessel/renderer/image.h"
 #include "tessel/renderer/image_limits.h"
 
@@ -54,14 +53,20 @@ int tiffMapProc(thandle_t, void**, toff_t*) { return 0; }
 
 void tiffUnmapProc(thandle_t, void*, toff_t) {}
 
-// The library's complaints go to the log once per decode, not to stderr.
+// The library's first complaint of a decode, kept for the decoder's line
+// instead of going to stderr.
+struct TiffComplaint {
+    bool raised = false;
+    char text[320] = {0};
+};
+
 int tiffErrorHandler(TIFF*, void* userData, const char* module, const char* format, va_list args) {
-    auto* reported = static_cast<bool*>(userData);
-    if (!*reported) {
+    auto* complaint = static_cast<TiffComplaint*>(userData);
+    if (!complaint->raised) {
         char message[256];
         std::vsnprintf(message, sizeof message, format, args);
-        log("Image: TIFF decoding failed: %s: %s", module ? module : "", message);
-        *reported = true;
+        std::snprintf(complaint->text, sizeof complaint->text, "%s: %s", module ? module : "", message);
+        complaint->raised = true;
     }
     return 1;
 }
@@ -129,10 +134,10 @@ bool Image::initFromTIFF(const unsigned char* data, ssize_t length) {
     clearPixels();
     if (!data || length < 1) return false;
     MemorySource source{data, static_cast<toff_t>(length), 0};
-    bool reported = false;
+    TiffComplaint complaint;
     std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
     if (!options) return false;
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiffErrorHandler, &reported);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiffErrorHandler, &complaint);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiffWarningHandler, nullptr);
     // Strip and tile buffers stay within what a full image may take.
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(kMaxImagePixels * 4));
@@ -140,7 +145,11 @@ bool Image::initFromTIFF(const unsigned char* data, ssize_t length) {
                                                             tiffSeekProc, tiffCloseProc, tiffSizeProc, tiffMapProc,
                                                             tiffUnmapProc, options.get()));
     if (!tif) {
-        if (!reported) log("Image: not a readable TIFF");
+        if (complaint.raised) {
+            reportFailure("TIFF decoding failed: %s", complaint.text);
+        } else {
+            reportFailure("not a readable TIFF");
+        }
         return false;
     }
     uint32_t width = 0;
@@ -148,18 +157,23 @@ bool Image::initFromTIFF(const unsigned char* data, ssize_t length) {
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
     if (!imageSizeWithinLimits(width, height)) {
-        log("Image: TIFF of %u x %u pixels is unusable", width, height);
+        reportUnusableSize("TIFF", width, height);
         return false;
     }
     if (!dataCanHoldImage(tif.get(), source.size)) {
-        log("Image: TIFF data cannot hold %u x %u pixels", width, height);
+        reportFailure("TIFF data cannot hold %u x %u pixels", width, height);
         return false;
     }
     std::vector<uint32_t> raster(static_cast<size_t>(width) * height);
     // Reported as a failure: the pixels would otherwise be whatever the
     // buffer held, shown as if decoded.
-    if (!TIFFReadRGBAImageOriented(tif.get(), width, height, raster.data(), ORIENTATION_TOPLEFT, 1) || reported) {
-        if (!reported) log("Image: TIFF pixels could not be read");
+    if (!TIFFReadRGBAImageOriented(tif.get(), width, height, raster.data(), ORIENTATION_TOPLEFT, 1) ||
+        complaint.raised) {
+        if (complaint.raised) {
+            reportFailure("TIFF decoding failed: %s", complaint.text);
+        } else {
+            reportFailure("TIFF pixels could not be read");
+        }
         return false;
     }
     // The raster's words hold R, G, B, A from the lowest byte up.

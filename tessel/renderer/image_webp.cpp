@@ -31,17 +31,17 @@ bool Image::initFromWebP(const unsigned char* data, ssize_t length) {
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) return false;
     if (WebPGetFeatures(data, static_cast<size_t>(length), &config.input) != VP8_STATUS_OK) {
-        log("Image: not a readable WebP");
+        reportFailure("not a readable WebP");
         return false;
     }
     const int width = config.input.width;
     const int height = config.input.height;
     if (!imageSizeWithinLimits(width, height)) {
-        log("Image: WebP of %d x %d pixels is unusable", width, height);
+        reportUnusableSize("WebP", width, height);
         return false;
     }
     if (!headersDecode(data, static_cast<size_t>(length))) {
-        log("Image: WebP of %d x %d pixels is damaged or truncated", width, height);
+        reportFailure("WebP of %d x %d pixels is damaged or truncated", width, height);
         return false;
     }
     _data.resize(static_cast<size_t>(width) * 4 * static_cast<size_t>(height));
@@ -53,7 +53,7 @@ bool Image::initFromWebP(const unsigned char* data, ssize_t length) {
     const VP8StatusCode status = WebPDecode(data, static_cast<size_t>(length), &config);
     WebPFreeDecBuffer(&config.output);
     if (status != VP8_STATUS_OK) {
-        log("Image: WebP decoding failed (status %d)", static_cast<int>(status));
+        reportFailure("WebP decoding failed (status %d)", static_cast<int>(status));
         clearPixels();
         return false;
     }

@@ -58,8 +58,20 @@ bool Texture2D::initFromImage(Image* image) { return initFromImage(image, getDef
 bool Texture2D::initFromImage(Image* image, PixelFormat requestedFormat) {
     if (!image) return false;
     const int maxTextureSize = Configuration::getInstance()->getMaxTextureSize();
-    if (image->getWidth() > maxTextureSize || image->getHeight() > maxTextureSize) return false;
+    if (image->getWidth() > maxTextureSize || image->getHeight() > maxTextureSize) {
+        const std::string& path = image->getFilePath();
+        log("Texture2D: %s%s%d x %d pixels are more than the GPU takes (%d a side)", path.c_str(),
+            path.empty() ? "" : ": ", image->getWidth(), image->getHeight(), maxTextureSize);
+        return false;
+    }
+    if (!uploadImage(image, requestedFormat)) return false;
+    // The texture draws its pixels as the image holds them, whichever way
+    // they went up: several levels, compressed blocks or converted pixels.
+    _hasPremultipliedAlpha = image->hasPremultipliedAlpha();
+    return true;
+}
 
+bool Texture2D::uploadImage(Image* image, PixelFormat requestedFormat) {
     const PixelFormat imageFormat = image->getRenderFormat();
     if (requestedFormat == PF::AUTO || requestedFormat == PF::NONE) requestedFormat = imageFormat;
 
@@ -93,9 +105,7 @@ bool Texture2D::initFromImage(Image* image, PixelFormat requestedFormat) {
                                                                                               : nullptr);
     if (convertedLength > INT_MAX) return false;
     const MipmapLevel level{converted, static_cast<int>(convertedLength)};
-    if (!initWithMipmaps(&level, 1, uploadFormat, width, height)) return false;
-    _hasPremultipliedAlpha = image->hasPremultipliedAlpha();
-    return true;
+    return initWithMipmaps(&level, 1, uploadFormat, width, height);
 }
 
 bool Texture2D::initFromData(const void* data, ssize_t length, PixelFormat format, int pixelsWide,

@@ -77,8 +77,12 @@ public:
                                        PixelFormat requestedFormat, unsigned char** outData,
                                        ssize_t* outLength);
 
-    // The process-wide layout that images are converted to when uploaded
-    // without an explicit request (AUTO at start: their own layout).
+    // The process-wide layout that single-level uncompressed images are
+    // converted to when uploaded without an explicit request. AUTO (each
+    // image's own layout) only until the director starts: the director sets
+    // it from the configuration's "tessel.texture.pixel_format_for_png",
+    // which nothing stores, so from then on it is RGBA8888 and L8, LA88 and
+    // RGB888 images (JPEGs, grey and opaque PNGs) are widened to RGBA8888.
     static void setDefaultPixelFormat(PixelFormat format);
     static PixelFormat getDefaultPixelFormat();
 
@@ -101,8 +105,10 @@ public:
     // Uploads the image in the default pixel format.
     bool initFromImage(Image* image);
     // Uploads the image; uncompressed single-level images are converted to
-    // `requestedFormat` (AUTO or NONE: the image's own layout). False, and no
-    // GL texture, for a missing image or one larger than the GPU allows.
+    // `requestedFormat` (AUTO or NONE: the image's own layout). The texture
+    // has premultiplied alpha exactly when the image's pixels have. False,
+    // and no GL texture, for a missing image or one larger than the GPU
+    // allows (which is logged, naming the image's file).
     bool initFromImage(Image* image, PixelFormat requestedFormat);
     // One level of `length` bytes; `contentSize` is not used.
     bool initFromData(const void* data, ssize_t length, PixelFormat format, int pixelsWide, int pixelsHigh,
@@ -148,6 +154,8 @@ public:
     virtual std::string getDescription() const;
 
 private:
+    // The upload part of initFromImage.
+    bool uploadImage(Image* image, PixelFormat requestedFormat);
     // Sets the filters of the bound texture from antialiasEnabled.
     void applyFiltering(bool mipmapped);
 

@@ -8,6 +8,7 @@
 #include "tessel/core/configuration.h"
 #include "tessel/core/director.h"
 #include "tessel/core/file_utils.h"
+#include "tessel/core/log.h"
 #include "tessel/core/scheduler.h"
 #include "tessel/renderer/image.h"
 #include "tessel/renderer/texture2d.h"
@@ -19,6 +20,12 @@ namespace {
 std::string fullPathFor(const std::string& name) {
     FileUtils* files = FileUtils::getInstance();
     return files ? files->fullPathForFilename(name) : std::string();
+}
+
+// A name that no search path finds is a load that fails without a file to
+// name: the line names what was asked for. An empty name asks for nothing.
+void logNotFound(const std::string& name) {
+    if (!name.empty()) log("TextureCache: cannot find %s", name.c_str());
 }
 
 }  // namespace
@@ -101,7 +108,10 @@ void TextureCache::removeAllTextures() {
 
 Texture2D* TextureCache::addImage(const std::string& path) {
     const std::string full = fullPathFor(path);
-    if (full.empty()) return nullptr;
+    if (full.empty()) {
+        logNotFound(path);
+        return nullptr;
+    }
     auto cached = _textures.find(full);
     if (cached != _textures.end()) return cached->second;
 
@@ -153,8 +163,10 @@ void TextureCache::addImageInBackground(const std::string& path, const LoadCallb
     // start and nothing is answered any more.
     if (_destroying) return;
     const std::string full = fullPathFor(path);
-    auto cached = _textures.find(full);
-    if (cached != _textures.end()) {
+    if (full.empty()) {
+        // Answered null in its turn, as every request is.
+        logNotFound(path);
+    } else if (auto cached = _textures.find(full); cached != _textures.end()) {
         if (callback) callback(cached->second);
         return;
     }
@@ -236,8 +248,10 @@ void TextureCache::loadingThreadMain() {
             decode = !isKnownToLoader(path);
         }
         Image* image = nullptr;
-        bool unreadable = false;
-        if (decode) {
+        // A request no file was found for has nothing to read (its line was
+        // logged when it was made).
+        bool unreadable = path.empty();
+        if (decode && !unreadable) {
             image = new (std::nothrow) Image();
             if (image && !image->initFromFileThreadSafe(path)) safeReleaseNull(image);
             unreadable = image == nullptr;
@@ -279,40 +293,38 @@ void TextureCache::deliverLoadedImage(float /*dt*/) {
 
 Texture2D* TextureCache::textureForResponse(LoadedImage& response) {
     const std::string& path = response.fullPath;
+    if (path.empty()) return nullptr;  // no file was found
     const bool decoded = response.image != nullptr;
-    Texture2D* texture = nullptr;
+    // Cached meanwhile, by a synchronous load or an earlier answer: every
+    // requester of the file shares that texture, and the pixels decoded for
+    // this request go without a second upload.
+    auto cached = _textures.find(path);
+    if (cached != _textures.end()) {
+        safeReleaseNull(response.image);
+        return cached->second;
+    }
     if (decoded) {
         Texture2D* made = new (std::nothrow) Texture2D();
-        if (made && made->initFromImage(response.image)) {
-            if (_textures.find(path) == _textures.end()) {
-                insertTexture(path, made);
-                made->retain();
-            }
-            // Cached: the cache keeps one reference, the pool takes the
-            // other. Not cached (the path was loaded meanwhile): the
-            // requester gets it for this frame only.
-            made->autorelease();
-            texture = made;
-        } else {
-            // A texture without pixels is never cached; the requester learns
-            // of the failure unless the file was cached meanwhile.
-            safeRelease(made);
-            if (_textures.find(path) == _textures.end()) {
-                std::lock_guard<std::mutex> lock(_responseMutex);
-                _cachedPathsForLoader.erase(path);
-            }
-        }
+        const bool uploaded = made && made->initFromImage(response.image);
         safeReleaseNull(response.image);
-    }
-    if (!texture) {
-        auto cached = _textures.find(path);
-        if (cached != _textures.end()) texture = cached->second;
+        if (uploaded) {
+            // The cache keeps one reference, the pool takes the other.
+            insertTexture(path, made);
+            made->retain();
+            made->autorelease();
+            return made;
+        }
+        // A texture without pixels is never cached; the requester learns of
+        // the failure, and a later request decodes the file again.
+        safeRelease(made);
+        std::lock_guard<std::mutex> lock(_responseMutex);
+        _cachedPathsForLoader.erase(path);
+        return nullptr;
     }
     // The loader left this file to the cache (it was cached, or an earlier
     // answer was to cache it) and the cache lost it since, say to a callback
     // that emptied it: a readable file is still answered with its texture.
-    if (!texture && !decoded && !response.unreadable) texture = addImage(path);
-    return texture;
+    return response.unreadable ? nullptr : addImage(path);
 }
 
 void TextureCache::unscheduleDelivery() {

@@ -47,7 +47,8 @@ public:
 
     // The texture of a file, loading and caching it on first use; null when
     // the name resolves nowhere, the file does not decode or the texture does
-    // not upload (nothing is cached then).
+    // not upload (nothing is cached then). Each failure logs one line naming
+    // the file (or the name no search path finds).
     Texture2D* addImage(const std::string& path);
     // The texture cached under the key, or a new one made from the image and
     // cached under it (autoreleased, the cache holding its own reference);
@@ -55,9 +56,11 @@ public:
     Texture2D* addImage(Image* image, const std::string& key);
 
     // Loads the file on the loader thread; the callback runs on the main
-    // thread with the texture (null when the file could not be loaded), at
-    // once when the file is cached already, else from a later frame. Requests
-    // are answered in order, at most one per frame.
+    // thread with the texture (null when the file could not be loaded, which
+    // logs a line naming it), at once when the file is cached already, else
+    // from a later frame. A file cached meanwhile (by a synchronous load, say)
+    // is answered with that cached texture, the one every sprite of the file
+    // shares. Requests are answered in order, at most one per frame.
     virtual void addImageInBackground(const std::string& path, const LoadCallback& callback);
     // Silences every unanswered request asked by this name or for the file
     // it resolves to, whether it still waits, is being decoded or waits for
@@ -121,9 +124,10 @@ private:
     // Moves the request's callback, if any, to `taken`, leaving it empty.
     static void takeCallback(LoadRequest& request, std::vector<LoadCallback>* taken);
 
-    // The texture a response answers with (releasing its image): made from
-    // the decoded pixels, else the cached one, else, for a file the loader
-    // left to the cache, decoded here.
+    // The texture a response answers with (releasing its image): the one
+    // cached for the file when there is one (the decoded pixels are not
+    // uploaded then), else one made from the decoded pixels and cached, else,
+    // for a file the loader left to the cache, loaded here.
     Texture2D* textureForResponse(LoadedImage& response);
 
     std::thread _loadingThread;

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "support/configuration_override.h"
+#include "support/container_files.h"
+#include "tessel/core/configuration.h"
 #include "tessel/renderer/image.h"
 
 namespace tessel {
@@ -117,6 +120,17 @@ TEST(PvrContainerTest, Version2PvrtcIsDecodedInSoftware) {
     EXPECT_FALSE(image->isCompressed());
 }
 
+// A full chain ends with a 1 x 1 level, for which the software decoder
+// reports no pixel count: it decodes all the same.
+TEST(PvrContainerTest, PvrtcChainsDownToOnePixelDecode) {
+    const Bytes level(32, 0);  // 2 x 2 blocks, the least a level holds
+    Bytes chain;
+    for (int i = 0; i < 4; ++i) append(chain, level);  // 8 x 8 to 1 x 1
+    ImageRef image;
+    ASSERT_TRUE(decode(image.image, pvr2(0x19, 8, 8, static_cast<uint32_t>(chain.size()), chain)));
+    EXPECT_EQ(levelLengths(image.image), (std::vector<int>{8 * 8 * 4, 4 * 4 * 4, 2 * 2 * 4, 4}));
+}
+
 Bytes pvr3(uint64_t format, uint32_t width, uint32_t height, uint32_t mips, uint32_t flags, const Bytes& metadata,
            const Bytes& payload) {
     Bytes b(52, 0);
@@ -146,7 +160,7 @@ TEST(PvrContainerTest, Version3) {
     ImageRef image;
     ASSERT_TRUE(decode(image.image, pvr3(kRGB565, 8, 4, 4, 0, Bytes(12, 0xEE), payload)));
     EXPECT_EQ(image->getRenderFormat(), PF::RGB565);
-    EXPECT_TRUE(image->hasPremultipliedAlpha());  // no flag: stays as a new image has it
+    EXPECT_FALSE(image->hasPremultipliedAlpha());  // no flag: straight
     EXPECT_EQ(levelLengths(image.image), (std::vector<int>{64, 16, 4, 2}));
     EXPECT_EQ(image->getData()[0], 0x42);  // the metadata were skipped
     EXPECT_EQ(image->getWidth(), 8);
@@ -278,7 +292,7 @@ TEST(DdsContainerTest, SoftwareDecodedLevelsFollowEachOther) {
     const unsigned char* level1 = image->getMipmaps()[1].address;
     EXPECT_EQ((Bytes{level1[0], level1[1], level1[2], level1[3]}), (Bytes{0, 255, 0, 255}));
     EXPECT_EQ(image->getMipmaps()[2].address[3], 0);
-    EXPECT_TRUE(image->hasPremultipliedAlpha());
+    EXPECT_FALSE(image->hasPremultipliedAlpha());  // the file does not say otherwise
 
     // More levels declared than 1 x 1 allows: only the real ones.
     ImageRef tooMany;
@@ -367,6 +381,67 @@ TEST(KtxContainerTest, AtcLevelsAreDecodedInSoftware) {
     put32(lying, 60, 0xFFFFFFF0u);
     ImageRef img;
     EXPECT_FALSE(decode(img.image, lying));
+}
+
+// Whether a container's pixels are premultiplied is what the file says, for
+// blocks kept for a GPU that takes them and for blocks decoded in software,
+// for one level and for several. Only PVR files can say so besides DDS's
+// pixel-format flag (version 2 through the process-wide setting).
+struct StoredAlphaCase {
+    const char* what;
+    Bytes file;
+    bool premultiplied;
+    PF hardwareFormat;
+    PF softwareFormat;
+    int levels;
+};
+
+constexpr uint64_t kPVRTC4RGBA = 3;
+
+std::vector<StoredAlphaCase> storedAlphaCases() {
+    namespace c = test::containers;
+    const Bytes dxt5Block = {255, 255, 0, 0, 0, 0, 0, 0, 0x1F, 0, 0, 0, 0, 0, 0, 0};
+    Bytes dxt5Chain = dxt5Block;  // 4 x 4, 2 x 2, 1 x 1
+    c::append(dxt5Chain, dxt5Block);
+    c::append(dxt5Chain, dxt5Block);
+    const Bytes atcBlock = dxt5Block;
+    const Bytes pvrtc8x8(32, 0);  // 2 x 2 blocks, the least a level holds
+    Bytes pvrtcChain = pvrtc8x8;  // 8 x 8, 4 x 4, 2 x 2, 1 x 1
+    for (int i = 0; i < 3; ++i) c::append(pvrtcChain, pvrtc8x8);
+    return {
+        {"DDS DXT5, no flag", c::dds("DXT5", 4, 4, 1, dxt5Block), false, PF::DXT5, PF::RGBA8888, 1},
+        {"DDS DXT5, no flag, 3 levels", c::dds("DXT5", 4, 4, 3, dxt5Chain), false, PF::DXT5, PF::RGBA8888, 3},
+        {"DDS DXT5, premultiplied", c::dds("DXT5", 4, 4, 1, dxt5Block, 0x4 | c::kDDSAlphaPremultiplied), true,
+         PF::DXT5, PF::RGBA8888, 1},
+        {"DDS DXT5, premultiplied, 3 levels", c::dds("DXT5", 4, 4, 3, dxt5Chain, 0x4 | c::kDDSAlphaPremultiplied),
+         true, PF::DXT5, PF::RGBA8888, 3},
+        {"KTX ATC", c::ktx(c::kATCInterpolatedAlpha, 4, 4, {atcBlock}), false, PF::ATC_RGBA_INTERPOLATED,
+         PF::RGBA8888, 1},
+        {"KTX ATC, 3 levels", c::ktx(c::kATCInterpolatedAlpha, 4, 4, {atcBlock, atcBlock, atcBlock}), false,
+         PF::ATC_RGBA_INTERPOLATED, PF::RGBA8888, 3},
+        {"PVR3 PVRTC, no flag", c::pvr3(kPVRTC4RGBA, 8, 8, 1, 0, {}, pvrtc8x8), false, PF::PVRTC4A, PF::RGBA8888, 1},
+        {"PVR3 PVRTC, no flag, 4 levels", c::pvr3(kPVRTC4RGBA, 8, 8, 4, 0, {}, pvrtcChain), false, PF::PVRTC4A,
+         PF::RGBA8888, 4},
+        {"PVR3 PVRTC, premultiplied", c::pvr3(kPVRTC4RGBA, 8, 8, 1, c::kPVR3Premultiplied, {}, pvrtc8x8), true,
+         PF::PVRTC4A, PF::RGBA8888, 1},
+        {"PVR3 PVRTC, premultiplied, 4 levels", c::pvr3(kPVRTC4RGBA, 8, 8, 4, c::kPVR3Premultiplied, {}, pvrtcChain),
+         true, PF::PVRTC4A, PF::RGBA8888, 4},
+    };
+}
+
+TEST(ContainerStoredAlphaTest, PremultipliedExactlyWhenTheFileSaysSoOnBothPaths) {
+    for (const bool hardware : {false, true}) {
+        test::setCompressedTexturesSupported(hardware);
+        for (const StoredAlphaCase& row : storedAlphaCases()) {
+            SCOPED_TRACE(std::string(row.what) + (hardware ? ", kept for the GPU" : ", decoded"));
+            ImageRef image;
+            ASSERT_TRUE(decode(image.image, row.file));
+            EXPECT_EQ(image->getRenderFormat(), hardware ? row.hardwareFormat : row.softwareFormat);
+            EXPECT_EQ(image->getNumberOfMipmaps(), row.levels);
+            EXPECT_EQ(image->hasPremultipliedAlpha(), row.premultiplied);
+        }
+    }
+    Configuration::destroyInstance();
 }
 
 }  // namespace

@@ -244,41 +244,45 @@ TEST_F(Texture2DTest, ImageLargerThanTheGPUAllowsIsRefused) {
     EXPECT_FALSE(texture->initFromImage(nullptr));
 }
 
-TEST_F(Texture2DTest, PremultipliedAlphaComesFromSingleLevelImagesOnly) {
+TEST_F(Texture2DTest, PremultipliedAlphaComesFromTheImageForOneLevelAndSeveral) {
     ImageHolder premultiplied;
     ASSERT_TRUE(premultiplied.image->initFromRawPixels(std::vector<uint8_t>{10, 20, 30, 40}.data(), 4, 1, 1, 8, true));
     TextureHolder single;
     ASSERT_TRUE(single->initFromImage(premultiplied.image));
     EXPECT_TRUE(single->hasPremultipliedAlpha());
 
-    // A PVR (version 3) RGBA8888 file of 4 × 4 pixels and three levels: the
-    // image says premultiplied (the container's default), the texture does
-    // not, and it keeps every level.
-    std::vector<uint8_t> pvr(52, 0);
-    auto put32 = [&pvr](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) pvr[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    put32(0, 0x03525650);                 // "PVR\3"
-    put32(8, 'r' | 'g' << 8 | 'b' << 16 | 'a' << 24);
-    put32(12, 0x08080808);                // 8 bits per channel
-    put32(24, 4);                         // height
-    put32(28, 4);                         // width
-    put32(32, 1);                         // depth
-    put32(36, 1);                         // surfaces
-    put32(40, 1);                         // faces
-    put32(44, 3);                         // mip levels
-    pvr.resize(52 + 64 + 16 + 4, 0x7F);
-    ImageHolder mipmapped;
-    ASSERT_TRUE(mipmapped.image->initFromEncodedData(pvr.data(), static_cast<ssize_t>(pvr.size())));
-    ASSERT_EQ(mipmapped.image->getNumberOfMipmaps(), 3);
-    ASSERT_TRUE(mipmapped.image->hasPremultipliedAlpha());
-    TextureHolder texture;
-    ASSERT_TRUE(texture->initFromImage(mipmapped.image, PF::RGBA4444));
-    EXPECT_FALSE(texture->hasPremultipliedAlpha());
-    EXPECT_TRUE(texture->hasMipmaps());
-    EXPECT_EQ(texture->getPixelFormat(), PF::RGBA8888);  // levels are never converted
-    EXPECT_EQ(boundTexParameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_NEAREST);
-    EXPECT_EQ(unpackAlignment(), 1);
+    // A PVR (version 3) RGBA8888 file of 4 × 4 pixels and three levels,
+    // without and with the premultiplied flag: the texture says what the
+    // file says, and it keeps every level.
+    for (const uint32_t flags : {0u, 2u}) {
+        SCOPED_TRACE(flags);
+        std::vector<uint8_t> pvr(52, 0);
+        auto put32 = [&pvr](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i) pvr[at + i] = static_cast<uint8_t>(v >> (8 * i));
+        };
+        put32(0, 0x03525650);                 // "PVR\3"
+        put32(4, flags);
+        put32(8, 'r' | 'g' << 8 | 'b' << 16 | 'a' << 24);
+        put32(12, 0x08080808);                // 8 bits per channel
+        put32(24, 4);                         // height
+        put32(28, 4);                         // width
+        put32(32, 1);                         // depth
+        put32(36, 1);                         // surfaces
+        put32(40, 1);                         // faces
+        put32(44, 3);                         // mip levels
+        pvr.resize(52 + 64 + 16 + 4, 0x7F);
+        ImageHolder mipmapped;
+        ASSERT_TRUE(mipmapped.image->initFromEncodedData(pvr.data(), static_cast<ssize_t>(pvr.size())));
+        ASSERT_EQ(mipmapped.image->getNumberOfMipmaps(), 3);
+        ASSERT_EQ(mipmapped.image->hasPremultipliedAlpha(), flags == 2);
+        TextureHolder texture;
+        ASSERT_TRUE(texture->initFromImage(mipmapped.image, PF::RGBA4444));
+        EXPECT_EQ(texture->hasPremultipliedAlpha(), flags == 2);
+        EXPECT_TRUE(texture->hasMipmaps());
+        EXPECT_EQ(texture->getPixelFormat(), PF::RGBA8888);  // levels are never converted
+        EXPECT_EQ(boundTexParameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_NEAREST);
+        EXPECT_EQ(unpackAlignment(), 1);
+    }
 }
 
 TEST_F(Texture2DTest, RefusedUploadsLeaveNoTexture) {

@@ -132,5 +132,15 @@ TESSEL_WRAP_GL(glBufferData, (GLenum target, GLsizeiptr size, const void* data, 
 TESSEL_WRAP_GL(glBufferSubData,
                (GLenum target, GLintptr offset, GLsizeiptr size, const void* data),
                (target, offset, size, data), target, offset, size)
+TESSEL_WRAP_GL(glTexImage2D,
+               (GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
+                GLenum format, GLenum type, const void* pixels),
+               (target, level, internalFormat, width, height, border, format, type, pixels), target, level,
+               internalFormat, width, height)
+TESSEL_WRAP_GL(glCompressedTexImage2D,
+               (GLenum target, GLint level, GLenum internalFormat, GLsizei width, GLsizei height, GLint border,
+                GLsizei size, const void* data),
+               (target, level, internalFormat, width, height, border, size, data), target, level, internalFormat,
+               width, height, size)
 TESSEL_WRAP_GL(glDepthMask, (GLboolean flag), (flag), flag)
 TESSEL_WRAP_GL(glCullFace, (GLenum mode), (mode), mode)

@@ -23,7 +23,9 @@ struct GLCall {
 // glEnableVertexAttribArray, glDisableVertexAttribArray, glVertexAttribPointer,
 // glDrawArrays, glDrawElements (mode, count, type, byte offset), glBufferData
 // (target, size, 1 when data was given, usage), glBufferSubData (target,
-// offset, size), glDepthMask, glCullFace and every glUniform* entry point.
+// offset, size), glTexImage2D and glCompressedTexImage2D (target, level,
+// internal format, width, height; the latter also its size), glDepthMask,
+// glCullFace and every glUniform* entry point.
 class GLCallCounter {
 public:
     // Forgets every recorded call.
