@@ -12,7 +12,13 @@
 namespace tessel {
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using test::containers::append;
+using test::containers::append32;
+using test::containers::Bytes;
+using test::containers::pkm;
+using test::containers::put32;
+using test::containers::pvr2;
+using test::containers::pvr3;
 using PF = Texture2D::PixelFormat;
 
 struct ImageRef {
@@ -25,33 +31,10 @@ bool decode(Image* image, const Bytes& bytes) {
     return image->initFromEncodedData(bytes.data(), static_cast<ssize_t>(bytes.size()));
 }
 
-void put32(Bytes& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-void append32(Bytes& b, uint32_t v) {
-    b.resize(b.size() + 4);
-    put32(b, b.size() - 4, v);
-}
-
-void append(Bytes& b, const Bytes& tail) { b.insert(b.end(), tail.begin(), tail.end()); }
-
 std::vector<int> levelLengths(const Image* image) {
     std::vector<int> lengths;
     for (int i = 0; i < image->getNumberOfMipmaps(); ++i) lengths.push_back(image->getMipmaps()[i].length);
     return lengths;
-}
-
-Bytes pvr2(uint32_t type, uint32_t width, uint32_t height, uint32_t dataLength, const Bytes& payload) {
-    Bytes b(52, 0);
-    put32(b, 0, 52);
-    put32(b, 4, height);
-    put32(b, 8, width);
-    put32(b, 16, type);
-    put32(b, 20, dataLength);
-    std::memcpy(&b[44], "PVR!", 4);
-    append(b, payload);
-    return b;
 }
 
 TEST(PvrContainerTest, Version2LevelsAreCutToTheData) {
@@ -131,25 +114,6 @@ TEST(PvrContainerTest, PvrtcChainsDownToOnePixelDecode) {
     EXPECT_EQ(levelLengths(image.image), (std::vector<int>{8 * 8 * 4, 4 * 4 * 4, 2 * 2 * 4, 4}));
 }
 
-Bytes pvr3(uint64_t format, uint32_t width, uint32_t height, uint32_t mips, uint32_t flags, const Bytes& metadata,
-           const Bytes& payload) {
-    Bytes b(52, 0);
-    put32(b, 0, 0x03525650);
-    put32(b, 4, flags);
-    put32(b, 8, static_cast<uint32_t>(format));
-    put32(b, 12, static_cast<uint32_t>(format >> 32));
-    put32(b, 24, height);
-    put32(b, 28, width);
-    put32(b, 32, 1);
-    put32(b, 36, 1);
-    put32(b, 40, 1);
-    put32(b, 44, mips);
-    put32(b, 48, static_cast<uint32_t>(metadata.size()));
-    append(b, metadata);
-    append(b, payload);
-    return b;
-}
-
 constexpr uint64_t kRGB565 = 0x0005060500626772ULL;
 constexpr uint64_t kRGBA8888 = 0x0808080861626772ULL;
 constexpr uint64_t kBGRA8888 = 0x0808080861726762ULL;
@@ -222,18 +186,6 @@ TEST(PvrContainerTest, Version3Etc1ChainDecodesEveryLevel) {
     EXPECT_EQ(first(1), (Bytes{2, 36, 2}));
     EXPECT_EQ(first(2), (Bytes{2, 2, 53}));
     EXPECT_EQ(first(3), (Bytes{70, 70, 70}));
-}
-
-Bytes pkm(int width, int height, const Bytes& payload) {
-    const int pw = (width + 3) / 4 * 4;
-    const int ph = (height + 3) / 4 * 4;
-    Bytes b = {'P', 'K', 'M', ' ', '1', '0', 0, 0};
-    for (int v : {pw, ph, width, height}) {
-        b.push_back(static_cast<unsigned char>(v >> 8));
-        b.push_back(static_cast<unsigned char>(v));
-    }
-    append(b, payload);
-    return b;
 }
 
 TEST(PkmContainerTest, DecodesToRgb888) {

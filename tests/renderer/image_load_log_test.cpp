@@ -120,7 +120,9 @@ protected:
             const std::string full = FileUtils::getInstance()->fullPathForFilename(row.file);
             EXPECT_EQ(lines.count(full), 1u) << "the line does not name the file's path";
         }
-        if (row.says) EXPECT_EQ(lines.count(row.says), 1u) << row.says;
+        if (row.says) {
+            EXPECT_EQ(lines.count(row.says), 1u) << row.says;
+        }
     }
 };
 

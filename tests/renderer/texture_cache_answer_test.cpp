@@ -100,7 +100,9 @@ TEST_P(TextureCacheAnswerTable, AnswerUploadsAndLines) {
         EXPECT_NE(cached, nullptr);  // loaded all the same
         break;
     }
-    if (synchronous) EXPECT_EQ(synchronous, cached);
+    if (synchronous) {
+        EXPECT_EQ(synchronous, cached);
+    }
     EXPECT_EQ(GLCallCounter::count("glTexImage2D"), row.uploads);
     EXPECT_EQ(lines.count(row.file), static_cast<size_t>(row.logLines));
     EXPECT_FALSE(deliveryScheduled());

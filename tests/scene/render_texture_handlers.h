@@ -1,12 +1,16 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "sprite_test_support.h"
+#include "support/pixel_checks.h"
 #include "support/scratch_dir.h"
 #include "tessel/core/file_utils.h"
 #include "tessel/core/scheduler.h"
+#include "tessel/renderer/image.h"
+#include "tessel/scene/layer_color.h"
 #include "tessel/scene/node.h"
 #include "tessel/scene/scene.h"
 
@@ -16,6 +20,22 @@ namespace test {
 // Where a user's code runs: a timer's callback, a touch between frames, or
 // the frame's draw (a node's visit).
 enum class Handler { SchedulerCallback, TouchHandler, FrameDraw };
+
+// The side of the render textures the pass tests fill, in points.
+constexpr int kPassSide = 16;
+
+// The green square: 8 x 8 at the corner.
+inline LayerColor* greenSquare() { return LayerColor::create(ColorRGBA(0, 255, 0, 255), 8, 8); }
+
+// The pixel of a saved file of such a render texture (row 0 at the top) at a
+// texture position (origin bottom left).
+inline Rgba filePixel(const std::string& path, int x, int y) {
+    auto* image = new Image();
+    Rgba pixel{};
+    if (image->initFromFile(path)) pixel = imagePixel(image, x, kPassSide - 1 - y);
+    image->release();
+    return pixel;
+}
 
 inline const char* handlerName(Handler handler) {
     static const char* const names[] = {"FromATimer", "FromATouch", "DuringTheFrameDraw"};

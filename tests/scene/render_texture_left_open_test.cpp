@@ -25,8 +25,9 @@ namespace tessel {
 namespace {
 
 using test::expectPixel;
+using test::filePixel;
+using test::greenSquare;
 using test::Handler;
-using test::imagePixel;
 using test::Rgba;
 
 const Rgba kRed{255, 0, 0, 255};
@@ -34,10 +35,8 @@ const Rgba kGreen{0, 255, 0, 255};
 const Rgba kBlue{0, 0, 255, 255};
 const Rgba kWhite{255, 255, 255, 255};
 
-constexpr int kSide = 16;
+constexpr int kSide = test::kPassSide;
 
-// The green square: 8 x 8 at the corner.
-LayerColor* greenSquare() { return LayerColor::create(ColorRGBA(0, 255, 0, 255), 8, 8); }
 
 // A pass of the green square over the colour, ended.
 void fill(RenderTexture* target, float r, float g, float b) {
@@ -79,15 +78,6 @@ Rgba texturePixel(Texture2D* texture, int x, int y) {
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     glDeleteFramebuffers(1, &framebuffer);
-    return pixel;
-}
-
-// The pixel of a saved file (row 0 at the top) at a texture position.
-Rgba filePixel(const std::string& path, int x, int y) {
-    auto* image = new Image();
-    Rgba pixel{};
-    if (image->initFromFile(path)) pixel = imagePixel(image, x, kSide - 1 - y);
-    image->release();
     return pixel;
 }
 

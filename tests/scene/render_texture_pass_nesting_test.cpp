@@ -27,8 +27,9 @@ namespace tessel {
 namespace {
 
 using test::expectPixel;
+using test::filePixel;
+using test::greenSquare;
 using test::Handler;
-using test::imagePixel;
 using test::Rgba;
 
 const Rgba kRed{255, 0, 0, 255};
@@ -37,7 +38,7 @@ const Rgba kBlue{0, 0, 255, 255};
 const Rgba kYellow{255, 255, 0, 255};
 const Rgba kWhite{255, 255, 255, 255};
 
-constexpr int kSide = 16;
+constexpr int kSide = test::kPassSide;
 constexpr GLuint kDepth24Stencil8 = 0x88F0;
 
 // Where the texture is looked at (origin bottom left): inside the green
@@ -50,21 +51,11 @@ struct Probe {
 };
 const Probe kProbes[] = {{2, 2, "green only"}, {6, 6, "overlap"}, {13, 13, "blue only"}, {13, 2, "neither"}};
 
-// The green square: 8 x 8 at the corner. The blue one: 12 x 12 from (4, 4).
-LayerColor* greenSquare() { return LayerColor::create(ColorRGBA(0, 255, 0, 255), 8, 8); }
+// The blue square: 12 x 12 from (4, 4).
 LayerColor* blueSquare() {
     LayerColor* layer = LayerColor::create(ColorRGBA(0, 0, 255, 255), 12, 12);
     layer->setPosition(4, 4);
     return layer;
-}
-
-// The pixel of a saved file (row 0 at the top) at a texture position.
-Rgba filePixel(const std::string& path, int x, int y) {
-    auto* image = new Image();
-    Rgba pixel{};
-    if (image->initFromFile(path)) pixel = imagePixel(image, x, kSide - 1 - y);
-    image->release();
-    return pixel;
 }
 
 // A GL state change at its place among the queued commands.
