@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
@@ -60,6 +61,21 @@ std::vector<DrawTarget>& drawTargets() {
     return targets;
 }
 
+// Releases its object once the scope it guards is done: what ran in it may
+// have let go of every other hold on that object.
+class ReleaseWhenDone {
+public:
+    explicit ReleaseWhenDone(Ref* object) : _object(object) {}
+    ~ReleaseWhenDone() {
+        if (_object) _object->release();
+    }
+    ReleaseWhenDone(const ReleaseWhenDone&) = delete;
+    ReleaseWhenDone& operator=(const ReleaseWhenDone&) = delete;
+
+private:
+    Ref* _object;
+};
+
 // Gives back what the pass drawn at this depth found (its framebuffer, its
 // viewport, the director's matrices) and forgets it with the passes drawn
 // inside it.
@@ -117,7 +133,7 @@ RenderTexture::RenderTexture() {
     // The commands run what the caller left in the members; binding only
     // `this` keeps their functions free of per-frame allocations.
     _passNow.begin.func = [this] { onBegin(_passNow); };
-    _passNow.end.func = [this] { onEnd(); };
+    _passNow.end.func = [this] { onEnd(_passNow); };
     _clearCommand.func = [this] { onClear(); };
 }
 
@@ -382,11 +398,17 @@ RenderTexture::PassCommands& RenderTexture::takeFramePass() {
     PassCommands* pass = _framePasses.back().get();
     // Bound once: the record is used again by later frames' passes.
     pass->begin.func = [this, pass] { onBegin(*pass); };
-    pass->end.func = [this] { onEnd(); };
+    pass->end.func = [this, pass] { onEnd(*pass); };
     return *pass;
 }
 
 void RenderTexture::end() {
+    // Ending a pass draws what it holds when it is drawn at its end, and
+    // ending an inner pass first may too: a command drawn then may let this
+    // render texture go, which waits until this end is done.
+    const bool held = getReferenceCount() > 0;
+    if (held) retain();
+    const ReleaseWhenDone release(held ? this : nullptr);
     if (_refusedPasses > 0) {
         --_refusedPasses;
         return;
@@ -441,20 +463,27 @@ void RenderTexture::endPassesOnDestruction() {
         // texture go), the draw under way ends it.
         if (!_drawingPassNow) {
             log("RenderTexture: let go with its pass open (an end missing): the pass is ended first");
-            PassCommands* pass = _openPass;
-            const bool beginDrawn = pass->beginDrawn;
             while (_openPasses > 0 && std::find(begins.begin(), begins.end(), this) != begins.end()) {
                 // Passes of other render textures begun inside this one are
                 // above it on the stacks: they end first.
                 while (begins.back() != this) begins.back()->endOpenPass();
                 endOpenPass();
             }
-            // Its begin already bound the texture's framebuffer (a command
-            // drawn after it let the render texture go): given back now.
-            if (beginDrawn) restoreDrawTarget(pass->drawDepth);
         }
         begins.erase(std::remove(begins.begin(), begins.end(), this), begins.end());
     }
+    // A pass whose begin has run and whose end has not (a command drawn in
+    // it, or after it, let the render texture go during the render): what
+    // its begin found is bound again, so the rest of the render draws where
+    // it was going to.
+    size_t foundDepth = SIZE_MAX;
+    auto giveBack = [&foundDepth](PassCommands& pass) {
+        if (pass.drawing) foundDepth = std::min(foundDepth, pass.drawDepth);
+        pass.drawing = false;
+    };
+    giveBack(_passNow);
+    for (const std::unique_ptr<PassCommands>& pass : _framePasses) giveBack(*pass);
+    if (foundDepth != SIZE_MAX) restoreDrawTarget(foundDepth);
     // The frame's passes still queued: their groups sit in queues the render
     // will walk. Each is drawn now, while this render texture exists, and
     // its place in the queue draws nothing.
@@ -489,8 +518,13 @@ void RenderTexture::endOpenPass() {
         return;
     }
     // The pass stays open while its end draws it: a save a command of it
-    // asks for reads the texture as the pass leaves it.
+    // asks for reads the texture as the pass leaves it. A command of it may
+    // let this render texture go: it stays until its end is done (unless
+    // the pass is ended by its destructor).
     const bool drawnNow = &pass == &_passNow;
+    const bool held = drawnNow && getReferenceCount() > 0;
+    if (held) retain();
+    const ReleaseWhenDone release(held ? this : nullptr);
     if (drawnNow) {
         _drawingPassNow = true;
         renderer->renderQueueNow(pass.group.getRenderQueueId());
@@ -549,6 +583,7 @@ void RenderTexture::onBegin(PassCommands& pass) {
 
     found.framebuffer = currentFramebuffer();
     pass.beginDrawn = true;
+    pass.drawing = true;
     pass.drawDepth = drawTargets().size();
     drawTargets().push_back(found);
     glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
@@ -561,7 +596,8 @@ void RenderTexture::clearTextureCopy() {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getGLName(), 0);
 }
 
-void RenderTexture::onEnd() {
+void RenderTexture::onEnd(PassCommands& pass) {
+    pass.drawing = false;
     std::vector<DrawTarget>& targets = drawTargets();
     // Empty is not reached: a pass's begin runs before its end.
     if (!targets.empty()) restoreDrawTarget(targets.size() - 1);

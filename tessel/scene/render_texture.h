@@ -167,10 +167,12 @@ protected:
         // this depth of the passes being drawn).
         bool beginDrawn = false;
         size_t drawDepth = 0;
+        // Between its begin command and its end command as they run.
+        bool drawing = false;
     };
 
     void onBegin(PassCommands& pass);
-    void onEnd();
+    void onEnd(PassCommands& pass);
     // The automatic-drawing clear, with the stored values.
     void onClear();
     void onClearStep(const ClearStep& step);

@@ -9,6 +9,8 @@
 #include "support/scratch_dir.h"
 #include "tessel/core/file_utils.h"
 #include "tessel/core/scheduler.h"
+#include "tessel/renderer/custom_command.h"
+#include "tessel/renderer/renderer.h"
 #include "tessel/renderer/image.h"
 #include "tessel/scene/layer_color.h"
 #include "tessel/scene/node.h"
@@ -63,6 +65,26 @@ public:
 private:
     explicit StepsInVisit(std::function<void()> steps) : _steps(std::move(steps)) {}
     std::function<void()> _steps;
+};
+
+// Queues a custom command each time it is visited, running what it holds.
+class CommandNode : public Node {
+public:
+    static CommandNode* create(std::function<void()> function) {
+        auto* node = new CommandNode();
+        node->init();
+        node->_command.func = std::move(function);
+        node->autorelease();
+        return node;
+    }
+    void visit(Renderer* renderer, const Mat4& /*parentTransform*/, uint32_t /*parentFlags*/) override {
+        _command.init(0.0f);
+        renderer->addCommand(&_command);
+    }
+    using Node::visit;
+
+private:
+    CustomCommand _command;
 };
 
 // A running scene and a writable folder of the test's own.

@@ -24,6 +24,7 @@
 namespace tessel {
 namespace {
 
+using test::CommandNode;
 using test::expectPixel;
 using test::filePixel;
 using test::greenSquare;
@@ -333,6 +334,64 @@ TEST_F(RenderTextureLeftOpen, LetGoWithAnotherPassOpenInsideIt) {
         expectTheWindowDrawsItself();
         outerTexture->release();
         inner->release();
+    }
+}
+
+// A command drawn in a pass lets the render texture go (its last
+// reference), as the pass is drawn: from a handler the pass is drawn by its
+// end, which finishes first; in the frame's draw the render is under way,
+// and the window gets back what the pass's begin found. Either way the
+// rest of the frame, another render texture's pass after it among them,
+// draws as asked, and nothing reads the render texture once it is gone.
+TEST_F(RenderTextureLeftOpen, ACommandOfThePassLetsTheRenderTextureGo) {
+    for (const Handler handler : {Handler::SchedulerCallback, Handler::TouchHandler, Handler::FrameDraw}) {
+        SCOPED_TRACE(test::handlerName(handler));
+        test::LogLines lines;
+        RenderTexture* target = RenderTexture::create(kSide, kSide);
+        target->retain();
+        Texture2D* texture = target->getTexture();
+        texture->retain();
+        RenderTexture* after = RenderTexture::create(kSide, kSide);
+        after->retain();
+        CommandNode* letGo = CommandNode::create([&] {
+            target->release();
+            target = nullptr;
+        });
+        letGo->retain();
+        stepFrame();
+        runFrom(handler, [&] {
+            target->beginWithClear(1, 0, 0, 1);
+            greenSquare()->visit();
+            letGo->visit();
+            LayerColor* yellow = LayerColor::create(ColorRGBA(255, 255, 0, 255), 4, 4);
+            yellow->setPosition(12, 12);
+            yellow->visit();
+            target->end();
+            fill(after, 0, 0, 1);
+            EXPECT_TRUE(after->saveToFile("after.png", RenderTexture::ImageFormat::PNG));
+            // Drawn in the window after both passes (in the frame's draw).
+            LayerColor* mark = LayerColor::create(ColorRGBA(255, 0, 255, 255), 8, 8);
+            mark->setPosition(kWidth - 12, 4);
+            mark->visit();
+        });
+        stepFrame();
+        if (handler == Handler::FrameDraw) {
+            expectPixel(readPixel(kWidth - 8, 8), Rgba{255, 0, 255, 255}, "the window, after the passes");
+        }
+        stepFrame();
+        EXPECT_EQ(target, nullptr);
+        expectTheWindowDrawsItself();
+        expectSaved("after.png", kBlue);
+        expectPixel(texturePixel(texture, 2, 2), kGreen, "drawn before the command");
+        expectPixel(texturePixel(texture, 8, 8), kRed, "the clear");
+        // Drawn at its end, the pass finishes; in the frame's render it
+        // stops where the render texture went.
+        const Rgba corner = handler == Handler::FrameDraw ? kRed : Rgba{255, 255, 0, 255};
+        expectPixel(texturePixel(texture, 13, 13), corner, "after the command");
+        EXPECT_EQ(lines.total() - lines.count("popMatrix on a stack with one matrix"), 0u) << lines.all();
+        texture->release();
+        after->release();
+        letGo->release();
     }
 }
 

@@ -26,6 +26,7 @@
 namespace tessel {
 namespace {
 
+using test::CommandNode;
 using test::expectPixel;
 using test::filePixel;
 using test::greenSquare;
@@ -333,26 +334,6 @@ TEST_F(RenderTexturePassNesting, APassNeverEndedIsEndedOnceTheFrameIsDrawn) {
 
 // ---------------------------------------------------------------------------
 // Passes begun while the renderer draws
-
-// Queues a custom command each time it is visited, running what it holds.
-class CommandNode : public Node {
-public:
-    static CommandNode* create(std::function<void()> function) {
-        auto* node = new CommandNode();
-        node->init();
-        node->_command.func = std::move(function);
-        node->autorelease();
-        return node;
-    }
-    void visit(Renderer* renderer, const Mat4& /*parentTransform*/, uint32_t /*parentFlags*/) override {
-        _command.init(0.0f);
-        renderer->addCommand(&_command);
-    }
-    using Node::visit;
-
-private:
-    CustomCommand _command;
-};
 
 enum class MadeIn {
     ASaveCallbackOfTheSameRenderTexture,
