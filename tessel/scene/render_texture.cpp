@@ -334,6 +334,7 @@ void RenderTexture::begin() {
     pass.transform = transform;
     pass.group.init(_globalZOrder);
     pass.beginDrawn = false;
+    pass.drawing = false;
     // Nothing queued holds the clears any more once the group's queue is
     // empty.
     if (renderer->isRenderQueueEmpty(pass.group.getRenderQueueId())) pass.clearsUsed = 0;
@@ -457,6 +458,18 @@ void RenderTexture::endPassesLeftOpen() {
 }
 
 void RenderTexture::endPassesOnDestruction() {
+    // A pass whose begin has run and whose end has not (a command drawn in
+    // it, or after it, let the render texture go during the render): what
+    // its begin found is bound again below, so the rest of the render draws
+    // where it was going to. Taken before the open pass is ended, which
+    // leaves it to the frame's repair.
+    size_t foundDepth = SIZE_MAX;
+    auto beganNotEnded = [&foundDepth](PassCommands& pass) {
+        if (pass.drawing) foundDepth = std::min(foundDepth, pass.drawDepth);
+        pass.drawing = false;
+    };
+    beganNotEnded(_passNow);
+    for (const std::unique_ptr<PassCommands>& pass : _framePasses) beganNotEnded(*pass);
     if (_openPasses > 0) {
         std::vector<RenderTexture*>& begins = openBegins();
         // While its end draws the pass (a command of it lets the render
@@ -472,17 +485,6 @@ void RenderTexture::endPassesOnDestruction() {
         }
         begins.erase(std::remove(begins.begin(), begins.end(), this), begins.end());
     }
-    // A pass whose begin has run and whose end has not (a command drawn in
-    // it, or after it, let the render texture go during the render): what
-    // its begin found is bound again, so the rest of the render draws where
-    // it was going to.
-    size_t foundDepth = SIZE_MAX;
-    auto giveBack = [&foundDepth](PassCommands& pass) {
-        if (pass.drawing) foundDepth = std::min(foundDepth, pass.drawDepth);
-        pass.drawing = false;
-    };
-    giveBack(_passNow);
-    for (const std::unique_ptr<PassCommands>& pass : _framePasses) giveBack(*pass);
     if (foundDepth != SIZE_MAX) restoreDrawTarget(foundDepth);
     // The frame's passes still queued: their groups sit in queues the render
     // will walk. Each is drawn now, while this render texture exists, and
@@ -506,9 +508,13 @@ void RenderTexture::endOpenPass() {
     // whose group a render has walked (or emptied) since, as when its end
     // was forgotten, gets its framebuffer back from the repair instead: an
     // end queued now would wait in a queue no group draws.
-    if (outermost && !pass.beginDrawn && !renderer->isRenderQueueEmpty(pass.group.getRenderQueueId())) {
-        pass.end.init(_globalZOrder);
-        renderer->addCommand(&pass.end);
+    if (outermost) {
+        if (!pass.beginDrawn && !renderer->isRenderQueueEmpty(pass.group.getRenderQueueId())) {
+            pass.end.init(_globalZOrder);
+            renderer->addCommand(&pass.end);
+        } else {
+            pass.drawing = false;  // what its begin found is the repair's now
+        }
     }
     renderer->popGroup();
     _director->popMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);

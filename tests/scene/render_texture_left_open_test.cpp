@@ -395,5 +395,39 @@ TEST_F(RenderTextureLeftOpen, ACommandOfThePassLetsTheRenderTextureGo) {
     }
 }
 
+// The same with the pass's end forgotten (both mistakes at once), in the
+// frame's draw: the render texture is let go during the render, its pass
+// open and its begin drawn. The pass ends there, with one line, and the
+// frames after draw as asked.
+TEST_F(RenderTextureLeftOpen, ACommandOfAnOpenPassLetsTheRenderTextureGoDuringTheRender) {
+    test::LogLines lines;
+    RenderTexture* target = RenderTexture::create(kSide, kSide);
+    target->retain();
+    Texture2D* texture = target->getTexture();
+    texture->retain();
+    CommandNode* letGo = CommandNode::create([&] {
+        target->release();
+        target = nullptr;
+    });
+    letGo->retain();
+    stepFrame();
+    runFrom(Handler::FrameDraw, [&] {
+        target->beginWithClear(1, 0, 0, 1);
+        greenSquare()->visit();
+        letGo->visit();
+        greenSquare()->visit();
+    });
+    stepFrame();
+    EXPECT_EQ(target, nullptr);
+    stepFrame();
+    expectTheWindowDrawsItself();
+    expectPixel(texturePixel(texture, 2, 2), kGreen, "drawn before the command");
+    expectPixel(texturePixel(texture, 13, 13), kRed, "the clear");
+    EXPECT_EQ(lines.count("let go with its pass open"), 1u);
+    EXPECT_EQ(lines.total() - lines.count("popMatrix on a stack with one matrix"), 1u) << lines.all();
+    texture->release();
+    letGo->release();
+}
+
 }  // namespace
 }  // namespace tessel
