@@ -250,6 +250,10 @@ void AuAudioManager::applicationWillResignActive() {
                     channel->setSystemPauseLocation(player->currentTime());
             } else {
                 channel->setSystemPaused(false);
+                // Paused by the program (a pause screen, or its own focus
+                // hook, which runs first): already silent, and stopping it
+                // would leave nothing for the program's resume to resume.
+                if (channel->paused() && !channel->stopped()) continue;
             }
             channel->stop();
         }

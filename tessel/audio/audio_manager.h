@@ -26,7 +26,10 @@ public:
         kModeMediaPlayback = 3,
         kModePlayAndRecord = 4,
     };
-    // What happens to the channels when the application resigns.
+    // What happens to the channels when the application resigns. Stop and
+    // resume stops the channels playing then and plays them again when it
+    // becomes active; a channel the program paused keeps its pause (and its
+    // place) for the program's own resume, and a stopped one stays stopped.
     enum ResignBehavior { kResignDoNothing = 0, kResignStopAndResume = 1, kResignStopAll = 2 };
     enum SharedState { kNotInitialised = 0, kInitialising = 1, kInitialised = 2 };
 

@@ -11,6 +11,7 @@
 #include "tessel/core/director.h"
 #include "tessel/core/frame_drawn_notices.h"
 #include "tessel/core/log.h"
+#include "tessel/core/reset_purges.h"
 #include "tessel/renderer/renderer.h"
 #include "tessel/scene/render_texture_pending_save.h"
 #include "tessel/scene/sprite.h"
@@ -254,6 +255,9 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
 
     _autoDraw = false;
     addChild(_sprite);
+    // Passes left open and saves not yet told when the director ends are
+    // ended there, while the renderer and the scenes still exist.
+    registerResetNotice(&RenderTexture::onDirectorEnd);
     return true;
 }
 
@@ -434,17 +438,34 @@ void RenderTexture::end() {
 }
 
 void RenderTexture::onFrameDrawn() {
-    endPassesLeftOpen();
+    endPassesLeftOpen(PassesLeftOpen::FrameDrawn);
     tellWrittenSaves();
 }
 
-void RenderTexture::endPassesLeftOpen() {
+void RenderTexture::onDirectorEnd() {
+    endPassesLeftOpen(PassesLeftOpen::DirectorEnded);
+    endWaitingSaves();
+}
+
+void RenderTexture::endPassesLeftOpen(PassesLeftOpen when) {
     std::vector<RenderTexture*>& begins = openBegins();
     std::vector<DrawTarget>& targets = drawTargets();
     if (begins.empty() && targets.empty()) return;
     if (!begins.empty()) {
-        log("RenderTexture: %zu begin(s) still open once the frame was drawn (an end forgotten) are ended now",
-            begins.size());
+        log("RenderTexture: %zu begin(s) still open %s (an end forgotten) are ended now", begins.size(),
+            when == PassesLeftOpen::FrameDrawn ? "once the frame was drawn" : "when the director ended");
+        if (when == PassesLeftOpen::DirectorEnded) {
+            // No render follows, and what the passes visited may have gone
+            // since (a pass left open from a handler is never drawn by a
+            // frame either): their queues are emptied undrawn, so ending them
+            // binds nothing and reads nothing.
+            for (RenderTexture* texture : begins) {
+                if (texture->_openPass) {
+                    texture->_director->getRenderer()->emptyRenderQueue(
+                        texture->_openPass->group.getRenderQueueId());
+                }
+            }
+        }
         while (!begins.empty()) begins.back()->endOpenPass();
     }
     if (!targets.empty()) {

@@ -72,7 +72,10 @@ public:
     // ignored.
     // A pass still open once the frame has drawn everything (an end
     // forgotten) is ended then, with a log line; what it holds is what was
-    // visited until then, and the frames after draw as asked.
+    // visited until then, and the frames after draw as asked. One still open
+    // when the director ends is ended there, undrawn, with a log line, before
+    // the scenes and the renderer go: a render texture held past the end
+    // and let go afterwards has nothing left to end.
     // A render texture let go with its pass open (an end missing) ends that
     // pass first, with a log line: the texture holds what was visited until
     // then, and the window and every later pass draw as asked. So does a
@@ -184,11 +187,13 @@ protected:
     // Ends the innermost begin of this render texture's open pass, which is
     // the innermost open pass of all render textures.
     void endOpenPass();
-    // Once the frame has drawn everything: passes still open (a begin
-    // without its end, a mistake) are ended with a log line, and a begin
-    // drawn without its end gives the window back its framebuffer and
-    // viewport, so that the frames after draw as asked.
-    static void endPassesLeftOpen();
+    // Once the frame has drawn everything, or when the director ends:
+    // passes still open (a begin without its end, a mistake) are ended with
+    // a log line, and a begin drawn without its end gives the window back
+    // its framebuffer and viewport, so that the frames after draw as asked.
+    // At the director's end their queues are emptied undrawn first.
+    enum class PassesLeftOpen { FrameDrawn, DirectorEnded };
+    static void endPassesLeftOpen(PassesLeftOpen when);
     // The destructor's part of the passes: one left open is ended, and the
     // frame's passes still queued are drawn now and taken out of the queues,
     // so that no command of this render texture outlives it.
@@ -196,6 +201,10 @@ protected:
     // The frame-drawn notice: passes left open are ended, then the saves
     // written are told.
     static void onFrameDrawn();
+    // The director's end (a reset notice): passes left open are ended, then
+    // every save still waiting is told. Nothing of either is left for a
+    // render texture let go after the director has gone.
+    static void onDirectorEnd();
 
     // One save asked for: what to write, whom to tell, the picture once
     // read, and the command that writes it.

@@ -91,7 +91,7 @@ bool RenderTexture::saveToFile(const std::string& fileName, ImageFormat /*format
     save.saved = false;
     retain();  // given back once the save has been told
     if (_waitingSaves++ == 0) withWaitingSaves().push_back(this);
-    registerResetNotice(&RenderTexture::endWaitingSaves);
+    registerResetNotice(&RenderTexture::onDirectorEnd);
     registerFrameDrawnNotice(&RenderTexture::onFrameDrawn);
     save.command.init(_globalZOrder);
     if (_openPasses > 0) {

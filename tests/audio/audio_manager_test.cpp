@@ -1,3 +1,4 @@
+#include <AL/al.h>
 #include <AL/alc.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "tessel/audio/buffer_manager.h"
 #include "tessel/audio/file_player.h"
 #include "tessel/audio/interrupt_target_group.h"
+#include "tessel/audio/long_audio_context.h"
 #include "tessel/audio/long_audio_source.h"
 #include "tessel/audio/pcm_data.h"
 #include "tessel/core/application_notices.h"
@@ -162,6 +164,7 @@ TEST_F(AudioManagerTest, MusicPausedByTheApplicationComesBackOnlyIfItWasPlaying)
 TEST_F(AudioManagerTest, AutoHandledResignAndActivateFollowThePlatformsFocus) {
     GLViewImpl* view = GLViewImpl::createHeadless("audio", 16, 16);
     ASSERT_NE(view, nullptr);
+    pinGLDriverLibraries();  // so that the leak check tells the driver's own leftovers apart
     const char* const ambient = AuAudioSession::kCategoryAmbient;
     const char* const solo = AuAudioSession::kCategorySoloAmbient;
     const struct {
@@ -195,6 +198,122 @@ TEST_F(AudioManagerTest, AutoHandledResignAndActivateFollowThePlatformsFocus) {
         EXPECT_EQ(manager->isBackgroundMusicPlaying(), c.playingAfter);
         EXPECT_EQ(AuAudioSession::shared().category(), solo);
         // The next case's manager starts afresh; this one hears nothing more.
+        AuAudioManager::end();
+    }
+}
+
+// What is heard of the background music: nothing while its player is not
+// playing, else its gain times the listener gain of its context.
+float heardMusic(AuAudioManager* manager) {
+    AuFilePlayer* player = manager->backgroundMusic()->audioSourcePlayer();
+    if (!player || !player->isPlaying()) return 0.0f;
+    AuThreadContextScope scope(player->openALContext());
+    EXPECT_TRUE(scope.ok());
+    float listener = -1.0f;
+    float gain = -1.0f;
+    alGetListenerf(AL_GAIN, &listener);
+    alGetSourcef(player->sourceName(), AL_GAIN, &gain);
+    return listener * gain;
+}
+
+// The music across focus changes that the manager handles itself, driven
+// through the headless view's focus path (the application's own hooks run
+// first, then the manager). Stop and resume plays again what played when
+// the focus went, leaves music the program paused paused (for the
+// program's resume, from where it was paused) and music it stopped stopped.
+TEST_F(AudioManagerTest, WhatIsHeardAcrossAutoHandledFocusChanges) {
+    enum Before { kPlaying, kPausedByTheProgram, kStoppedByTheProgram, kHooksPauseAndResume };
+    enum After { kNothing, kManagerResume, kChannelResume, kPlay };
+    constexpr float L = 0.5f;  // the music volume
+    const struct {
+        const char* what;
+        int behavior;
+        Before before;
+        int focusChanges;
+        After after;
+        float heardBefore, heardUnfocused, heardRefocused, heardAfter;
+    } rows[] = {
+        {"stop and resume, playing, one change", AuAudioManager::kResignStopAndResume, kPlaying, 1, kNothing,
+         L, 0, L, L},
+        {"stop and resume, playing, two changes", AuAudioManager::kResignStopAndResume, kPlaying, 2, kNothing,
+         L, 0, L, L},
+        {"stop and resume, paused, one change, resumed", AuAudioManager::kResignStopAndResume,
+         kPausedByTheProgram, 1, kManagerResume, 0, 0, 0, L},
+        {"stop and resume, paused, two changes, resumed", AuAudioManager::kResignStopAndResume,
+         kPausedByTheProgram, 2, kManagerResume, 0, 0, 0, L},
+        {"stop and resume, paused, one change, the channel resumed", AuAudioManager::kResignStopAndResume,
+         kPausedByTheProgram, 1, kChannelResume, 0, 0, 0, L},
+        {"stop and resume, paused, two changes, played", AuAudioManager::kResignStopAndResume,
+         kPausedByTheProgram, 2, kPlay, 0, 0, 0, L},
+        {"stop and resume, stopped, one change, played", AuAudioManager::kResignStopAndResume,
+         kStoppedByTheProgram, 1, kPlay, 0, 0, 0, L},
+        {"stop and resume, stopped, two changes, played", AuAudioManager::kResignStopAndResume,
+         kStoppedByTheProgram, 2, kPlay, 0, 0, 0, L},
+        {"stop and resume, stopped, one change, resumed", AuAudioManager::kResignStopAndResume,
+         kStoppedByTheProgram, 1, kManagerResume, 0, 0, 0, 0},
+        {"stop and resume, the hooks pause and resume, one change", AuAudioManager::kResignStopAndResume,
+         kHooksPauseAndResume, 1, kNothing, L, 0, L, L},
+        {"stop and resume, the hooks pause and resume, two changes", AuAudioManager::kResignStopAndResume,
+         kHooksPauseAndResume, 2, kNothing, L, 0, L, L},
+        {"do nothing, paused, one change, resumed", AuAudioManager::kResignDoNothing, kPausedByTheProgram, 1,
+         kManagerResume, 0, 0, 0, L},
+        {"do nothing, the hooks pause and resume", AuAudioManager::kResignDoNothing, kHooksPauseAndResume, 1,
+         kNothing, L, 0, L, L},
+        {"stop all, paused, one change, resumed", AuAudioManager::kResignStopAll, kPausedByTheProgram, 1,
+         kManagerResume, 0, 0, 0, 0},
+        {"stop all, paused, one change, played", AuAudioManager::kResignStopAll, kPausedByTheProgram, 1, kPlay, 0,
+         0, 0, L},
+    };
+    SceneApplication app;  // the running application, whose hooks the view calls
+    GLViewImpl* view = GLViewImpl::createHeadless("audio", 16, 16);
+    ASSERT_NE(view, nullptr);
+    pinGLDriverLibraries();  // so that the leak check tells the driver's own leftovers apart
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        AuAudioManager* manager = AuAudioManager::sharedManager();
+        AuLongAudioSource* music = manager->backgroundMusic();
+        manager->setResignBehavior(row.behavior, true);
+        manager->playBackgroundMusic(audioData("second.mp3"), true);
+        music->setVolume(L);
+        ASSERT_TRUE(waitFor([&] { return music->audioSourcePlayer()->currentTime() > 0.1; }, 2.0));
+        if (row.before == kHooksPauseAndResume) {
+            app.onBackground = [manager] { manager->pauseBackgroundMusic(); };
+            app.onForeground = [manager] { manager->resumeBackgroundMusic(); };
+        } else {
+            app.onBackground = nullptr;
+            app.onForeground = nullptr;
+        }
+        if (row.before == kPausedByTheProgram) manager->pauseBackgroundMusic();
+        if (row.before == kStoppedByTheProgram) manager->stopBackgroundMusic();
+        const double pausedAt = music->audioSourcePlayer()->currentTime();
+        EXPECT_FLOAT_EQ(heardMusic(manager), row.heardBefore) << "before";
+
+        for (int change = 0; change < row.focusChanges; ++change) {
+            SCOPED_TRACE(change + 1);
+            view->handleFocusLost();
+            EXPECT_FLOAT_EQ(heardMusic(manager), row.heardUnfocused) << "unfocused";
+            view->handleFocusGained();
+            EXPECT_FLOAT_EQ(heardMusic(manager), row.heardRefocused) << "refocused";
+        }
+
+        switch (row.after) {
+            case kNothing: break;
+            case kManagerResume: manager->resumeBackgroundMusic(); break;
+            case kChannelResume: music->resume(); break;
+            case kPlay: music->play(); break;
+        }
+        EXPECT_FLOAT_EQ(heardMusic(manager), row.heardAfter) << "after the program's step";
+        const double at = music->audioSourcePlayer()->currentTime();
+        if (row.before == kPausedByTheProgram && row.heardAfter > 0) {
+            // Paused, then resumed: it goes on from where it was paused.
+            EXPECT_NEAR(at, pausedAt, 0.25);
+        }
+        if (row.heardAfter > 0) {
+            EXPECT_TRUE(waitFor([&] { return music->audioSourcePlayer()->currentTime() > at + 0.05; }, 2.0))
+                << "the music moves on";
+        }
+        app.onBackground = nullptr;
+        app.onForeground = nullptr;
         AuAudioManager::end();
     }
 }
