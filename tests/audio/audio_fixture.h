@@ -1,5 +1,8 @@
 #pragma once
 
+#include <AL/al.h>
+#include <AL/alc.h>
+
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -8,6 +11,7 @@
 #include "tessel/audio/audio_manager.h"
 #include "tessel/audio/audio_notifications.h"
 #include "tessel/audio/audio_session.h"
+#include "tessel/audio/long_audio_context.h"
 #include "tessel/audio/simple_audio_engine_platform.h"
 #include "tessel/audio/sound_engine.h"
 #include "tessel/core/director.h"
@@ -54,5 +58,17 @@ protected:
     }
     static void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
+
+// What is heard of a source: its gain times the listener gain of the context
+// it plays in (music and effects play unpositioned: nothing else scales them).
+inline float heardLevel(ALCcontext* context, ALuint source) {
+    AuThreadContextScope scope(context);
+    EXPECT_TRUE(scope.ok());
+    float listener = -1.0f;
+    float gain = -1.0f;
+    alGetListenerf(AL_GAIN, &listener);
+    alGetSourcef(source, AL_GAIN, &gain);
+    return listener * gain;
+}
 
 }  // namespace tessel::test

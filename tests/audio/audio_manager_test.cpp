@@ -1,4 +1,3 @@
-#include <AL/al.h>
 #include <AL/alc.h>
 
 #include <string>
@@ -9,7 +8,6 @@
 #include "tessel/audio/buffer_manager.h"
 #include "tessel/audio/file_player.h"
 #include "tessel/audio/interrupt_target_group.h"
-#include "tessel/audio/long_audio_context.h"
 #include "tessel/audio/long_audio_source.h"
 #include "tessel/audio/pcm_data.h"
 #include "tessel/core/application_notices.h"
@@ -207,13 +205,7 @@ TEST_F(AudioManagerTest, AutoHandledResignAndActivateFollowThePlatformsFocus) {
 float heardMusic(AuAudioManager* manager) {
     AuFilePlayer* player = manager->backgroundMusic()->audioSourcePlayer();
     if (!player || !player->isPlaying()) return 0.0f;
-    AuThreadContextScope scope(player->openALContext());
-    EXPECT_TRUE(scope.ok());
-    float listener = -1.0f;
-    float gain = -1.0f;
-    alGetListenerf(AL_GAIN, &listener);
-    alGetSourcef(player->sourceName(), AL_GAIN, &gain);
-    return listener * gain;
+    return heardLevel(player->openALContext(), player->sourceName());
 }
 
 // The music across focus changes that the manager handles itself, driven

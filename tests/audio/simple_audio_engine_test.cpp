@@ -118,18 +118,6 @@ TEST_F(SimpleAudioEngineTest, MusicPlaysPausesResumesRewindsAndIsReplaced) {
     EXPECT_FALSE(facade()->isBackgroundMusicPlaying());
 }
 
-// What is heard of a source: its gain times the listener gain of the context
-// it plays in (music and effects play unpositioned: nothing else scales them).
-float heardLevel(ALCcontext* context, ALuint source) {
-    AuThreadContextScope scope(context);
-    EXPECT_TRUE(scope.ok());
-    float listener = -1.0f;
-    float gain = -1.0f;
-    alGetListenerf(AL_GAIN, &listener);
-    alGetSourcef(source, AL_GAIN, &gain);
-    return listener * gain;
-}
-
 // The game sets music 0.5 and effects 0.45; a player who switches effects
 // off still hears the music. The manager's mute silences both.
 TEST_F(SimpleAudioEngineTest, TheMusicsLevelIsTheMusicVolumeAloneWhateverTheEffectsVolume) {
