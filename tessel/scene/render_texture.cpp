@@ -445,6 +445,9 @@ void RenderTexture::onFrameDrawn() {
 void RenderTexture::onDirectorEnd() {
     endPassesLeftOpen(PassesLeftOpen::DirectorEnded);
     endWaitingSaves();
+    // A save's callback told just now may begin a pass and forget its end:
+    // nothing later ends it.
+    endPassesLeftOpen(PassesLeftOpen::DirectorEnded);
 }
 
 void RenderTexture::endPassesLeftOpen(PassesLeftOpen when) {

@@ -202,8 +202,9 @@ protected:
     // written are told.
     static void onFrameDrawn();
     // The director's end (a reset notice): passes left open are ended, then
-    // every save still waiting is told. Nothing of either is left for a
-    // render texture let go after the director has gone.
+    // every save still waiting is told, then passes those saves' callbacks
+    // left open are ended. Nothing of either is left for a render texture
+    // let go after the director has gone.
     static void onDirectorEnd();
 
     // One save asked for: what to write, whom to tell, the picture once

@@ -214,8 +214,8 @@ float heardMusic(AuAudioManager* manager) {
 // the focus went, leaves music the program paused paused (for the
 // program's resume, from where it was paused) and music it stopped stopped.
 TEST_F(AudioManagerTest, WhatIsHeardAcrossAutoHandledFocusChanges) {
-    enum Before { kPlaying, kPausedByTheProgram, kStoppedByTheProgram, kHooksPauseAndResume };
-    enum After { kNothing, kManagerResume, kChannelResume, kPlay };
+    enum Before { kPlaying, kPausedByTheProgram, kStoppedByTheProgram, kDisabledByTheProgram, kHooksPauseAndResume };
+    enum After { kNothing, kManagerResume, kChannelResume, kPlay, kEnableAndResume };
     constexpr float L = 0.5f;  // the music volume
     const struct {
         const char* what;
@@ -243,6 +243,10 @@ TEST_F(AudioManagerTest, WhatIsHeardAcrossAutoHandledFocusChanges) {
          kStoppedByTheProgram, 2, kPlay, 0, 0, 0, L},
         {"stop and resume, stopped, one change, resumed", AuAudioManager::kResignStopAndResume,
          kStoppedByTheProgram, 1, kManagerResume, 0, 0, 0, 0},
+        {"stop and resume, disabled, one change, enabled and resumed", AuAudioManager::kResignStopAndResume,
+         kDisabledByTheProgram, 1, kEnableAndResume, 0, 0, 0, L},
+        {"do nothing, disabled, one change, enabled and resumed", AuAudioManager::kResignDoNothing,
+         kDisabledByTheProgram, 1, kEnableAndResume, 0, 0, 0, L},
         {"stop and resume, the hooks pause and resume, one change", AuAudioManager::kResignStopAndResume,
          kHooksPauseAndResume, 1, kNothing, L, 0, L, L},
         {"stop and resume, the hooks pause and resume, two changes", AuAudioManager::kResignStopAndResume,
@@ -277,6 +281,7 @@ TEST_F(AudioManagerTest, WhatIsHeardAcrossAutoHandledFocusChanges) {
         }
         if (row.before == kPausedByTheProgram) manager->pauseBackgroundMusic();
         if (row.before == kStoppedByTheProgram) manager->stopBackgroundMusic();
+        if (row.before == kDisabledByTheProgram) manager->setEnabled(false);
         const double pausedAt = music->audioSourcePlayer()->currentTime();
         EXPECT_FLOAT_EQ(heardMusic(manager), row.heardBefore) << "before";
 
@@ -293,6 +298,10 @@ TEST_F(AudioManagerTest, WhatIsHeardAcrossAutoHandledFocusChanges) {
             case kManagerResume: manager->resumeBackgroundMusic(); break;
             case kChannelResume: music->resume(); break;
             case kPlay: music->play(); break;
+            case kEnableAndResume:
+                manager->setEnabled(true);
+                manager->resumeBackgroundMusic();
+                break;
         }
         EXPECT_FLOAT_EQ(heardMusic(manager), row.heardAfter) << "after the program's step";
         const double at = music->audioSourcePlayer()->currentTime();

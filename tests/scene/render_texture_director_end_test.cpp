@@ -2,6 +2,7 @@
 
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "render_texture_handlers.h"
@@ -35,8 +36,42 @@ enum class Pass { EndForgotten, Ended };
 
 using Row = std::tuple<Pass, Handler, bool>;
 
+const Rgba kGreen{0, 255, 0, 255};
+
 class RenderTextureDirectorEnd : public test::RenderTextureHandlerTest,
-                                 public ::testing::WithParamInterface<Row> {};
+                                 public ::testing::WithParamInterface<Row> {
+protected:
+    // Once the director has ended: a director made afterwards (a program
+    // that starts its director again) draws and saves passes from a touch
+    // and in the draw as asked, without a log line, and is ended in turn.
+    void expectANewDirectorDrawsAsAsked() {
+        RenderTextureHandlerTest::SetUp();
+        test::LogLines later;  // the new director's console took the log
+        RenderTexture* next = RenderTexture::create(kSide, kSide);
+        next->retain();
+        inATouchHandler([&] {
+            next->beginWithClear(0, 0, 1, 1);
+            greenSquare()->visit();
+            next->end();
+            EXPECT_TRUE(next->saveToFile("touched.png", RenderTexture::ImageFormat::PNG));
+        });
+        runFrom(Handler::FrameDraw, [&] {
+            next->beginWithClear(1, 0, 0, 1);
+            greenSquare()->visit();
+            next->end();
+            EXPECT_TRUE(next->saveToFile("drawn.png", RenderTexture::ImageFormat::PNG));
+        });
+        stepFrame();
+        stepFrame();
+        expectPixel(filePixel(scratch.path("touched.png"), 2, 2), kGreen, "touched.png square");
+        expectPixel(filePixel(scratch.path("touched.png"), 13, 13), Rgba{0, 0, 255, 255}, "touched.png clear");
+        expectPixel(filePixel(scratch.path("drawn.png"), 2, 2), kGreen, "drawn.png square");
+        expectPixel(filePixel(scratch.path("drawn.png"), 13, 13), Rgba{255, 0, 0, 255}, "drawn.png clear");
+        next->release();
+        endDirector();
+        EXPECT_EQ(later.total(), 0u) << later.all();
+    }
+};
 
 TEST_P(RenderTextureDirectorEnd, TheEndEndsThePassAndTheRenderTextureGoesAfterIt) {
     const Pass pass = std::get<0>(GetParam());
@@ -98,34 +133,7 @@ TEST_P(RenderTextureDirectorEnd, TheEndEndsThePassAndTheRenderTextureGoesAfterIt
     // Let go after the director has gone.
     held->release();
 
-    // A director made afterwards (a program that starts its director again)
-    // draws and saves passes from a touch and in the draw as asked.
-    RenderTextureHandlerTest::SetUp();
-    test::LogLines later;  // the new director's console took the log
-    RenderTexture* next = RenderTexture::create(kSide, kSide);
-    next->retain();
-    inATouchHandler([&] {
-        next->beginWithClear(0, 0, 1, 1);
-        greenSquare()->visit();
-        next->end();
-        EXPECT_TRUE(next->saveToFile("touched.png", RenderTexture::ImageFormat::PNG));
-    });
-    runFrom(Handler::FrameDraw, [&] {
-        next->beginWithClear(1, 0, 0, 1);
-        greenSquare()->visit();
-        next->end();
-        EXPECT_TRUE(next->saveToFile("drawn.png", RenderTexture::ImageFormat::PNG));
-    });
-    stepFrame();
-    stepFrame();
-    const Rgba green{0, 255, 0, 255};
-    expectPixel(filePixel(scratch.path("touched.png"), 2, 2), green, "touched.png square");
-    expectPixel(filePixel(scratch.path("touched.png"), 13, 13), Rgba{0, 0, 255, 255}, "touched.png clear");
-    expectPixel(filePixel(scratch.path("drawn.png"), 2, 2), green, "drawn.png square");
-    expectPixel(filePixel(scratch.path("drawn.png"), 13, 13), Rgba{255, 0, 0, 255}, "drawn.png clear");
-    next->release();
-    endDirector();
-    EXPECT_EQ(later.total(), 0u) << later.all();
+    expectANewDirectorDrawsAsAsked();
 }
 
 std::string directorEndRowName(const ::testing::TestParamInfo<Row>& info) {
@@ -140,6 +148,82 @@ INSTANTIATE_TEST_SUITE_P(Rows, RenderTextureDirectorEnd,
                                                               Handler::FrameDraw),
                                             ::testing::Bool()),
                          directorEndRowName);
+
+// A node that asks for a save as it goes (here with the autorelease pool
+// the director's end empties, after the scenes have gone).
+class SavesWhenLetGo : public Node {
+public:
+    static SavesWhenLetGo* create(RenderTexture* target, RenderTexture::SaveCallback callback) {
+        auto* node = new SavesWhenLetGo(target, std::move(callback));
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    ~SavesWhenLetGo() override { _target->saveToFile("let-go.png", RenderTexture::ImageFormat::PNG, true, _callback); }
+
+private:
+    SavesWhenLetGo(RenderTexture* target, RenderTexture::SaveCallback callback)
+        : _target(target), _callback(std::move(callback)) {}
+    RenderTexture* _target;
+    RenderTexture::SaveCallback _callback;
+};
+
+// Passes nested at the end: another render texture's pass begun inside one
+// that joined its own open pass, two saves asked in it, the first save's
+// callback (told by the end) beginning a pass of a third render texture and
+// forgetting its end too, the second's filling a fourth as asked; and a
+// save asked by a node let go with the pool the end empties last, whose
+// callback begins a pass of a fifth and forgets its end. Every pass is
+// ended by the end, each mistake with its line, and all five render
+// textures are let go after the director has gone.
+TEST_F(RenderTextureDirectorEnd, NestedJoinedAndBegunByTheEndsOwnCallbacks) {
+    test::LogLines lines;
+    std::vector<RenderTexture*> targets;
+    for (int i = 0; i < 5; ++i) {
+        targets.push_back(RenderTexture::create(kSide, kSide));
+        targets.back()->retain();
+    }
+    RenderTexture* outer = targets[0];
+    RenderTexture* inner = targets[1];
+    RenderTexture* fromCallback = targets[2];
+    RenderTexture* filledAsAsked = targets[3];
+    RenderTexture* fromTheLastCallback = targets[4];
+    stepFrame();
+    std::vector<std::string> heard;
+    inATouchHandler([&] {
+        outer->beginWithClear(1, 0, 0, 1);
+        greenSquare()->visit();
+        outer->begin();  // joins its own open pass
+        inner->beginWithClear(0, 0, 1, 1);
+        greenSquare()->visit();
+        EXPECT_TRUE(outer->saveToFile("first.png", RenderTexture::ImageFormat::PNG, true,
+                                      [&](RenderTexture*, const std::string& path) {
+                                          heard.push_back("first:" + path);
+                                          fromCallback->beginWithClear(1, 1, 1, 1);
+                                          greenSquare()->visit();
+                                      }));
+        EXPECT_TRUE(outer->saveToFile("second.png", RenderTexture::ImageFormat::PNG, true,
+                                      [&](RenderTexture*, const std::string& path) {
+                                          heard.push_back("second:" + path);
+                                          filledAsAsked->beginWithClear(1, 1, 1, 1);
+                                          greenSquare()->visit();
+                                          filledAsAsked->end();
+                                      }));
+        SavesWhenLetGo::create(filledAsAsked, [&](RenderTexture*, const std::string& path) {
+            heard.push_back("let go:" + path);
+            fromTheLastCallback->beginWithClear(1, 1, 1, 1);
+            greenSquare()->visit();
+        });
+        director()->end();
+    });
+    endDirector();
+    EXPECT_EQ(heard, (std::vector<std::string>{"first:", "second:", "let go:"}));
+    EXPECT_EQ(lines.count("still open when the director ended (an end forgotten)"), 3u) << lines.all();
+    EXPECT_EQ(lines.count("was not saved: the director ended before its render"), 3u);
+    EXPECT_EQ(lines.total(), 6u) << lines.all();
+    for (RenderTexture* target : targets) target->release();
+    expectANewDirectorDrawsAsAsked();
+}
 
 }  // namespace
 }  // namespace tessel
